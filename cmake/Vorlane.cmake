@@ -1,0 +1,35 @@
+# Adds every direct subfolder of DIR that holds a CMakeLists.txt.
+function(vorlane_add_subdirs DIR)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# A GoogleTest program, every test registered with ctest.
+function(vorlane_add_gtest TARGET)
+  add_executable(${TARGET} ${ARGN})
+  target_link_libraries(${TARGET} PRIVATE vorlane_core GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${TARGET} PRIVATE
+    VORLANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLANE_GAME_DIR="${VORLANE_GAME_DIR}")
+  gtest_discover_tests(${TARGET} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT
+      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# A Google Benchmark program.
+function(vorlane_add_benchmark TARGET)
+  add_executable(${TARGET} ${ARGN})
+  target_link_libraries(${TARGET} PRIVATE vorlane_core benchmark::benchmark)
+  target_compile_definitions(${TARGET} PRIVATE
+    VORLANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLANE_GAME_DIR="${VORLANE_GAME_DIR}")
+endfunction()
+
+# TARGET writes files into the game folder; assembling the folder runs it.
+function(vorlane_game_dependency TARGET)
+  add_dependencies(gamefolder ${TARGET})
+endfunction()

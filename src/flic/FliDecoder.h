@@ -1,0 +1,84 @@
+#pragma once
+
+// Decoder for FLIC animations (the FLI and FLC variants) read from an SDL
+// stream into an 8-bit paletted surface, one frame at a time. The stream
+// belongs to the caller and is never closed here. After the last frame the
+// next frame is the first again.
+//
+// Every operation returns one of the FliResult codes. Damaged input is
+// reported as FLI_CORRUPT; no write ever leaves the surface, the palette or
+// the chunk that carries the data.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+enum FliResult {
+    FLI_OK = 0,
+    FLI_READ_ERROR = -1,     // the stream gave fewer bytes than asked
+    FLI_CORRUPT = -2,        // corrupt or unsupported data
+    FLI_SDL_ERROR = -3,      // surface creation or filling failed
+    FLI_OUT_OF_MEMORY = -4,
+    FLI_NOT_FLIC = -5
+};
+
+enum : int {
+    FLI_MAGIC_FLI = 0xAF11,
+    FLI_MAGIC_FLC = 0xAF12,
+    FLI_MAX_FRAMES = 4000,
+    // Larger pictures than this are refused as damaged headers.
+    FLI_MAX_DIMENSION = 4096
+};
+
+struct FliState {
+    int magic = 0;
+    unsigned int frameCount = 0;
+    int firstFrameOffset = 0;
+    int nextFrameOffset = 0;
+    unsigned int frameNumber = 1;  // 1-based number of the frame decoded next
+    int delay = 0;                 // milliseconds per frame from the header
+};
+
+struct FliDecoder;
+
+// The operations of one file format.
+struct FliFormatOps {
+    void (*finish)(FliDecoder*);
+    int (*decodeNextFrame)(FliDecoder*);
+    int (*skipNextFrame)(FliDecoder*);
+    int (*rewind)(FliDecoder*);
+    int (*frameDelay)(FliDecoder*);
+};
+
+struct FliDecoder {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    SDL_RWops* stream = nullptr;
+    SDL_Surface* surface = nullptr;
+    const FliFormatOps* ops = nullptr;
+    FliState* state = nullptr;
+    // Frame bytes of streams that are not in memory.
+    std::vector<std::uint8_t> frameBuffer;
+};
+
+// Opens the decoder on the stream at its current position. On success *out
+// holds the decoder; on failure *out is null and nothing stays allocated.
+int FLI_Open(SDL_RWops* stream, FliDecoder** out);
+
+// Frees the decoder, its surface and state; the stream stays open.
+void FLI_Close(FliDecoder* decoder);
+
+// Decodes the next frame into the surface. A failed frame leaves the position
+// unchanged, so the same frame is tried again by the next call.
+int FLI_DecodeNextFrame(FliDecoder* decoder);
+
+// The next frame is frame 1 again; surface and palette are kept.
+int FLI_Restart(FliDecoder* decoder);
+
+// Moves on by one frame without decoding it.
+int FLI_SkipNextFrame(FliDecoder* decoder);
+
+// Milliseconds per frame from the header, or a negative code.
+int FLI_GetFrameDelay(FliDecoder* decoder);

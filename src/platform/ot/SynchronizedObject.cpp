@@ -1,0 +1,7 @@
+#include "ot/SynchronizedObject.h"
+
+namespace ot {
+
+SynchronizedObject::~SynchronizedObject() = default;
+
+} // namespace ot

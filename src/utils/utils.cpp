@@ -1,0 +1,472 @@
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+#include <log4cpp/OstreamAppender.hh>
+#include <log4cpp/PatternLayout.hh>
+#include <log4cpp/Priority.hh>
+#include <log4cpp/PropertyConfigurator.hh>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+
+#include "ot/AutoLock.h"
+#include "ot/RefPtr.h"
+
+// The last mouse position, kept by the event loop.
+extern int lastMouseX;
+extern int lastMouseY;
+
+namespace {
+
+const size_t maxFormatted = 1023;
+const size_t maxExceptionText = 254;
+
+// Unsigned arithmetic: the sums may pass the range of int.
+LONG drawInstanceId()
+{
+    return static_cast<LONG>(static_cast<uint32_t>(std::rand()) + timeGetTime());
+}
+
+const LONG instanceId = drawInstanceId();
+unsigned int uniqueCounter = static_cast<unsigned int>(std::rand());
+
+ot::RefPtr<utils::UniqueCounterSync>& uniqueCounterSync()
+{
+    static ot::RefPtr<utils::UniqueCounterSync> sync(new utils::UniqueCounterSync());
+    return sync;
+}
+
+// Appends one conversion, rendered by the C library with a length modifier
+// that matches the value handed to it.
+// A width or precision given as "*", taken from the arguments.
+struct Star {
+    bool used;
+    int value;
+};
+
+void appendConversion(String& out, const String& spec, char conv, const utils::FormatArg* arg, Star width,
+                      Star precision)
+{
+    using utils::FormatArg;
+    char buf[1100];
+    buf[0] = '\0';
+    auto render = [&](const String& cspec, auto value) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        if (width.used && precision.used)
+            std::snprintf(buf, sizeof(buf), cspec.c_str(), width.value, precision.value, value);
+        else if (width.used)
+            std::snprintf(buf, sizeof(buf), cspec.c_str(), width.value, value);
+        else if (precision.used)
+            std::snprintf(buf, sizeof(buf), cspec.c_str(), precision.value, value);
+        else
+            std::snprintf(buf, sizeof(buf), cspec.c_str(), value);
+#pragma GCC diagnostic pop
+    };
+    const FormatArg none;
+    if (!arg)
+        arg = &none;
+
+    switch (conv) {
+    case 'd':
+    case 'i': {
+        long long v = 0;
+        if (arg->kind == FormatArg::SIGNED)
+            v = arg->i;
+        else if (arg->kind == FormatArg::UNSIGNED) {
+            // Read back as the signed type of the same width, as printf would.
+            if (arg->size == 1)
+                v = static_cast<signed char>(arg->u);
+            else if (arg->size == 2)
+                v = static_cast<int16_t>(arg->u);
+            else if (arg->size == 4)
+                v = static_cast<int32_t>(arg->u);
+            else
+                v = static_cast<long long>(arg->u);
+        } else if (arg->kind == FormatArg::DOUBLE)
+            v = static_cast<long long>(arg->d);
+        else if (arg->kind == FormatArg::TEXT) {
+            render(spec + "s", arg->s ? arg->s : "(null)");
+            break;
+        } else if (arg->kind == FormatArg::NONE)
+            break;
+        render(spec + "lld", v);
+        break;
+    }
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': {
+        unsigned long long v = 0;
+        if (arg->kind == FormatArg::UNSIGNED)
+            v = arg->u;
+        else if (arg->kind == FormatArg::SIGNED) {
+            v = static_cast<unsigned long long>(arg->i);
+            if (arg->size < 8)
+                v &= (1ull << (8 * arg->size)) - 1;
+        } else if (arg->kind == FormatArg::DOUBLE)
+            v = static_cast<unsigned long long>(static_cast<long long>(arg->d));
+        else if (arg->kind == FormatArg::POINTER)
+            v = reinterpret_cast<uintptr_t>(arg->p);
+        else
+            break;
+        render(spec + "ll" + conv, v);
+        break;
+    }
+    case 'c': {
+        int c = 0;
+        if (arg->kind == FormatArg::SIGNED)
+            c = static_cast<unsigned char>(arg->i);
+        else if (arg->kind == FormatArg::UNSIGNED)
+            c = static_cast<unsigned char>(arg->u);
+        else if (arg->kind == FormatArg::TEXT && arg->s)
+            c = static_cast<unsigned char>(arg->s[0]);
+        else
+            break;
+        if (c == 0)
+            break;
+        render(spec + "c", c);
+        break;
+    }
+    case 's': {
+        if (arg->kind == FormatArg::TEXT)
+            render(spec + "s", arg->s ? arg->s : "(null)");
+        else if (arg->kind == FormatArg::SIGNED)
+            render(spec + "s", std::to_string(arg->i).c_str());
+        else if (arg->kind == FormatArg::UNSIGNED)
+            render(spec + "s", std::to_string(arg->u).c_str());
+        else if (arg->kind == FormatArg::DOUBLE)
+            render(spec + "s", std::to_string(arg->d).c_str());
+        else if (arg->kind == FormatArg::POINTER)
+            render(spec + "s", arg->p ? "(pointer)" : "(null)");
+        break;
+    }
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': {
+        double v = 0.0;
+        if (arg->kind == FormatArg::DOUBLE)
+            v = arg->d;
+        else if (arg->kind == FormatArg::SIGNED)
+            v = static_cast<double>(arg->i);
+        else if (arg->kind == FormatArg::UNSIGNED)
+            v = static_cast<double>(arg->u);
+        else
+            break;
+        render(spec + conv, v);
+        break;
+    }
+    case 'p': {
+        if (arg->kind == FormatArg::NONE)
+            break;
+        const void* v = arg->kind == FormatArg::POINTER ? arg->p : nullptr;
+        render(spec + "p", v);
+        break;
+    }
+    default:
+        break;
+    }
+    out += buf;
+}
+
+int readNumber(const char*& p)
+{
+    long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        value = std::min<long>(value * 10 + (*p - '0'), 1024);
+        ++p;
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+namespace utils {
+
+CException::CException() : type("Unknown"), method("Unknown"), reason("Unknown") {}
+
+CException::CException(const String& sReason) : type("Unknown"), method("Unknown"), reason(sReason) {}
+
+CException::CException(const String& sType, const String& sMethod, const String& sReason)
+    : type(sType), method(sMethod), reason(sReason)
+{
+}
+
+CException::~CException() = default;
+
+String CException::toString() const
+{
+    String text = format("CException type: %s, method: %s, reason: %s ", type, method, reason);
+    if (text.size() > maxExceptionText)
+        text.resize(maxExceptionText);
+    return text;
+}
+
+void CException::log() const
+{
+    static log4cpp::Category& logger = getCategory("CException");
+    logger.debug(toString());
+}
+
+CFileNotFoundException::CFileNotFoundException(const String& sMethod, const String& sReason)
+{
+    setType("FILE-NOT-FOUND EXCEPTION");
+    setMethod(sMethod);
+    setReason(sReason);
+}
+
+CFmodException::CFmodException(const String& sMethod, const String& sReason)
+{
+    setType("FMOD EXCEPTION");
+    setMethod(sMethod);
+    setReason(sReason);
+}
+
+CSdlException::CSdlException(const String& sMethod, const String& sReason)
+{
+    setType("SDL EXCEPTION");
+    setMethod(sMethod);
+    setReason(sReason);
+}
+
+String formatArgs(const char* fmt, const FormatArg* args, size_t count)
+{
+    String out;
+    if (!fmt)
+        return out;
+    size_t next = 0;
+    auto take = [&]() -> const FormatArg* { return next < count ? &args[next++] : nullptr; };
+    auto takeInt = [&]() -> int {
+        const FormatArg* a = take();
+        if (!a)
+            return 0;
+        long long v = a->kind == FormatArg::SIGNED ? a->i : a->kind == FormatArg::UNSIGNED ? static_cast<long long>(a->u) : 0;
+        return static_cast<int>(std::max(-1024LL, std::min(1024LL, v)));
+    };
+
+    for (const char* p = fmt; *p && out.size() < maxFormatted;) {
+        if (*p != '%') {
+            const char* end = std::strchr(p, '%');
+            size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
+            out.append(p, n);
+            p += n;
+            continue;
+        }
+        const char* start = p++;
+        if (*p == '%') {
+            out += '%';
+            ++p;
+            continue;
+        }
+        String spec = "%";
+        while (*p && std::strchr("-+ #0", *p))
+            spec += *p++;
+        Star width{false, 0}, precision{false, 0};
+        if (*p == '*') {
+            width = Star{true, takeInt()};
+            spec += '*';
+            ++p;
+        } else if (std::isdigit(static_cast<unsigned char>(*p))) {
+            spec += std::to_string(readNumber(p));
+        }
+        if (*p == '.') {
+            ++p;
+            if (*p == '*') {
+                precision = Star{true, takeInt()};
+                spec += ".*";
+                ++p;
+            } else {
+                spec += "." + std::to_string(readNumber(p));
+            }
+        }
+        // Length modifiers carry no meaning here: the argument knows its type.
+        if (p[0] == 'I' && p[1] == '6' && p[2] == '4')
+            p += 3;
+        while (*p && std::strchr("hlLqjzt", *p))
+            ++p;
+        const char conv = *p;
+        if (!conv) {
+            out.append(start);
+            break;
+        }
+        ++p;
+        if (!std::strchr("diuxXocsfFeEgGaAp", conv)) {
+            out.append(start, static_cast<size_t>(p - start));
+            continue;
+        }
+        appendConversion(out, spec, conv, take(), width, precision);
+    }
+    if (out.size() > maxFormatted)
+        out.resize(maxFormatted);
+    return out;
+}
+
+} // namespace utils
+
+void initLogging()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        String failure;
+        try {
+            log4cpp::PropertyConfigurator::configure("log.properties");
+            return;
+        } catch (const log4cpp::ConfigureFailure& e) {
+            failure = e.what();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "unknown failure";
+        }
+        log4cpp::Category& root = log4cpp::Category::getRoot();
+        root.removeAllAppenders();
+        log4cpp::OstreamAppender* console = new log4cpp::OstreamAppender("console", &std::cerr);
+        log4cpp::PatternLayout* layout = new log4cpp::PatternLayout();
+        layout->setConversionPattern("%d{%H:%M:%S,%l} %-5p %c: %m%n");
+        console->setLayout(layout);
+        root.addAppender(console);
+        root.setPriority(log4cpp::Priority::INFO);
+        root.error(format("Error in initLogging(), log.properties could not be used (%s), logging to the console",
+                          failure));
+    });
+}
+
+log4cpp::Category& getCategory(const String& sName)
+{
+    initLogging();
+    if (sName == ROOT_LOGGER_ID)
+        return log4cpp::Category::getRoot();
+    return log4cpp::Category::getInstance(sName);
+}
+
+LONG getInstanceId()
+{
+    return instanceId;
+}
+
+int getRandomNumber()
+{
+    ot::AutoLock lock(uniqueCounterSync());
+    uint32_t sum = static_cast<uint32_t>(std::rand()) + static_cast<uint32_t>(lastMouseX) +
+                   static_cast<uint32_t>(lastMouseY) + timeGetTime();
+    return static_cast<int>(sum);
+}
+
+String getUniqueId()
+{
+    ot::AutoLock lock(uniqueCounterSync());
+    const int counter = static_cast<int>(uniqueCounter++);
+    const int random = getRandomNumber();
+    return format("%d_%d", counter, random);
+}
+
+int getRandomInt(int a, int b)
+{
+    if (b <= a)
+        return a;
+    const long long range = static_cast<long long>(b) - a;
+    return static_cast<int>(a + std::rand() % range);
+}
+
+double getRandomDouble(double a, double b)
+{
+    return std::rand() * (b - a) / RAND_MAX + a;
+}
+
+LONG hashString(const String& sText, long lValue)
+{
+    uint32_t h = 2166136261u;
+    auto mix = [&h](unsigned char byte) {
+        h ^= byte;
+        h *= 16777619u;
+    };
+    for (unsigned char c : sText)
+        mix(c);
+    const uint32_t v = static_cast<uint32_t>(lValue);
+    for (int shift = 0; shift < 32; shift += 8)
+        mix(static_cast<unsigned char>(v >> shift));
+    return static_cast<LONG>(h);
+}
+
+String intToString(int dValue)
+{
+    return std::to_string(dValue);
+}
+
+String longToString(long lValue)
+{
+    return std::to_string(lValue);
+}
+
+String longToChars(long lValue)
+{
+    return std::to_string(lValue);
+}
+
+String doubleToString(double value)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof(buf), "%f", value);
+    return buf;
+}
+
+char* toCharArray(const String& sText, char** out)
+{
+    char* copy = new char[sText.size() + 1];
+    std::memcpy(copy, sText.c_str(), sText.size() + 1);
+    if (out)
+        *out = copy;
+    return copy;
+}
+
+bool stringToBool(const String& sText)
+{
+    String upper = sText;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "ON" || upper == "Y";
+}
+
+String formatDuration(unsigned long ms)
+{
+    unsigned long t = ms + 5;
+    const unsigned long hours = t / 3600000;
+    t %= 3600000;
+    const unsigned long minutes = t / 60000;
+    t %= 60000;
+    const unsigned long seconds = t / 1000;
+    t %= 1000;
+    const unsigned long hundredths = t / 10;
+    auto twoDigits = [](unsigned long v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); };
+    return format("%s:%s:%s,%s", twoDigits(hours), twoDigits(minutes), twoDigits(seconds), twoDigits(hundredths));
+}
+
+char getOpponentSquare(char cSquare)
+{
+    if (cSquare == 'X')
+        return 'O';
+    if (cSquare == 'O')
+        return 'X';
+    return cSquare;
+}
+
+void debugTraceText(const String& sText)
+{
+    char stamp[64];
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
+    OutputDebugStringA(format("VORLANE [%s], %s\n", stamp, sText).c_str());
+}

@@ -10,6 +10,17 @@
 #include <cstdint>
 #include <string>
 
+#include "ot/RefPtr.h"
+
+class RepeatWMButtonDown;
+class RepeatWMKeyDown;
+
+namespace game {
+class Properties;
+class ResourceBundle;
+class Referee;
+} // namespace game
+
 namespace graphics {
 class GraphicCursor;
 class GraphicMenu;
@@ -51,6 +62,11 @@ extern int lastMouseY;
 extern graphics::GraphicCursor* graphicCursor;
 extern graphics::effects::Lens* lensEffect;
 extern SDL_TimerID stateTimerId;
+extern ot::RefPtr<RepeatWMButtonDown> lButtonRepeater;
+extern ot::RefPtr<RepeatWMButtonDown> rButtonRepeater;
+extern ot::RefPtr<RepeatWMKeyDown> keyRepeater;
+// The whole-screen menu that carries the intro and the outro.
+extern ot::RefPtr<graphics::GraphicMenu> currentMenu;
 extern bool showFPS;
 extern unsigned fpsFrameCount;
 extern uint32_t fpsPeriodStart;
@@ -63,3 +79,59 @@ void pushMouseMotionEvent(int x, int y);
 void enableEvents();
 // Called by the graphics layer after every window (re)creation.
 void resetInputState();
+
+// ---- entry, start-up and shutdown ------------------------------------------
+// Returns 0 after a normal run and 1 after a fatal failure (start-up or loop).
+int WinMain(void* hInstance, void* hPrevInstance, char* lpCmdLine, int nCmdShow);
+int InitApplication(void* hInstance);
+void CleanupApplication();
+void HideAllMenus();
+// True once the configuration (settings, game types, catalogue) was loaded
+// completely; only then does shutdown write it back.
+bool isConfigurationLoaded();
+
+// ---- event loop and services -----------------------------------------------
+void runEventLoop();
+// True only for UM_QUIT.
+bool dispatchEvent(const SDL_Event* event);
+int eventServicePaint();
+int eventServiceWMActivate(bool active);
+int eventServiceQuit();
+int eventServiceWMLButtonDown(int x, int y);
+int eventServiceWMLButtonDownRepetition(int x, int y);
+int eventServiceWMLButtonUp(int x, int y);
+int eventServiceWMMouseMove(int x, int y);
+int eventServiceWMRButtonDown(int x, int y);
+int eventServiceWMRButtonDownRepetition(int x, int y);
+int eventServiceWMRButtonUp(int x, int y);
+int eventServiceWMWheelUp(int x, int y);
+int eventServiceWMWheelDown(int x, int y);
+int eventServiceWMKeyDown(const SDL_KeyboardEvent* key);
+int eventServiceWMKeyUp(const SDL_KeyboardEvent* key);
+int eventServiceTextInput(const char* text);
+int eventServiceUMCheckState();
+int eventServiceUMIntroFinished();
+int eventServiceUMQuit();
+int eventServiceUMNewGame(int type);
+int eventServiceUMStopGame();
+int eventServiceUMOutro();
+int eventServiceUMToggleFullscreen();
+int eventServiceUMSwitchScreenMode(int dResolution);
+int eventServiceUMSetResolution(int dResolution);
+int eventServiceUMFullscreen();
+void onIntroFinished();
+
+// ---- start and stop of a game --------------------------------------------------
+void startGomokuGame(std::string sFileName, bool bLoad);
+void startDefaultGame();
+void stopGomokuGame();
+void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee);
+// How long stopGomokuGame waits for the game's thread (default 10 s).
+void setGameStopTimeout(uint32_t dMillis);
+
+// ---- the frame ------------------------------------------------------------------
+int frameTick();
+void updateGameAndScreens();
+bool DrawScreen();
+void updateBoardSquares();
+void drawFPS();

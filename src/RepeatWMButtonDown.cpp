@@ -1,0 +1,24 @@
+#include "RepeatWMButtonDown.h"
+
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+#include "vorlane.h"
+
+RepeatWMButtonDown::RepeatWMButtonDown(bool isLeft, long startLimit, long period)
+    : RepeatWMAbstract(startLimit, period), isLeft(isLeft)
+{
+}
+
+void RepeatWMButtonDown::checkRepetition()
+{
+    if (!isDue())
+        return;
+    getCategory(ROOT_LOGGER_ID)
+        .debug("RepeatWMButtonDown().checkRepetition(), eventServiceWMButtonDown repeated");
+    if (isLeft)
+        eventServiceWMLButtonDownRepetition(lastMouseX, lastMouseY);
+    else
+        eventServiceWMRButtonDownRepetition(lastMouseX, lastMouseY);
+    count++;
+}

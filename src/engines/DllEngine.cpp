@@ -1,0 +1,201 @@
+#include "engines/DllEngine.h"
+
+#include <climits>
+
+#include <log4cpp/Category.hh>
+
+#include "engines/CPauseException.h"
+#include "engines/CStopException.h"
+#include "engines/EngineException.h"
+#include "engines/vorlane_plugin.h"
+
+namespace engines {
+
+namespace {
+
+log4cpp::Category& logger()
+{
+    static log4cpp::Category& category = getCategory("engines.DllEngine");
+    return category;
+}
+
+// Logs at error level, then throws.
+[[noreturn]] void fail(const String& sMethod, const String& sReason)
+{
+    logger().error(sMethod + ", " + sReason);
+    throw EngineException(sMethod, sReason);
+}
+
+String missingFunction(const char* name)
+{
+    return format("unable to find DLL function name: %s", name);
+}
+
+}  // namespace
+
+DllEngine::DllEngine(const String& sName, int dParameter)
+    : AbstractEngine(0, 1), sDllName(sName), dllInitParameter(dParameter), library(nullptr),
+      instanceId(-1)
+{
+    logger().debug(format("Constructing DllEngine, dll name: %s, dll init parameter: %d", sDllName,
+                          dllInitParameter));
+    // A name with a separator is a path for the loader; a bare name would be
+    // searched on the system's library paths instead of the plug-in's folder.
+    const String sPath = sDllName.find('/') == String::npos ? "./" + sDllName : sDllName;
+    if (!sDllName.empty())
+        library = LoadLibraryA(sPath.c_str());
+    if (!library) {
+        logger().debug(format("DllEngine loader error: %s", win32::getLastLoadError()));
+        fail("Error in DllEngine(String sDllName)", format("unable to load DLL name: %s", sDllName));
+    }
+}
+
+DllEngine::~DllEngine()
+{
+    try {
+        release();
+    } catch (...) {
+        logger().error("Caught unknown exception in DllEngine::release(..)");
+    }
+    if (library)
+        FreeLibrary(library);
+    library = nullptr;
+}
+
+void DllEngine::release()
+{
+    const int id = instanceId.exchange(-1);
+    // An instance that init never created is not released.
+    if (id < 0)
+        return;
+    auto fn = reinterpret_cast<vorlane_release_fn>(getFunction(VORLANE_PLUGIN_RELEASE));
+    if (!fn) {
+        logger().error("Error in DllEngine::release(..), " + missingFunction(VORLANE_PLUGIN_RELEASE));
+        return;
+    }
+    if (fn(id) == 0)
+        logger().error(format("Error in DllEngine::release(..), release of dll engine has failed, DLL name: %s, lInstanceId: %s",
+                              sDllName, intToString(id)));
+}
+
+FARPROC DllEngine::getFunction(const char* name) const
+{
+    return library ? GetProcAddress(library, name) : nullptr;
+}
+
+String DllEngine::getDllDirectory() const
+{
+    const size_t pos = sDllName.find_last_of('/');
+    return pos == String::npos ? String() : sDllName.substr(0, pos);
+}
+
+void DllEngine::requireInstance(const char* method) const
+{
+    if (instanceId.load() < 0)
+        fail(method, format("dll engine has not been initialized, DLL name: %s", sDllName));
+}
+
+void DllEngine::init(ot::RefPtr<game::Board> board)
+{
+    auto fn = reinterpret_cast<vorlane_init_fn>(getFunction(VORLANE_PLUGIN_INIT));
+    if (!fn)
+        fail("Error in DllEngine::init(..)", missingFunction(VORLANE_PLUGIN_INIT));
+    if (!board)
+        fail("Error in DllEngine::init(..)", format("no board for dll engine, DLL name: %s", sDllName));
+    const String sDirectory = getDllDirectory();
+    const int32_t id = fn(dllInitParameter, board->getColumns(), board->getRows(), 'X', 'O', 'N',
+                          sDirectory.c_str());
+    if (id < 0)
+        fail("Error in DllEngine::init(..)",
+             format("initialization of dll engine has failed, DLL name: %s", sDllName));
+    // A second init (a reused engine) gives up the instance it had before.
+    release();
+    instanceId.store(id);
+    AbstractEngine::init(board);
+}
+
+int DllEngine::move(const char* board, char square, long remainingTime)
+{
+    if (isStopped())
+        throw CStopException("DllEngine::move()", "DllEngine engine has been stopped.");
+    if (isPaused())
+        throw CPauseException("DllEngine::move()", "DllEngine engine has been paused.");
+    auto fn = reinterpret_cast<vorlane_move_fn>(getFunction(VORLANE_PLUGIN_MOVE));
+    if (!fn)
+        fail("Error in DllEngine::move(..)", missingFunction(VORLANE_PLUGIN_MOVE));
+    requireInstance("Error in DllEngine::move(..)");
+    const long clamped = remainingTime > INT32_MAX ? INT32_MAX : remainingTime < INT32_MIN ? INT32_MIN : remainingTime;
+    const int32_t result = fn(instanceId.load(), board, square, static_cast<int32_t>(clamped));
+    if (result == VORLANE_MOVE_STOPPED)
+        throw CStopException("DllEngine::move()", "DllEngine engine has been stopped.");
+    if (result == VORLANE_MOVE_PAUSED)
+        throw CPauseException("DllEngine::move()", "DllEngine engine has been paused.");
+    return result;
+}
+
+void DllEngine::moveBack()
+{
+    auto fn = reinterpret_cast<vorlane_move_back_fn>(getFunction(VORLANE_PLUGIN_MOVE_BACK));
+    if (!fn)
+        fail("Error in DllEngine::moveBack()", missingFunction(VORLANE_PLUGIN_MOVE_BACK));
+    requireInstance("Error in DllEngine::moveBack()");
+    fn(instanceId.load());
+}
+
+void DllEngine::setStopped(bool flag)
+{
+    AbstractEngine::setStopped(flag);
+    const int id = instanceId.load();
+    if (id < 0)
+        return;
+    auto fn = reinterpret_cast<vorlane_set_flag_fn>(getFunction(VORLANE_PLUGIN_SET_STOPPED));
+    if (!fn) {
+        logger().error("Error in DllEngine::setStopped(..), " + missingFunction(VORLANE_PLUGIN_SET_STOPPED));
+        return;
+    }
+    fn(id, flag ? 1 : 0);
+}
+
+void DllEngine::setPaused(bool flag)
+{
+    AbstractEngine::setPaused(flag);
+    const int id = instanceId.load();
+    if (id < 0)
+        return;
+    auto fn = reinterpret_cast<vorlane_set_flag_fn>(getFunction(VORLANE_PLUGIN_SET_PAUSED));
+    if (!fn) {
+        logger().error("Error in DllEngine::setPaused(..), " + missingFunction(VORLANE_PLUGIN_SET_PAUSED));
+        return;
+    }
+    fn(id, flag ? 1 : 0);
+}
+
+bool DllEngine::isPauseSupported()
+{
+    auto fn = reinterpret_cast<vorlane_is_pause_supported_fn>(getFunction(VORLANE_PLUGIN_IS_PAUSE_SUPPORTED));
+    if (!fn)
+        fail("Error in DllEngine::isPauseSupported()", missingFunction(VORLANE_PLUGIN_IS_PAUSE_SUPPORTED));
+    requireInstance("Error in DllEngine::isPauseSupported()");
+    return fn(instanceId.load()) != 0;
+}
+
+bool DllEngine::load(XERCES_CPP_NAMESPACE::DOMElement* playerElement)
+{
+    auto fn = reinterpret_cast<vorlane_load_fn>(getFunction(VORLANE_PLUGIN_LOAD));
+    if (!fn)
+        fail("Error in DllEngine::load(..)", missingFunction(VORLANE_PLUGIN_LOAD));
+    requireInstance("Error in DllEngine::load(..)");
+    return fn(instanceId.load(), playerElement) != 0;
+}
+
+bool DllEngine::store(XERCES_CPP_NAMESPACE::DOMDocument* document,
+                      XERCES_CPP_NAMESPACE::DOMElement* playerElement)
+{
+    auto fn = reinterpret_cast<vorlane_store_fn>(getFunction(VORLANE_PLUGIN_STORE));
+    if (!fn)
+        fail("Error in DllEngine::store(..)", missingFunction(VORLANE_PLUGIN_STORE));
+    requireInstance("Error in DllEngine::store(..)");
+    return fn(instanceId.load(), document, playerElement) != 0;
+}
+
+}  // namespace engines

@@ -1,0 +1,249 @@
+#include "game/Properties.h"
+
+#include <log4cpp/Category.hh>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "ot/StringUtils.h"
+#include "ot/io/FileIO.h"
+#include "ot/io/FileNotFoundException.h"
+#include "ot/io/IOException.h"
+
+ot::RefPtr<game::Properties> applicationProperties;
+
+namespace game {
+
+namespace {
+
+log4cpp::Category& logger = getCategory("game.Properties");
+
+String trimmed(const String& text)
+{
+    return ot::StringUtils::trim(text);
+}
+
+// The leading number as C's scanf reads it: white space, a sign, digits.
+bool scanLong(const String& text, long& value)
+{
+    const char* start = text.c_str();
+    while (*start && std::isspace(static_cast<unsigned char>(*start)))
+        ++start;
+    const char* digits = start;
+    if (*digits == '+' || *digits == '-')
+        ++digits;
+    if (!std::isdigit(static_cast<unsigned char>(*digits)))
+        return false;
+    errno = 0;
+    value = std::strtol(start, nullptr, 10);
+    return true;
+}
+
+} // namespace
+
+Properties::Properties(const String& sFileName) : fileName(sFileName)
+{
+    init(sFileName);
+}
+
+Properties::Properties() : fileName("./vorlane.properties") {}
+
+Properties::~Properties() = default;
+
+void Properties::init(const String& sFileName)
+{
+    bUnreadable = false;
+    String text;
+    try {
+        text = ot::io::readFileUtf8(sFileName);
+    } catch (const ot::io::FileNotFoundException& e) {
+        logger.error(format("FileNotFoundException in Properties::init(): %s", e.getDescription()));
+        return;
+    } catch (const ot::io::IOException& e) {
+        bUnreadable = true;
+        logger.error(format("IOException in Properties::init(): %s", e.getDescription()));
+        return;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+
+    for (const String& line : ot::StringUtils::tokenize(text, "\n")) {
+        // Leading "=" carry nothing; the value is all that follows the first
+        // "=" after the key, so values may hold "=".
+        const size_t keyStart = line.find_first_not_of('=');
+        if (keyStart == String::npos)
+            continue;
+        const size_t eq = line.find('=', keyStart);
+        if (eq == String::npos)
+            setString(line.substr(keyStart), "");
+        else
+            setString(line.substr(keyStart, eq - keyStart), line.substr(eq + 1));
+    }
+}
+
+bool Properties::store()
+{
+    if (bUnreadable) {
+        logger.error(format("Error in Properties::store(), %s could not be read and is left unchanged, storing failed",
+                            fileName));
+        return false;
+    }
+    try {
+        String text;
+        for (const auto& entry : entries) {
+            const String key = trimmed(entry.first);
+            if (key.empty())
+                continue;
+            const String value = trimmed(entry.second);
+            text += key;
+            if (!value.empty())
+                text += " = " + value;
+            text += "\n";
+        }
+        ot::io::writeFileAtomic(fileName, text);
+        return true;
+    } catch (const ot::Exception& e) {
+        logger.error("Error in Properties::store(), unknown exception, storing failed");
+        logger.debug(format("Properties::store(), %s", e.getDescription()));
+    } catch (...) {
+        logger.error("Error in Properties::store(), unknown exception, storing failed");
+    }
+    return false;
+}
+
+String Properties::getString(const String& sKey, const String& sDefault) const
+{
+    auto it = entries.find(sKey);
+    return it == entries.end() ? sDefault : it->second;
+}
+
+bool Properties::getBool(const String& sKey, bool bDefault) const
+{
+    try {
+        auto it = entries.find(sKey);
+        return it == entries.end() ? bDefault : it->second == "Y";
+    } catch (...) {
+        logger.error(format("Caught unknown exception in Properties::getBool(), key: %s", sKey));
+        return bDefault;
+    }
+}
+
+int Properties::getInt(const String& sKey, int dDefault) const
+{
+    try {
+        auto it = entries.find(sKey);
+        long value = 0;
+        if (it == entries.end() || !scanLong(it->second, value))
+            return dDefault;
+        if (value > INT_MAX)
+            return INT_MAX;
+        if (value < INT_MIN)
+            return INT_MIN;
+        return static_cast<int>(value);
+    } catch (...) {
+        logger.error(format("Caught unknown exception in Properties::getInt(), key: %s", sKey));
+        return dDefault;
+    }
+}
+
+long Properties::getLong(const String& sKey, long lDefault) const
+{
+    try {
+        auto it = entries.find(sKey);
+        long value = 0;
+        if (it == entries.end() || !scanLong(it->second, value))
+            return lDefault;
+        return value;
+    } catch (...) {
+        logger.error(format("Caught unknown exception in Properties::getLong(), key: %s", sKey));
+        return lDefault;
+    }
+}
+
+void Properties::setString(const String& sKey, const String& sValue)
+{
+    const String key = trimmed(sKey);
+    if (key.empty())
+        return;
+    entries[key] = trimmed(sValue);
+}
+
+void Properties::setBool(const String& sKey, bool bValue)
+{
+    setString(sKey, bValue ? "Y" : "N");
+}
+
+void Properties::setInt(const String& sKey, int dValue)
+{
+    setString(sKey, intToString(dValue));
+}
+
+void Properties::setLong(const String& sKey, long lValue)
+{
+    setString(sKey, longToString(lValue));
+}
+
+void Properties::getKeys(const String& sPrefix, std::vector<String>& keys) const
+{
+    for (auto it = entries.lower_bound(sPrefix); it != entries.end(); ++it) {
+        if (it->first.compare(0, sPrefix.size(), sPrefix) != 0)
+            break;
+        keys.push_back(it->first);
+    }
+}
+
+String Properties::getGlobalString(const String& sKey, const String& sDefault)
+{
+    ot::RefPtr<Properties> properties = applicationProperties;
+    return properties ? properties->getString(sKey, sDefault) : sDefault;
+}
+
+bool Properties::getGlobalBool(const String& sKey, bool bDefault)
+{
+    ot::RefPtr<Properties> properties = applicationProperties;
+    return properties ? properties->getBool(sKey, bDefault) : bDefault;
+}
+
+int Properties::getGlobalInt(const String& sKey, int dDefault)
+{
+    ot::RefPtr<Properties> properties = applicationProperties;
+    return properties ? properties->getInt(sKey, dDefault) : dDefault;
+}
+
+long Properties::getGlobalLong(const String& sKey, long lDefault)
+{
+    ot::RefPtr<Properties> properties = applicationProperties;
+    return properties ? properties->getLong(sKey, lDefault) : lDefault;
+}
+
+void Properties::setGlobalString(const String& sKey, const String& sValue)
+{
+    ot::RefPtr<Properties> properties = applicationProperties;
+    if (properties)
+        properties->setString(sKey, sValue);
+}
+
+void Properties::setGlobalBool(const String& sKey, bool bValue)
+{
+    ot::RefPtr<Properties> properties = applicationProperties;
+    if (properties)
+        properties->setBool(sKey, bValue);
+}
+
+void Properties::setGlobalInt(const String& sKey, int dValue)
+{
+    ot::RefPtr<Properties> properties = applicationProperties;
+    if (properties)
+        properties->setInt(sKey, dValue);
+}
+
+void Properties::setGlobalLong(const String& sKey, long lValue)
+{
+    ot::RefPtr<Properties> properties = applicationProperties;
+    if (properties)
+        properties->setLong(sKey, lValue);
+}
+
+} // namespace game

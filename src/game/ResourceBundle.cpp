@@ -1,0 +1,50 @@
+#include "game/ResourceBundle.h"
+
+ot::RefPtr<game::ResourceBundle> applicationResourceBundle;
+
+namespace game {
+
+ResourceBundle::ResourceBundle(const String& sBaseName, const String& sLanguage)
+{
+    init(sBaseName, sLanguage);
+}
+
+ResourceBundle::ResourceBundle(const String& sBaseName)
+{
+    init(sBaseName, "");
+}
+
+ResourceBundle::ResourceBundle()
+{
+    init("./messages", "en");
+}
+
+ResourceBundle::~ResourceBundle() = default;
+
+void ResourceBundle::init(const String& sBaseName, const String& sLanguage)
+{
+    properties = new Properties(sBaseName + "_" + sLanguage + ".properties");
+}
+
+String ResourceBundle::getString(const String& sKey, const String& sDefault) const
+{
+    return properties ? properties->getString(sKey, sDefault) : sDefault;
+}
+
+String ResourceBundle::getString(const String& sKey) const
+{
+    return getString(sKey, "");
+}
+
+String ResourceBundle::getString(const char* cKey) const
+{
+    return getString(String(cKey ? cKey : ""), "");
+}
+
+String ResourceBundle::getMessage(const String& sKey)
+{
+    ot::RefPtr<ResourceBundle> bundle = applicationResourceBundle;
+    return bundle ? bundle->getString(sKey) : String();
+}
+
+} // namespace game

@@ -1,0 +1,169 @@
+#include "ot/io/FileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "ot/io/FileNotFoundException.h"
+#include "ot/io/IOException.h"
+
+namespace ot {
+namespace io {
+
+namespace {
+
+std::string failure(const char* what, const std::string& path, int err)
+{
+    return std::string(what) + " " + path + ": " + std::strerror(err);
+}
+
+void writeAll(int fd, const std::string& bytes, const std::string& path)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IOException(failure("unable to write", path, errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+std::string readFile(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw FileNotFoundException(path);
+        throw IOException(failure("unable to open", path, errno));
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw IOException("unable to read " + path + ": is a directory");
+    }
+    std::string data;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            throw IOException(failure("unable to read", path, err));
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+std::string readFileUtf8(const std::string& path)
+{
+    std::string text = readFile(path);
+    if (!isValidUtf8(text))
+        throw IOException("malformed UTF-8 input in " + path);
+    return text;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw IOException(failure("unable to create", path, errno));
+    try {
+        writeAll(fd, bytes, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throw IOException(failure("unable to close", path, errno));
+}
+
+void writeFileAtomic(const std::string& path, const std::string& bytes)
+{
+    std::vector<char> tmpl(path.begin(), path.end());
+    const char suffix[] = ".tmpXXXXXX";
+    tmpl.insert(tmpl.end(), suffix, suffix + sizeof suffix);
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        throw IOException(failure("unable to create a temporary file for", path, errno));
+    const std::string tmpPath(tmpl.data());
+    try {
+        // Keep the permissions of the file being replaced; a new file gets the
+        // usual ones.
+        struct stat st;
+        mode_t mode = 0644;
+        if (stat(path.c_str(), &st) == 0)
+            mode = st.st_mode & 07777;
+        fchmod(fd, mode);
+        writeAll(fd, bytes, path);
+        if (fsync(fd) != 0)
+            throw IOException(failure("unable to write", path, errno));
+        const int rc = ::close(fd);
+        fd = -1;
+        if (rc != 0)
+            throw IOException(failure("unable to close", path, errno));
+        if (::rename(tmpPath.c_str(), path.c_str()) != 0)
+            throw IOException(failure("unable to replace", path, errno));
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(tmpPath.c_str());
+        throw;
+    }
+}
+
+bool isValidUtf8(const std::string& text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int extra;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF.
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+} // namespace io
+} // namespace ot

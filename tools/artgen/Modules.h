@@ -1,0 +1,22 @@
+// The parts of the generator; each adds the jobs that draw its files.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Art.h"
+
+namespace art {
+
+using Jobs = std::vector<std::function<void()>>;
+
+void addFontJobs(Output& out, Jobs& jobs);
+void addBoardJobs(Output& out, Jobs& jobs);
+void addWidgetJobs(Output& out, Jobs& jobs);
+void addScreenJobs(Output& out, Jobs& jobs);
+void addIntroJobs(Output& out, Jobs& jobs);
+// faceFiles: the face animations named by the faces and engines files.
+void addFaceJobs(Output& out, Jobs& jobs, const std::vector<std::string>& faceFiles);
+
+}  // namespace art

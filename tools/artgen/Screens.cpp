@@ -1,0 +1,2 @@
+#include "Modules.h"
+namespace art { void addScreenJobs(Output&, Jobs&) {} }

@@ -1,0 +1,54 @@
+// Writer for 8-bit FLC animations (magic 0xAF12).
+//
+// The first frame carries the palette (COLOR_256) and a full picture
+// (BYTE_RUN); every later frame is a DELTA_FLC against the previous one.
+// A ring frame (last to first) follows the counted frames, as the format
+// expects; readers that loop by themselves never read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace flicwriter {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+using Palette = std::array<Rgb, 256>;
+
+class FlcWriter {
+ public:
+  // delayMs is stored in the header's speed field.
+  FlcWriter(int width, int height, const Palette& palette, int delayMs = 50);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int frameCount() const { return static_cast<int>(frames_.size()); }
+
+  // One frame of width * height palette indexes, row by row.
+  void addFrame(const uint8_t* pixels);
+  void addFrame(const std::vector<uint8_t>& pixels);
+
+  // The whole file. Throws std::logic_error without frames.
+  std::vector<uint8_t> encode() const;
+  // Writes encode() to path; false when the file cannot be written.
+  bool writeFile(const std::string& path) const;
+
+  // Chunk encoders, exposed for tests of the byte layout.
+  static std::vector<uint8_t> encodeByteRun(const uint8_t* pixels, int width, int height);
+  static std::vector<uint8_t> encodeDeltaFlc(const uint8_t* previous, const uint8_t* current,
+                                             int width, int height);
+  static std::vector<uint8_t> encodeColor256(const Palette& palette);
+
+ private:
+  int width_;
+  int height_;
+  int delayMs_;
+  Palette palette_;
+  std::vector<std::vector<uint8_t>> frames_;
+};
+
+}  // namespace flicwriter

@@ -1,0 +1,133 @@
+// Draws every picture, animation and font sheet that the game reads.
+//
+//   artgen --glyphs FILE            writes the glyph-table header only
+//   artgen --out DIR [--data DIR] [--sheet FILE] [--threads N]
+//
+// --data names the repository's data/ folder: the face animations named by
+// its faces and engines files are drawn as well.
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Art.h"
+#include "Fonts.h"
+#include "Modules.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> listXml(const std::string& dir) {
+  std::vector<std::string> v;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".xml") == 0) v.push_back(dir + "/" + n);
+    }
+    closedir(d);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Every file="....flc" attribute of the catalogue and faces files.
+std::vector<std::string> faceFilesOf(const std::string& dataDir) {
+  std::set<std::string> found;
+  std::vector<std::string> files = listXml(dataDir + "/faces");
+  for (const char* f : {"/engines.xml", "/engines_user.xml"}) files.push_back(dataDir + f);
+  for (const std::string& path : files) {
+    std::string s = readFile(path);
+    size_t at = 0;
+    while ((at = s.find("file=", at)) != std::string::npos) {
+      at += 5;
+      if (at >= s.size() || (s[at] != '"' && s[at] != '\'')) continue;
+      char q = s[at++];
+      size_t end = s.find(q, at);
+      if (end == std::string::npos) break;
+      std::string name = s.substr(at, end - at);
+      at = end;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".flc") == 0 && name.find("..") == std::string::npos &&
+          name[0] != '/')
+        found.insert(name);
+    }
+  }
+  return {found.begin(), found.end()};
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: artgen --glyphs FILE | --out DIR [--data DIR] [--sheet FILE] [--threads N]\n");
+  return 2;
+}
+
+}  // namespace
+
+// A review helper: scales a PNG up by an integer factor, on a grey checkerboard.
+int zoom(const char* in, const char* outPath, int f) {
+  cairo_surface_t* src = cairo_image_surface_create_from_png(in);
+  if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) return 1;
+  int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+  art::Canvas c(w * f, h * f);
+  c.clear(art::hex(0x808080));
+  for (int y = 0; y < h * f; y += 8)
+    for (int x = 0; x < w * f; x += 8)
+      if (((x + y) / 8) % 2) {
+        cairo_rectangle(c.cr(), x, y, 8, 8);
+        art::setSource(c.cr(), art::hex(0x606060));
+        cairo_fill(c.cr());
+      }
+  cairo_scale(c.cr(), f, f);
+  cairo_set_source_surface(c.cr(), src, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(c.cr()), CAIRO_FILTER_NEAREST);
+  cairo_paint(c.cr());
+  cairo_surface_destroy(src);
+  return cairo_surface_write_to_png(c.surface(), outPath) == CAIRO_STATUS_SUCCESS ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--zoom") == 0) return zoom(argv[2], argv[3], std::atoi(argv[4]));
+  std::string glyphs, outDir, dataDir, sheet;
+  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (a == "--glyphs") glyphs = argv[++i];
+    else if (a == "--out") outDir = argv[++i];
+    else if (a == "--data") dataDir = argv[++i];
+    else if (a == "--sheet") sheet = argv[++i];
+    else if (a == "--threads") threads = std::atoi(argv[++i]);
+    else return usage();
+  }
+  if (glyphs.empty() == outDir.empty()) return usage();
+  try {
+    if (!glyphs.empty()) {
+      art::Output out(".");
+      out.textFile(glyphs, art::glyphHeader(art::glyphTables()));
+      return 0;
+    }
+    art::Output out(outDir);
+    art::Jobs jobs;
+    art::addFontJobs(out, jobs);
+    art::addBoardJobs(out, jobs);
+    art::addWidgetJobs(out, jobs);
+    art::addScreenJobs(out, jobs);
+    art::addIntroJobs(out, jobs);
+    art::addFaceJobs(out, jobs, dataDir.empty() ? std::vector<std::string>{} : faceFilesOf(dataDir));
+    art::runParallel(jobs, std::min(threads > 0 ? threads : 4, 16));
+    if (!sheet.empty()) out.writeContactSheet(sheet, 1800);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "artgen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -32,8 +32,8 @@ extern const BoardLine boardLines[4][29];
 // the board text.
 class Board : public ot::ManagedObject {
 public:
-    static const int DEFAULT_ROWS = 19;
-    static const int DEFAULT_COLUMNS = 19;
+    static constexpr int DEFAULT_ROWS = 19;
+    static constexpr int DEFAULT_COLUMNS = 19;
 
     // Every square empty.
     Board(int dRows, int dColumns);

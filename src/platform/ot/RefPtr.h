@@ -31,7 +31,7 @@ public:
     ~RefPtr()
     {
         if (ptr)
-            ptr->release();
+            base(ptr)->release();
     }
 
     RefPtr& operator=(const RefPtr& other)
@@ -81,10 +81,13 @@ public:
     void swap(RefPtr& other) noexcept { std::swap(ptr, other.ptr); }
 
 private:
+    // Through the base, so that a member of the same name in T cannot hide
+    // the counting.
+    static const ManagedObject* base(const T* p) { return p; }
     void acquire()
     {
         if (ptr)
-            ptr->addRef();
+            base(ptr)->addRef();
     }
     void check() const
     {

@@ -16,9 +16,9 @@ namespace ot {
 // normal always, higher only with the privilege for it).
 class Thread : public Runnable {
 public:
-    static const int MIN_PRIORITY = 1;
-    static const int NORM_PRIORITY = 5;
-    static const int MAX_PRIORITY = 10;
+    static constexpr int MIN_PRIORITY = 1;
+    static constexpr int NORM_PRIORITY = 5;
+    static constexpr int MAX_PRIORITY = 10;
 
     Thread(const RefPtr<Runnable>& target, const std::string& name);
     explicit Thread(const std::string& name);

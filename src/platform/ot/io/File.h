@@ -37,7 +37,7 @@ public:
     void deleteFile() const;
 
     static std::string getCurrentDirectory();
-    static const char separatorChar = '/';
+    static constexpr char separatorChar = '/';
     static const std::string separator;
 
 private:

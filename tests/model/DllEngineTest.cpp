@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engines/CPauseException.h"
+#include "engines/CStopException.h"
+#include "engines/DllEngine.h"
+#include "game/Board.h"
+
+using engines::CPauseException;
+using engines::CStopException;
+using engines::DllEngine;
+using engines::EngineException;
+
+namespace {
+
+// The probe's report functions, reached through the loader's shared copy.
+struct Probe {
+    explicit Probe(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+    ~Probe() {
+        if (handle) dlclose(handle);
+    }
+    template <class F>
+    F fn(const char* name) const {
+        return reinterpret_cast<F>(dlsym(handle, name));
+    }
+    std::string directory() const { return fn<const char* (*)()>("probeDirectory")(); }
+    int lastId() const { return fn<int32_t (*)()>("probeLastId")(); }
+    int moveBacks() const { return fn<int32_t (*)()>("probeMoveBacks")(); }
+    int releases() const { return fn<int32_t (*)()>("probeReleases")(); }
+    int waiting() const { return fn<int32_t (*)()>("probeWaiting")(); }
+    void* handle;
+};
+
+ot::RefPtr<game::Board> newBoard() { return ot::RefPtr<game::Board>(new game::Board(19, 19)); }
+
+std::unique_ptr<DllEngine> started(const char* path, int parameter) {
+    std::unique_ptr<DllEngine> engine(new DllEngine(path, parameter));
+    engine->init(newBoard());
+    return engine;
+}
+
+template <class E>
+std::string reasonOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e.getReason();
+    }
+    return "(no exception)";
+}
+
+const std::string kEmptyBoard(361, 'N');
+
+} // namespace
+
+TEST(DllEngineTest, InitHandsOverBoardAndDirectoryAndKeepsInstancesApart) {
+    Probe probe(PROBE_PLUGIN);
+    ASSERT_NE(probe.handle, nullptr);
+    auto a = started(PROBE_PLUGIN, 0);
+    auto b = started(PROBE_PLUGIN, 0);
+    const std::string path = PROBE_PLUGIN;
+    EXPECT_EQ(probe.directory(), path.substr(0, path.find_last_of('/')));
+    EXPECT_EQ(a->getType(), std::string("dllEngine"));
+    EXPECT_TRUE(a->isComputer());
+    EXPECT_FALSE(a->isRemote());
+    ASSERT_GE(a->getInstanceId(), 0);
+    ASSERT_NE(a->getInstanceId(), b->getInstanceId());
+    EXPECT_EQ(a->move(kEmptyBoard.c_str(), 'X', 1000), 0);
+    EXPECT_EQ(probe.lastId(), a->getInstanceId());
+    b->moveBack();
+    EXPECT_EQ(probe.lastId(), b->getInstanceId());
+    EXPECT_EQ(probe.moveBacks(), 1);
+    EXPECT_TRUE(a->isPauseSupported());
+    const int releases = probe.releases();
+    const int idB = b->getInstanceId();
+    b.reset();
+    EXPECT_EQ(probe.releases(), releases + 1);
+    EXPECT_EQ(probe.lastId(), idB);
+}
+
+TEST(DllEngineTest, DirectoryIsTheTextBeforeTheLastSeparator) {
+    Probe probe(PROBE_PLUGIN);
+    // Only the directory text is checked here: the names do not load.
+    struct Case {
+        const char* name;
+        const char* directory;
+    } cases[] = {{"libx.so", ""}, {"plugins/lynx/liblynx.so", "plugins/lynx"}, {"/a/b.so", "/a"}};
+    for (const Case& c : cases) {
+        try {
+            DllEngine engine(c.name, 0);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const EngineException& e) {
+            EXPECT_EQ(e.getReason(), std::string("unable to load DLL name: ") + c.name);
+        }
+    }
+    auto engine = started(PROBE_PLUGIN, 0);
+    const std::string path = PROBE_PLUGIN;
+    EXPECT_EQ(engine->getDllDirectory(), path.substr(0, path.find_last_of('/')));
+}
+
+TEST(DllEngineTest, FailedInitLeavesNoInstanceToRelease) {
+    Probe probe(PROBE_PLUGIN);
+    const int releases = probe.releases();
+    {
+        DllEngine engine(PROBE_PLUGIN, -3);
+        EXPECT_EQ(reasonOf<EngineException>([&] { engine.init(newBoard()); }),
+                  std::string("initialization of dll engine has failed, DLL name: ") + PROBE_PLUGIN);
+        EXPECT_EQ(engine.getInstanceId(), -1);
+        EXPECT_FALSE(engine.getBoard());
+    }
+    EXPECT_EQ(probe.releases(), releases);
+}
+
+TEST(DllEngineTest, LibraryAnswersAndOwnFlagsBecomeExceptions) {
+    auto saysStopped = started(PROBE_PLUGIN, 2);
+    EXPECT_FALSE(saysStopped->isStopped());
+    EXPECT_EQ(reasonOf<CStopException>([&] { saysStopped->move(kEmptyBoard.c_str(), 'X', -1); }),
+              "DllEngine engine has been stopped.");
+    auto saysPaused = started(PROBE_PLUGIN, 3);
+    EXPECT_EQ(reasonOf<CPauseException>([&] { saysPaused->move(kEmptyBoard.c_str(), 'O', -1); }),
+              "DllEngine engine has been paused.");
+
+    // The own flags are checked before the library is asked; stop wins.
+    Probe probe(PROBE_PLUGIN);
+    auto plain = started(PROBE_PLUGIN, 0);
+    plain->setPaused(true);
+    EXPECT_THROW(plain->move(kEmptyBoard.c_str(), 'X', -1), CPauseException);
+    plain->setStopped(true);
+    EXPECT_THROW(plain->move(kEmptyBoard.c_str(), 'X', -1), CStopException);
+    plain->setStopped(false);
+    plain->setPaused(false);
+    EXPECT_EQ(plain->move(kEmptyBoard.c_str(), 'X', -1), 0);
+}
+
+TEST(DllEngineTest, StopReachesAMoveThatIsStillThinking) {
+    Probe probe(PROBE_PLUGIN);
+    auto engine = started(PROBE_PLUGIN, 1);
+    std::atomic<bool> stopped{false};
+    std::thread referee([&] {
+        try {
+            engine->move(kEmptyBoard.c_str(), 'X', -1);
+        } catch (const CStopException&) {
+            stopped = true;
+        }
+    });
+    for (int i = 0; i < 5000 && probe.waiting() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(probe.waiting(), 1);
+    engine->setStopped(true);
+    referee.join();
+    EXPECT_TRUE(stopped);
+}
+
+TEST(DllEngineTest, MissingExportsFailOnlyWhenUsed) {
+    auto engine = started(PROBE_MINIMAL_PLUGIN, 0);
+    EXPECT_EQ(engine->move(kEmptyBoard.c_str(), 'X', -1), 0);
+    const std::string missing = "unable to find DLL function name: ";
+    EXPECT_EQ(reasonOf<EngineException>([&] { engine->moveBack(); }), missing + "moveBack");
+    EXPECT_EQ(reasonOf<EngineException>([&] { engine->isPauseSupported(); }), missing + "isPauseSupported");
+    EXPECT_EQ(reasonOf<EngineException>([&] { engine->load(nullptr); }), missing + "load");
+    EXPECT_EQ(reasonOf<EngineException>([&] { engine->store(nullptr, nullptr); }), missing + "store");
+    // A stop is never lost, with or without the library's export.
+    EXPECT_NO_THROW(engine->setStopped(true));
+    EXPECT_NO_THROW(engine->setPaused(true));
+    EXPECT_TRUE(engine->isStopped());
+    EXPECT_TRUE(engine->isPaused());
+    EXPECT_THROW(engine->move(kEmptyBoard.c_str(), 'X', -1), CStopException);
+}
+
+TEST(DllEngineTest, FailedReleaseIsContainedAndTheLibraryUnloaded) {
+    Probe probe(PROBE_PLUGIN);
+    const int releases = probe.releases();
+    EXPECT_NO_THROW(started(PROBE_PLUGIN, 4).reset());
+    EXPECT_EQ(probe.releases(), releases + 1);
+}
+
+// The shipped sample plug-in plays real games.
+TEST(DllEngineTest, SamplePluginWinsAgainstAPlayerOfFirstSquares) {
+    ot::RefPtr<game::Board> board = newBoard();
+    std::unique_ptr<DllEngine> lynx(new DllEngine(LYNX_PLUGIN, 1));
+    std::unique_ptr<DllEngine> naive(new DllEngine(PROBE_PLUGIN, 0));
+    lynx->init(board);
+    naive->init(board);
+    char side = 'O';  // the naive player moves first
+    char winner = 0;
+    for (int turn = 0; turn < 361 && !winner; ++turn) {
+        DllEngine* engine = side == 'X' ? lynx.get() : naive.get();
+        const int square = engine->move(board->getData(), side, -1);
+        ASSERT_GE(square, 0);
+        ASSERT_LT(square, 361);
+        ASSERT_EQ(board->getData()[square], 'N');
+        board->getData()[square] = side;
+        std::vector<int> fives;
+        if (board->findFives(side, fives) > 0) winner = side;
+        side = side == 'X' ? 'O' : 'X';
+    }
+    EXPECT_EQ(winner, 'X');
+    EXPECT_LT(board->countSquares('X'), 30);
+}
+
+TEST(DllEngineTest, SamplePluginCompletesFiveAndBlocksFour) {
+    auto lynx = started(LYNX_PLUGIN, 2);
+    std::string board = kEmptyBoard;
+    // X has four in row 9 (columns 5..8) with both ends open; O has four in row 3.
+    for (int c = 5; c <= 8; ++c) board[9 * 19 + c] = 'X';
+    for (int c = 10; c <= 13; ++c) board[3 * 19 + c] = 'O';
+    const int square = lynx->move(board.c_str(), 'X', -1);
+    EXPECT_TRUE(square == 9 * 19 + 4 || square == 9 * 19 + 9) << square;
+    EXPECT_EQ(lynx->move(kEmptyBoard.c_str(), 'X', -1), 180);  // an empty board: the centre
+    std::string threat = kEmptyBoard;
+    for (int c = 10; c <= 13; ++c) threat[3 * 19 + c] = 'O';
+    threat[3 * 19 + 9] = 'X';
+    threat[0] = 'X';
+    EXPECT_EQ(lynx->move(threat.c_str(), 'X', -1), 3 * 19 + 14);
+}
+
+TEST(DllEngineTest, SamplePluginStopsWhileItThinks) {
+    auto lynx = started(LYNX_PLUGIN, 4);
+    std::string board = kEmptyBoard;
+    const int stones[] = {180, 181, 199, 161, 162, 200, 218, 142};
+    for (size_t i = 0; i < sizeof(stones) / sizeof(stones[0]); ++i) board[stones[i]] = i % 2 ? 'O' : 'X';
+    std::atomic<bool> stopped{false};
+    std::thread referee([&] {
+        try {
+            lynx->move(board.c_str(), 'X', -1);
+        } catch (const CStopException&) {
+            stopped = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    lynx->setStopped(true);
+    referee.join();
+    EXPECT_TRUE(stopped);
+}

@@ -1,10 +1,12 @@
 #include "flic/FliDecoder.h"
 
 #include "FlicBytes.h"
+#include "FlicWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -437,4 +439,50 @@ TEST(FliDecoder, FileStreamsDecodeAsMemoryAndStayOpen)
     EXPECT_LT(FLI_DecodeNextFrame(nullptr), 0);
     EXPECT_EQ(FLI_Open(nullptr, &d), FLI_READ_ERROR);
     EXPECT_EQ(d, nullptr);
+}
+
+// Files of the project's own FLC writer decode back to the frames it was
+// given, through COLOR_256, BYTE_RUN and DELTA_FLC, in both orders of width.
+TEST(FliDecoder, WriterFilesDecodeToTheirFrames)
+{
+    for (int width : {22, 23, 154}) {
+        SCOPED_TRACE(width);
+        const int height = 17;
+        flicwriter::Palette palette;
+        for (int i = 0; i < 256; ++i)
+            palette[static_cast<size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                               static_cast<std::uint8_t>(i * 3)};
+        flicwriter::FlcWriter writer(width, height, palette, 40);
+        std::vector<Bytes> frames;
+        unsigned seed = 12345;
+        Bytes picture(static_cast<size_t>(width * height));
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = static_cast<std::uint8_t>(i % 7);
+        for (int f = 0; f < 9; ++f) {
+            // Small changes, long runs and whole-line changes, as animations have.
+            for (int k = 0; k < 5 + f * 3; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                picture[(seed >> 8) % picture.size()] = static_cast<std::uint8_t>(seed >> 24);
+            }
+            if (f == 4)
+                std::fill(picture.begin() + width * 3, picture.begin() + width * 6, 200);
+            if (f == 6)
+                picture[static_cast<size_t>(width * 10 + width - 1)] ^= 0x55;
+            frames.push_back(picture);
+            writer.addFrame(picture);
+        }
+        Opened o(writer.encode());
+        ASSERT_EQ(o.rc, FLI_OK);
+        EXPECT_EQ(o.d->width, width);
+        EXPECT_EQ(o.d->height, height);
+        EXPECT_EQ(FLI_GetFrameDelay(o.d), 40);
+        EXPECT_EQ(o.d->state->frameCount, frames.size());
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t f = 0; f < frames.size(); ++f) {
+                ASSERT_EQ(FLI_DecodeNextFrame(o.d), FLI_OK) << "frame " << f;
+                ASSERT_EQ(o.picture(), frames[f]) << "frame " << f << " pass " << pass;
+            }
+        EXPECT_EQ(o.color(77).r, 77);
+        EXPECT_EQ(o.color(77).g, 178);
+    }
 }

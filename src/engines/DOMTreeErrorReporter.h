@@ -1,0 +1,26 @@
+#pragma once
+
+#include <xercesc/sax/ErrorHandler.hpp>
+
+namespace engines {
+
+// Error handler of the XML parsers: logs errors and fatal errors and remembers
+// that one happened, so the reader can treat the document as damaged.
+// Warnings are neither logged nor counted. Belongs to one parse.
+class DOMTreeErrorReporter : public xercesc::ErrorHandler {
+public:
+    DOMTreeErrorReporter() = default;
+    ~DOMTreeErrorReporter() override;
+
+    void warning(const xercesc::SAXParseException& e) override;
+    void error(const xercesc::SAXParseException& e) override;
+    void fatalError(const xercesc::SAXParseException& e) override;
+    void resetErrors() override;
+
+    bool getSawErrors() const { return sawErrors; }
+
+private:
+    bool sawErrors = false;
+};
+
+} // namespace engines

@@ -1,0 +1,610 @@
+#include "engines/XMLEngineConfig.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include <log4cpp/Category.hh>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "engines/DOMTreeErrorReporter.h"
+#include "engines/DOMXMLErrorHandler.h"
+#include "engines/XMLHelper.h"
+#include "engines/XMLPlatformGuard.h"
+#include "game/GameEngineInfo.h"
+#include "game/Properties.h"
+#include "game/ResourceBundle.h"
+#include "graphics/AnimationInfo.h"
+#include "graphics/Face.h"
+#include "ot/AutoLock.h"
+#include "ot/Exception.h"
+#include "ot/io/File.h"
+#include "ot/io/FileIO.h"
+
+namespace engines {
+
+using namespace xercesc;
+using game::GameConfig;
+using game::GameEngineInfo;
+using game::Properties;
+
+namespace {
+
+log4cpp::Category& logger = getCategory("engines.XMLEngineConfig");
+
+// The names of the engine attributes the files store: 0 to 13 of the
+// attribute table (the file itself, 14, is never stored).
+const INT STORED_ATTRIBUTES = game::ATTRIBUTE_ENGINES_URL;
+
+// Attributes of a new element, by type; every type gets the common six, so
+// an element is always found again by its name.
+const INT COMMON_ATTRIBUTES[] = {game::ATTRIBUTE_NAME,   game::ATTRIBUTE_DESCRIPTION,
+                                 game::ATTRIBUTE_SORT,   game::ATTRIBUTE_HASH,
+                                 game::ATTRIBUTE_RATING, game::ATTRIBUTE_TYPE};
+const INT REMOTE_ATTRIBUTES[] = {game::ATTRIBUTE_PORT,        game::ATTRIBUTE_SERVER,
+                                 game::ATTRIBUTE_REMOTE_NAME, game::ATTRIBUTE_REMOTE_DESCRIPTION,
+                                 game::ATTRIBUTE_REMOTE_SORT, game::ATTRIBUTE_ADDRESS};
+const INT DLL_ATTRIBUTES[] = {game::ATTRIBUTE_DLL_NAME, game::ATTRIBUTE_DLL_INIT_PARAMETER};
+
+const char* const SLOT_KEYS[graphics::Face::NUMBER_OF_ANIMATIONS] = {"normal", "win", "lose",
+                                                                    "mouseover"};
+const char* const SLOT_TYPES[graphics::Face::NUMBER_OF_ANIMATIONS] = {"NORMAL", "WIN", "LOSE",
+                                                                     "MOUSEOVER"};
+
+struct X {
+    explicit X(const String& s) : text(XMLHelper::toXML(s)) {}
+    operator const XMLCh*() const { return text.c_str(); }
+    XMLHelper::XMLString text;
+};
+
+template <class T>
+struct Releaser {
+    void operator()(T* p) const
+    {
+        if (p)
+            p->release();
+    }
+};
+
+bool isElement(DOMNode* node, const char* name)
+{
+    return node && node->getNodeType() == DOMNode::ELEMENT_NODE &&
+           XMLHelper::getNodeName(node) == name;
+}
+
+String attributeText(DOMElement* element, const char* name)
+{
+    DOMNode* attribute = XMLHelper::findAttribute(name, element->getAttributes());
+    return attribute ? XMLHelper::getNodeValue(attribute) : String();
+}
+
+bool hasAttribute(DOMElement* element, const char* name)
+{
+    return XMLHelper::findAttribute(name, element->getAttributes()) != nullptr;
+}
+
+DOMElement* firstChildElement(DOMNode* parent, const char* name)
+{
+    for (DOMNode* child = parent->getFirstChild(); child; child = child->getNextSibling())
+        if (isElement(child, name))
+            return static_cast<DOMElement*>(child);
+    return nullptr;
+}
+
+// 0..3 for "NORMAL", "WIN", "LOSE", "MOUSEOVER"; -1 for anything else.
+int slotOfType(const String& type)
+{
+    for (int slot = 0; slot < graphics::Face::NUMBER_OF_ANIMATIONS; ++slot)
+        if (type == SLOT_TYPES[slot])
+            return slot;
+    return -1;
+}
+
+// Both readers and the writer parse alike: the writer must accept every file
+// the reader accepted, or the catalogue's changes would silently never reach
+// that file.
+std::unique_ptr<XercesDOMParser> createParser(DOMTreeErrorReporter& reporter)
+{
+    std::unique_ptr<XercesDOMParser> parser(new XercesDOMParser());
+    parser->setValidationScheme(XercesDOMParser::Val_Auto);
+    parser->setDoNamespaces(false);
+    parser->setDoSchema(false);
+    parser->setValidationSchemaFullChecking(false);
+    parser->setCreateEntityReferenceNodes(false);
+    parser->setHandleMultipleImports(true);
+    XMLHelper::secureParser(*parser);
+    parser->setErrorHandler(&reporter);
+    reporter.resetErrors();
+    return parser;
+}
+
+String domExceptionText(const DOMException& e)
+{
+    XMLCh buffer[2048];
+    if (DOMImplementation::loadDOMExceptionMsg(e.code, buffer, 2047))
+        return XMLHelper::toString(buffer);
+    return String();
+}
+
+} // namespace
+
+// ---- reading --------------------------------------------------------------------
+
+INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMap& map)
+{
+    if (!ot::io::File(fileURL).exists())
+        return RESULT_FAILED;
+    std::unique_ptr<XMLPlatformGuard> platform;
+    try {
+        platform.reset(new XMLPlatformGuard());
+    } catch (const XMLException& e) {
+        logger.error(format("Error during initialization! : %s",
+                            XMLHelper::toString(e.getMessage()).c_str()));
+        return RESULT_PLATFORM_FAILED;
+    }
+
+    bool failed = false;
+    DOMTreeErrorReporter reporter;
+    {
+        std::unique_ptr<XercesDOMParser> parser = createParser(reporter);
+        try {
+            parser->parse(X(fileURL));
+            DOMDocument* document = parser->getDocument();
+            DOMNodeList* engines = document ? document->getElementsByTagName(X("engine")) : nullptr;
+            for (XMLSize_t i = 0; engines && i < engines->getLength(); ++i) {
+                ot::RefPtr<Properties> properties =
+                    readEngineElement(static_cast<DOMElement*>(engines->item(i)), fileURL);
+                ot::RefPtr<GameEngineInfo> info = GameConfig::createGameEngineInfo("", properties);
+                map[info->getUniqueId()] = info;
+            }
+        } catch (const XMLException& e) {
+            logger.error(format("Error during parsing, file: %s,Exception message is: %s",
+                                fileURL.c_str(), XMLHelper::toString(e.getMessage()).c_str()));
+            failed = true;
+        } catch (const DOMException& e) {
+            logger.error(format("DOM Error during parsing, file: %s,DOMException message is: %d",
+                                fileURL.c_str(), static_cast<int>(e.code)));
+            String text = domExceptionText(e);
+            if (!text.empty())
+                logger.error(format("Message is %s", text.c_str()));
+            failed = true;
+        } catch (const utils::CException& e) {
+            logger.error(format("CException in XMLEngineConfig::initializeAll() during parsing, "
+                                "file: %s, reason: %s",
+                                fileURL.c_str(), e.toString().c_str()));
+            failed = true;
+        } catch (...) {
+            logger.error(format("Caught unknown exception in XMLEngineConfig::initializeAll() "
+                                "during parsing, file: %s",
+                                fileURL.c_str()));
+            failed = true;
+        }
+    }
+    if (reporter.getSawErrors()) {
+        logger.error("Errors occurred, no output available");
+        failed = true;
+    }
+    return failed ? RESULT_FAILED : RESULT_OK;
+}
+
+ot::RefPtr<Properties> XMLEngineConfig::readEngineElement(DOMElement* element,
+                                                          const String& enginesURL)
+{
+    ot::RefPtr<Properties> properties(new Properties());
+    properties->setString(GameEngineInfo::getAttributeKey(game::ATTRIBUTE_ENGINES_URL), enginesURL);
+    DOMNamedNodeMap* attributes = element->getAttributes();
+    for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+        DOMNode* attribute = attributes->item(i);
+        INT index = GameEngineInfo::getAttributeIndex(XMLHelper::getNodeName(attribute));
+        if (index >= 0 && index < STORED_ATTRIBUTES)
+            properties->setString(GameEngineInfo::getAttributeKey(index),
+                                  XMLHelper::getNodeValue(attribute));
+    }
+    DOMElement* face = firstChildElement(element, "face");
+    if (face)
+        readFaceElement(face, properties);
+    return properties;
+}
+
+void XMLEngineConfig::readFaceElement(DOMNode* face, const ot::RefPtr<Properties>& properties)
+{
+    DOMNamedNodeMap* attributes = face->getAttributes();
+    for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+        DOMNode* attribute = attributes->item(i);
+        String name = XMLHelper::getNodeName(attribute);
+        if (name == "name")
+            properties->setString("face_name", XMLHelper::getNodeValue(attribute));
+        else if (name == "description")
+            properties->setString("face_description", XMLHelper::getNodeValue(attribute));
+    }
+    for (DOMNode* child = face->getFirstChild(); child; child = child->getNextSibling()) {
+        if (!isElement(child, "animation"))
+            continue;
+        DOMElement* animation = static_cast<DOMElement*>(child);
+        int slot = slotOfType(attributeText(animation, "type"));
+        if (slot < 0)
+            slot = graphics::FACE_NORMAL;
+        String prefix = String("face_") + SLOT_KEYS[slot];
+        DOMNamedNodeMap* animationAttributes = animation->getAttributes();
+        for (XMLSize_t i = 0; animationAttributes && i < animationAttributes->getLength(); ++i) {
+            DOMNode* attribute = animationAttributes->item(i);
+            String name = XMLHelper::getNodeName(attribute);
+            if (name == "playmode")
+                properties->setString(prefix + ".playmode", XMLHelper::getNodeValue(attribute));
+            else if (name == "file")
+                properties->setString(prefix + ".file", XMLHelper::getNodeValue(attribute));
+        }
+    }
+}
+
+ot::RefPtr<Properties> XMLEngineConfig::readFaceElement(DOMNode* face)
+{
+    ot::RefPtr<Properties> properties(new Properties());
+    readFaceElement(face, properties);
+    return properties;
+}
+
+INT XMLEngineConfig::initializeAllFaces(const String& fileURL, game::FaceVector& faces)
+{
+    std::unique_ptr<XMLPlatformGuard> platform;
+    try {
+        platform.reset(new XMLPlatformGuard());
+    } catch (const XMLException& e) {
+        logger.error(format("Error during initialization! : %s",
+                            XMLHelper::toString(e.getMessage()).c_str()));
+        String reason = format(game::ResourceBundle::getMessage("io.loadgamefailed"), fileURL);
+        if (reason.size() > 999)
+            reason.resize(999);
+        throw utils::CException(reason);
+    }
+
+    bool failed = false;
+    DOMTreeErrorReporter reporter;
+    {
+        std::unique_ptr<XercesDOMParser> parser = createParser(reporter);
+        try {
+            parser->parse(X(fileURL));
+            DOMDocument* document = parser->getDocument();
+            DOMNodeList* list = document ? document->getElementsByTagName(X("face")) : nullptr;
+            for (XMLSize_t i = 0; list && i < list->getLength(); ++i)
+                faces.push_back(GameConfig::createFace("", readFaceElement(list->item(i))));
+        } catch (const XMLException& e) {
+            logger.error(format("Error during parsing, file: %s,Exception message is: %s",
+                                fileURL.c_str(), XMLHelper::toString(e.getMessage()).c_str()));
+            failed = true;
+        } catch (const DOMException& e) {
+            logger.error(format("DOM Error during parsing, file: %s,DOMException message is: %d",
+                                fileURL.c_str(), static_cast<int>(e.code)));
+            String text = domExceptionText(e);
+            if (!text.empty())
+                logger.error(format("Message is %s", text.c_str()));
+            failed = true;
+        } catch (const utils::CException& e) {
+            logger.error(format("CException in XMLEngineConfig::initializeAllFaces() during "
+                                "parsing, file: %s, reason: %s",
+                                fileURL.c_str(), e.toString().c_str()));
+            failed = true;
+        } catch (...) {
+            logger.error(format("Caught unknown exception in XMLEngineConfig::initializeAllFaces() "
+                                "during parsing, file: %s",
+                                fileURL.c_str()));
+            failed = true;
+        }
+    }
+    if (reporter.getSawErrors()) {
+        logger.error("Errors occurred, no output available");
+        failed = true;
+    }
+    return failed ? RESULT_FAILED : RESULT_OK;
+}
+
+// ---- writing --------------------------------------------------------------------
+
+DOMElement* XMLEngineConfig::findEngineElement(const String& name, DOMDocument* document)
+{
+    DOMNodeList* engines = document->getElementsByTagName(X("engine"));
+    for (XMLSize_t i = 0; i < engines->getLength(); ++i) {
+        DOMElement* element = static_cast<DOMElement*>(engines->item(i));
+        if (hasAttribute(element, "name") && attributeText(element, "name") == name)
+            return element;
+    }
+    return nullptr;
+}
+
+INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFileURL)
+{
+    std::unique_ptr<XMLPlatformGuard> platform;
+    try {
+        platform.reset(new XMLPlatformGuard());
+    } catch (const XMLException& e) {
+        logger.error(format("Error during Xerces-c Initialization, Exception message: %s",
+                            XMLHelper::toString(e.getMessage()).c_str()));
+        return RESULT_PLATFORM_FAILED;
+    }
+
+    INT result = RESULT_OK;
+    DOMTreeErrorReporter reporter;
+    DOMXMLErrorHandler errorHandler;
+    std::unique_ptr<XercesDOMParser> parser = createParser(reporter);
+    std::unique_ptr<DOMDocument, Releaser<DOMDocument>> ownDocument;
+    DOMDocument* document = nullptr;
+    bool parseFailed = false;
+
+    if (ot::io::File(inputFileURL).exists()) {
+        try {
+            parser->parse(X(inputFileURL));
+            document = parser->getDocument();
+        } catch (const XMLException& e) {
+            logger.error(format("An error occurred during parsing, Message: %s",
+                                XMLHelper::toString(e.getMessage()).c_str()));
+            parseFailed = true;
+        } catch (const DOMException& e) {
+            logger.error(format("DOM Error during parsing: %s, DOMException code is: %d",
+                                inputFileURL.c_str(), static_cast<int>(e.code)));
+            String text = domExceptionText(e);
+            if (!text.empty())
+                logger.error(format("Message is: %s", text.c_str()));
+            parseFailed = true;
+        } catch (...) {
+            logger.error("An error occurred during parsing");
+            parseFailed = true;
+        }
+        if (reporter.getSawErrors() || !document)
+            parseFailed = true;
+    } else {
+        try {
+            DOMImplementation* core = DOMImplementationRegistry::getDOMImplementation(X("Core"));
+            ownDocument.reset(core->createDocument(nullptr, X("engines"), nullptr));
+            document = ownDocument.get();
+        } catch (...) {
+            logger.error("An error occurred during parsing");
+            parseFailed = true;
+        }
+    }
+    // A damaged file stays as it is: its players' changes are not saved.
+    if (parseFailed)
+        return RESULT_FAILED;
+
+    try {
+        DOMElement* root = document->getDocumentElement();
+        if (root && XMLHelper::getNodeName(root) != "engines")
+            root = nullptr;
+
+        ot::AutoLock lock(GameConfig::getSync());
+        const game::GameEngineInfoVector& players = GameConfig::getGameEngineInfoList();
+
+        // Of several "engine" children with one name only the last stays, and
+        // it is the one the merge then updates.
+        if (root) {
+            std::set<String> names;
+            for (DOMNode* child = root->getLastChild(); child;) {
+                DOMNode* previous = child->getPreviousSibling();
+                if (isElement(child, "engine") &&
+                    hasAttribute(static_cast<DOMElement*>(child), "name")) {
+                    String name = attributeText(static_cast<DOMElement*>(child), "name");
+                    if (!names.insert(name).second) {
+                        logger.error(format("duplicated name, removed gameEngineLocalName: %s",
+                                            name.c_str()));
+                        root->removeChild(child)->release();
+                    }
+                }
+                child = previous;
+            }
+        }
+
+        // Merge. A name that several players of this file share is written
+        // once, from the player that the name finds (the lowest unique id).
+        std::map<String, LONG> owners;
+        for (const ot::RefPtr<GameEngineInfo>& info : players) {
+            if (info.isNull() || info->getEnginesURL() != outputFileURL)
+                continue;
+            String localName = info->getLocalName();
+            auto owner = owners.find(localName);
+            if (owner == owners.end() || info->getUniqueId() < owner->second)
+                owners[localName] = info->getUniqueId();
+        }
+        std::vector<ot::RefPtr<GameEngineInfo>> updated;
+        for (const ot::RefPtr<GameEngineInfo>& info : players) {
+            if (info.isNull() || info->getEnginesURL() != outputFileURL)
+                continue;
+            String localName = info->getLocalName();
+            if (owners[localName] != info->getUniqueId()) {
+                logger.error(format("duplicated name, not stored gameEngineLocalName: %s",
+                                    localName.c_str()));
+                continue;
+            }
+            DOMElement* element = findEngineElement(localName, document);
+            if (element) {
+                updateEngineElement(element, info);
+                updated.push_back(info);
+            } else if (root) {
+                writeEngineElement(document, root, info);
+            }
+        }
+
+        // Remove the "engine" elements that no player of this file holds.
+        // Other content stays, and a name held in another file does not count.
+        if (root) {
+            for (DOMNode* child = root->getLastChild(); child;) {
+                DOMNode* previous = child->getPreviousSibling();
+                if (isElement(child, "engine") &&
+                    hasAttribute(static_cast<DOMElement*>(child), "name")) {
+                    String name = attributeText(static_cast<DOMElement*>(child), "name");
+                    if (logger.isDebugEnabled())
+                        logger.debug(format("found in xml gameEngineLocalName: %s", name.c_str()));
+                    bool held = false;
+                    for (const ot::RefPtr<GameEngineInfo>& info : players) {
+                        if (!info.isNull() && info->getEnginesURL() == inputFileURL &&
+                            info->getName() == name) {
+                            held = true;
+                            break;
+                        }
+                    }
+                    if (!held) {
+                        if (logger.isDebugEnabled())
+                            logger.debug(format("removed gameEngineLocalName: %s", name.c_str()));
+                        root->removeChild(child)->release();
+                    }
+                }
+                child = previous;
+            }
+        }
+
+        // Serialise into memory, then replace the file in one step.
+        DOMImplementation* ls = DOMImplementationRegistry::getDOMImplementation(X("LS"));
+        std::unique_ptr<DOMLSSerializer, Releaser<DOMLSSerializer>> serializer(
+            static_cast<DOMImplementationLS*>(ls)->createLSSerializer());
+        DOMConfiguration* config = serializer->getDomConfig();
+        config->setParameter(XMLUni::fgDOMErrorHandler, &errorHandler);
+        if (config->canSetParameter(XMLUni::fgDOMWRTSplitCdataSections, true))
+            config->setParameter(XMLUni::fgDOMWRTSplitCdataSections, true);
+        if (config->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, false))
+            config->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, false);
+        if (config->canSetParameter(XMLUni::fgDOMWRTBOM, false))
+            config->setParameter(XMLUni::fgDOMWRTBOM, false);
+        MemBufFormatTarget target;
+        std::unique_ptr<DOMLSOutput, Releaser<DOMLSOutput>> output(
+            static_cast<DOMImplementationLS*>(ls)->createLSOutput());
+        output->setByteStream(&target);
+        bool written = serializer->write(document, output.get());
+        if (written) {
+            ot::io::writeFileAtomic(outputFileURL,
+                                    String(reinterpret_cast<const char*>(target.getRawBuffer()),
+                                           target.getLen()));
+            // Found under their new names next time, now that the file has them.
+            for (const ot::RefPtr<GameEngineInfo>& info : updated)
+                info->setLocalName(info->getName());
+        } else {
+            logger.error(format("Error in XMLEngineConfig::storeAll(String inputFileURL, String "
+                                "outputFileURL), outputFileURL: %s",
+                                outputFileURL.c_str()));
+            result = RESULT_FAILED;
+        }
+    } catch (const XMLException& e) {
+        logger.error(format("An error occurred during creation of output transcoder, Message: %s",
+                            XMLHelper::toString(e.getMessage()).c_str()));
+        result = RESULT_FAILED;
+    } catch (const DOMException& e) {
+        logger.error(format("DOM Error in XMLEngineConfig::storeAll(), outputFileURL: %s, "
+                            "DOMException code is: %d",
+                            outputFileURL.c_str(), static_cast<int>(e.code)));
+        result = RESULT_FAILED;
+    } catch (const ot::Exception& e) {
+        logger.error(format("Exception in XMLEngineConfig::storeAll(), outputFileURL: %s, "
+                            "reason: %s",
+                            outputFileURL.c_str(), e.toString().c_str()));
+        result = RESULT_FAILED;
+    } catch (const utils::CException& e) {
+        logger.error(format("CException in XMLEngineConfig::storeAll(), outputFileURL: %s, "
+                            "reason: %s",
+                            outputFileURL.c_str(), e.toString().c_str()));
+        result = RESULT_FAILED;
+    } catch (...) {
+        logger.error(format("Caught unknown exception in XMLEngineConfig::storeAll(), "
+                            "outputFileURL: %s",
+                            outputFileURL.c_str()));
+        result = RESULT_FAILED;
+    }
+    return result;
+}
+
+void XMLEngineConfig::writeEngineElement(DOMDocument* document, DOMElement* parent,
+                                         const ot::RefPtr<GameEngineInfo>& info)
+{
+    DOMElement* element = XMLHelper::createChildElement(document, parent, "engine", "");
+    LONG type = info->getType();
+    if (type == game::ENGINE_TYPE_REMOTE)
+        for (INT index : REMOTE_ATTRIBUTES)
+            XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index),
+                                    info->getAttribute(index));
+    if (type == game::ENGINE_TYPE_DLL)
+        for (INT index : DLL_ATTRIBUTES)
+            XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index),
+                                    info->getAttribute(index));
+    for (INT index : COMMON_ATTRIBUTES)
+        XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index),
+                                info->getAttribute(index));
+    writeFaceElement(document, element, info->getFace());
+}
+
+void XMLEngineConfig::writeFaceElement(DOMDocument* document, DOMElement* parent,
+                                       const ot::RefPtr<graphics::Face>& face)
+{
+    if (face.isNull())
+        return;
+    DOMElement* element = XMLHelper::createChildElement(document, parent, "face", "");
+    XMLHelper::setAttribute(element, "name", face->getName());
+    XMLHelper::setAttribute(element, "description", face->getDescription());
+    for (int slot = 0; slot < graphics::Face::NUMBER_OF_ANIMATIONS; ++slot)
+        writeAnimationElement(document, element, face->getAnimationInfo(slot), SLOT_TYPES[slot]);
+}
+
+void XMLEngineConfig::writeAnimationElement(DOMDocument* document, DOMElement* parent,
+                                            const ot::RefPtr<graphics::AnimationInfo>& info,
+                                            const String& typeText)
+{
+    if (info.isNull())
+        return;
+    DOMElement* element = XMLHelper::createChildElement(document, parent, "animation", "");
+    XMLHelper::setAttribute(element, "file", info->getFileName());
+    XMLHelper::setAttribute(element, "playmode", info->getAttribute(0));
+    XMLHelper::setAttribute(element, "type", typeText);
+}
+
+void XMLEngineConfig::updateEngineElement(DOMElement* element,
+                                          const ot::RefPtr<GameEngineInfo>& info)
+{
+    DOMNamedNodeMap* attributes = element->getAttributes();
+    for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+        DOMNode* attribute = attributes->item(i);
+        INT index = GameEngineInfo::getAttributeIndex(XMLHelper::getNodeName(attribute));
+        if (index >= 0 && index < STORED_ATTRIBUTES)
+            XMLHelper::setNodeValue(attribute, info->getAttribute(index));
+    }
+    updateFaceElement(firstChildElement(element, "face"), info->getFace());
+}
+
+void XMLEngineConfig::updateFaceElement(DOMElement* face, const ot::RefPtr<graphics::Face>& info)
+{
+    if (!face || info.isNull())
+        return;
+    if (DOMNode* name = XMLHelper::findAttribute("name", face->getAttributes()))
+        XMLHelper::setNodeValue(name, info->getName());
+    if (DOMNode* description = XMLHelper::findAttribute("description", face->getAttributes()))
+        XMLHelper::setNodeValue(description, info->getDescription());
+    for (DOMNode* child = face->getFirstChild(); child; child = child->getNextSibling()) {
+        if (!isElement(child, "animation"))
+            continue;
+        DOMElement* animation = static_cast<DOMElement*>(child);
+        // Read as the reader reads it: no or another type is the normal slot.
+        String type = attributeText(animation, "type");
+        int slot = slotOfType(type);
+        if (slot < 0) {
+            if (hasAttribute(animation, "type"))
+                continue;
+            slot = graphics::FACE_NORMAL;
+        }
+        updateAnimationElement(animation, info->getAnimationInfo(slot), SLOT_TYPES[slot]);
+    }
+}
+
+void XMLEngineConfig::updateAnimationElement(DOMElement* animation,
+                                             const ot::RefPtr<graphics::AnimationInfo>& info,
+                                             const String& typeText)
+{
+    // A stand-in for a missing file keeps the name its author wrote.
+    if (info.isNull() || info->isFallback())
+        return;
+    if (DOMNode* file = XMLHelper::findAttribute("file", animation->getAttributes()))
+        XMLHelper::setNodeValue(file, info->getFileName());
+    if (DOMNode* playmode = XMLHelper::findAttribute("playmode", animation->getAttributes()))
+        XMLHelper::setNodeValue(playmode, info->getAttribute(0));
+    if (DOMNode* type = XMLHelper::findAttribute("type", animation->getAttributes()))
+        XMLHelper::setNodeValue(type, typeText);
+}
+
+} // namespace engines

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "game/GameConfig.h"
+#include "ot/RefPtr.h"
+#include "utils/utils.h"
+
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+class DOMElement;
+class DOMNode;
+XERCES_CPP_NAMESPACE_END
+
+namespace game {
+class GameEngineInfo;
+class Properties;
+} // namespace game
+
+namespace graphics {
+class AnimationInfo;
+class Face;
+} // namespace graphics
+
+namespace engines {
+
+// Reader and writer of the engines files (root "engines", one "engine"
+// element per player with a "face" child) and reader of the faces files.
+// The writer merges the running catalogue into the file and keeps whatever
+// the program does not know; it replaces the file atomically and never
+// touches a file it could not parse.
+class XMLEngineConfig {
+public:
+    static const INT RESULT_OK = 0;
+    static const INT RESULT_PLATFORM_FAILED = 1;
+    static const INT RESULT_FAILED = 4;
+
+    // One new player per "engine" element, inserted into map. 4 when the
+    // file is missing or damaged (players before the damage stay).
+    static INT initializeAll(const String& fileURL, game::GameEngineInfoMap& map);
+    // Merges the players of outputFileURL into the document of inputFileURL
+    // and writes it to outputFileURL. Holds the configuration lock throughout.
+    static INT storeAll(const String& inputFileURL, const String& outputFileURL);
+    // One new face per "face" element, appended to faces. Throws
+    // utils::CException when the XML platform does not start.
+    static INT initializeAllFaces(const String& fileURL, game::FaceVector& faces);
+
+private:
+    XMLEngineConfig() = delete;
+
+    static ot::RefPtr<game::Properties> readEngineElement(xercesc::DOMElement* element,
+                                                          const String& enginesURL);
+    static void readFaceElement(xercesc::DOMNode* face,
+                                const ot::RefPtr<game::Properties>& properties);
+    static ot::RefPtr<game::Properties> readFaceElement(xercesc::DOMNode* face);
+    static xercesc::DOMElement* findEngineElement(const String& name,
+                                                  xercesc::DOMDocument* document);
+    static void writeEngineElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
+                                   const ot::RefPtr<game::GameEngineInfo>& info);
+    static void writeFaceElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
+                                 const ot::RefPtr<graphics::Face>& face);
+    static void writeAnimationElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
+                                      const ot::RefPtr<graphics::AnimationInfo>& info,
+                                      const String& typeText);
+    static void updateEngineElement(xercesc::DOMElement* element,
+                                    const ot::RefPtr<game::GameEngineInfo>& info);
+    static void updateFaceElement(xercesc::DOMElement* face,
+                                  const ot::RefPtr<graphics::Face>& info);
+    static void updateAnimationElement(xercesc::DOMElement* animation,
+                                       const ot::RefPtr<graphics::AnimationInfo>& info,
+                                       const String& typeText);
+};
+
+} // namespace engines

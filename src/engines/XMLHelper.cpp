@@ -1,0 +1,312 @@
+#include "engines/XMLHelper.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+namespace engines {
+
+using namespace xercesc;
+
+namespace {
+
+const char* const BASE64_ALPHABET =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+String encodeBase64(const unsigned char* data, int length)
+{
+    String out;
+    if (!data || length <= 0)
+        return out;
+    out.reserve(static_cast<size_t>(length + 2) / 3 * 4);
+    for (int i = 0; i < length; i += 3) {
+        unsigned v = static_cast<unsigned>(data[i]) << 16;
+        if (i + 1 < length)
+            v |= static_cast<unsigned>(data[i + 1]) << 8;
+        if (i + 2 < length)
+            v |= data[i + 2];
+        out += BASE64_ALPHABET[(v >> 18) & 63];
+        out += BASE64_ALPHABET[(v >> 12) & 63];
+        out += i + 1 < length ? BASE64_ALPHABET[(v >> 6) & 63] : '=';
+        out += i + 2 < length ? BASE64_ALPHABET[v & 63] : '=';
+    }
+    return out;
+}
+
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+// Writes the first n-1 bytes of a group of n sextets when they fit.
+bool flushGroup(const int* quad, int n, unsigned char*& out, unsigned char* outEnd)
+{
+    if (n < 2)
+        return true;
+    unsigned v = 0;
+    for (int k = 0; k < 4; ++k)
+        v = (v << 6) | static_cast<unsigned>(k < n ? quad[k] : 0);
+    int bytes = n - 1;
+    if (outEnd - out < bytes)
+        return false;
+    for (int k = 0; k < bytes; ++k)
+        *out++ = static_cast<unsigned char>((v >> (16 - 8 * k)) & 0xFF);
+    return true;
+}
+
+unsigned char* decodeBase64(const String& text, unsigned char* out, unsigned char* outEnd)
+{
+    int quad[4];
+    int n = 0;
+    for (char c : text) {
+        if (c == '=')
+            break;
+        int v = base64Value(c);
+        if (v < 0)
+            continue;
+        quad[n++] = v;
+        if (n == 4) {
+            if (!flushGroup(quad, 4, out, outEnd))
+                return out;
+            n = 0;
+        }
+    }
+    flushGroup(quad, n, out, outEnd);
+    return out;
+}
+
+// The library's string of a text for the life of one call.
+class XStr {
+public:
+    explicit XStr(const String& s) : text(XMLHelper::toXML(s)) {}
+    const XMLCh* get() const { return text.c_str(); }
+
+private:
+    XMLHelper::XMLString text;
+};
+
+} // namespace
+
+XMLHelper::XMLString XMLHelper::toXML(const String& sText)
+{
+    if (sText.empty())
+        return XMLString();
+    TranscodeFromStr converted(reinterpret_cast<const XMLByte*>(sText.data()), sText.size(),
+                               "UTF-8");
+    return XMLString(converted.str(), converted.length());
+}
+
+String XMLHelper::toString(const XMLCh* text)
+{
+    if (!text || !*text)
+        return String();
+    try {
+        TranscodeToStr converted(text, "UTF-8");
+        return String(reinterpret_cast<const char*>(converted.str()), converted.length());
+    } catch (...) {
+        return String();
+    }
+}
+
+void XMLHelper::setAttribute(DOMElement* element, const String& sName, const String& sValue)
+{
+    element->setAttribute(XStr(sName).get(), XStr(sValue).get());
+}
+
+void XMLHelper::setAttributeChar(DOMElement* element, const String& sName, char cValue)
+{
+    setAttribute(element, sName, cValue == '\0' ? String() : String(1, cValue));
+}
+
+void XMLHelper::setAttributeInt(DOMElement* element, const String& sName, int dValue)
+{
+    setAttribute(element, sName, ::intToString(dValue));
+}
+
+void XMLHelper::setAttributeLong(DOMElement* element, const String& sName, long lValue)
+{
+    setAttribute(element, sName, std::to_string(lValue));
+}
+
+void XMLHelper::setAttributeBase64(DOMElement* element, const String& sName,
+                                   const unsigned char* data, int length)
+{
+    setAttribute(element, sName, encodeBase64(data, length));
+}
+
+void XMLHelper::setAttributeBase64Ints(DOMElement* element, const String& sName, const int* data,
+                                       int count)
+{
+    setAttributeBase64(element, sName, reinterpret_cast<const unsigned char*>(data),
+                       count * static_cast<int>(sizeof(int)));
+}
+
+DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent,
+                                          const XMLCh* name, const XMLCh* text)
+{
+    DOMElement* element = document->createElement(name);
+    parent->appendChild(element);
+    element->appendChild(document->createTextNode(text));
+    return element;
+}
+
+DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent,
+                                          const String& sName, const String& sText)
+{
+    return createChildElement(document, parent, XStr(sName).get(), XStr(sText).get());
+}
+
+DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent,
+                                          const String& sName, int dValue)
+{
+    return createChildElement(document, parent, sName, ::intToString(dValue));
+}
+
+DOMElement* XMLHelper::createChildElementBase64(DOMDocument* document, DOMElement* parent,
+                                                const String& sName, const unsigned char* data,
+                                                int length)
+{
+    return createChildElement(document, parent, sName, encodeBase64(data, length));
+}
+
+DOMElement* XMLHelper::createChildElementBase64(DOMDocument* document, DOMElement* parent,
+                                                const String& sName, const int* data, int count)
+{
+    return createChildElementBase64(document, parent, sName,
+                                    reinterpret_cast<const unsigned char*>(data),
+                                    count * static_cast<int>(sizeof(int)));
+}
+
+void XMLHelper::setNodeValue(DOMNode* node, const String& sValue)
+{
+    node->setNodeValue(XStr(sValue).get());
+}
+
+XMLCh* XMLHelper::convert2Base64(const unsigned char* data, int length)
+{
+    // Allocated by the library, so that XMLString::release frees it.
+    return xercesc::XMLString::replicate(toXML(encodeBase64(data, length)).c_str());
+}
+
+DOMNode* XMLHelper::findNode(const String& sName, DOMNodeList* nodes)
+{
+    if (!nodes)
+        return nullptr;
+    XStr name(sName);
+    for (XMLSize_t i = 0; i < nodes->getLength(); ++i) {
+        DOMNode* node = nodes->item(i);
+        if (node && xercesc::XMLString::equals(node->getNodeName(), name.get()))
+            return node;
+    }
+    return nullptr;
+}
+
+DOMNode* XMLHelper::findAttribute(const String& sName, DOMNamedNodeMap* attributes)
+{
+    if (!attributes)
+        return nullptr;
+    XStr name(sName);
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+        DOMNode* node = attributes->item(i);
+        if (node && xercesc::XMLString::equals(node->getNodeName(), name.get()))
+            return node;
+    }
+    return nullptr;
+}
+
+String XMLHelper::getNodeName(DOMNode* node) { return toString(node->getNodeName()); }
+
+String XMLHelper::getNodeValue(DOMNode* node)
+{
+    const XMLCh* value = node->getNodeValue();
+    if (!value)
+        value = node->getTextContent();
+    if (!value)
+        throw utils::CException("Exception in XMLHelper::getNodeValue(), nodeValue is null, "
+                                "node name:" +
+                                getNodeName(node));
+    return toString(value);
+}
+
+char XMLHelper::getNodeValueChar(DOMNode* node)
+{
+    String value = getNodeValue(node);
+    return value.empty() ? '\0' : value[0];
+}
+
+int XMLHelper::getIntValue(DOMNode* node) { return std::atoi(getNodeValue(node).c_str()); }
+
+long XMLHelper::getLongValue(DOMNode* node) { return std::atol(getNodeValue(node).c_str()); }
+
+void XMLHelper::getNodeValueBase64(DOMNode* node, unsigned char* out, unsigned char* outEnd,
+                                   unsigned char** outNext)
+{
+    unsigned char* next = decodeBase64(getNodeValue(node), out, outEnd);
+    if (outNext)
+        *outNext = next;
+}
+
+void XMLHelper::getNodeValueFromBase642Bytes(const String& sName, DOMNodeList* nodes,
+                                             unsigned char* data, int length)
+{
+    DOMNode* node = findNode(sName, nodes);
+    if (!node)
+        throw utils::CException("Exception in XMLHelper::getNodeValueFromBase642Bytes(), " +
+                                sName + " tag not found");
+    getNodeValueBase64(node, data, data + (length > 0 ? length : 0), nullptr);
+}
+
+void XMLHelper::getNodeValueFromBase642Bytes(const String& sName, DOMNodeList* nodes, int* data,
+                                             int count)
+{
+    getNodeValueFromBase642Bytes(sName, nodes, reinterpret_cast<unsigned char*>(data),
+                                 count * static_cast<int>(sizeof(int)));
+}
+
+int XMLHelper::getNodeValueInt(const String& sName, DOMNamedNodeMap* attributes)
+{
+    DOMNode* node = findAttribute(sName, attributes);
+    if (!node)
+        throw utils::CException("Exception in XMLHelper::getNodeValueInt(..)");
+    return getIntValue(node);
+}
+
+int XMLHelper::getNodeValueInt(const String& sName, DOMNodeList* nodes)
+{
+    DOMNode* node = findNode(sName, nodes);
+    if (!node)
+        throw utils::CException("Exception in XMLHelper::getNodeValueInt(..)");
+    return getIntValue(node);
+}
+
+void XMLHelper::secureParser(XercesDOMParser& parser)
+{
+    // Read-only once built, so one manager serves every parser and thread.
+    static SecurityManager securityManager;
+    static const bool configured = [] {
+        securityManager.setEntityExpansionLimit(1000);
+        return true;
+    }();
+    (void)configured;
+    parser.setLoadExternalDTD(false);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setCreateEntityReferenceNodes(false);
+    parser.setSecurityManager(&securityManager);
+}
+
+} // namespace engines

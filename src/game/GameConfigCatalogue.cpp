@@ -1,0 +1,419 @@
+#include <algorithm>
+#include <atomic>
+
+#include <log4cpp/Category.hh>
+
+#include "engines/XMLEngineConfig.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/Properties.h"
+#include "graphics/Face.h"
+#include "ot/AutoLock.h"
+#include "ot/StringUtils.h"
+#include "ot/io/File.h"
+
+// The player catalogue: lookups, the order by rating, the start players and
+// the engines and faces files it is loaded from and written back to.
+
+namespace game {
+
+namespace {
+
+log4cpp::Category& logger = getCategory("game.GameConfig");
+
+std::atomic<LONG> startIdX(-1);
+std::atomic<LONG> startIdO(-1);
+std::atomic<bool> catalogueLoaded(false);
+
+const char* const ENGINES_FILE = "./engines.xml";
+const char* const USER_ENGINES_FILE = "./engines_user.xml";
+const char* const PLUGINS_DIRECTORY = "./plugins";
+
+// Defaults of the attributes a file's element lacks; 11 and 13 are numbers.
+const char* const ATTRIBUTE_DEFAULTS[NUMBER_OF_ATTRIBUTES] = {
+    "", "", "", "", "", "LOCAL", "-1", "-1", "-1", "false", "LOCALHOST", "", "", "", "./engines.xml"};
+
+LONG highestId(const GameEngineInfoMap& map) { return map.empty() ? 0 : map.rbegin()->first; }
+
+// Plug-in players may load a library only when they come from a plug-in
+// directory's own engines file; the library is looked for inside it.
+void resolveLibraries(const GameEngineInfoMap& map, LONG lAfterId, const String& sPluginDirectory)
+{
+    for (auto it = map.upper_bound(lAfterId); it != map.end(); ++it) {
+        const ot::RefPtr<GameEngineInfo>& info = it->second;
+        if (info.isNull() || info->getType() != ENGINE_TYPE_DLL)
+            continue;
+        if (sPluginDirectory.empty()) {
+            logger.error(format("Error in GameConfig::initAllEnginesXML(), plug-in player %s of %s "
+                                "is outside a plug-in directory, its library is not loaded",
+                                info->getName().c_str(), info->getEnginesURL().c_str()));
+            continue;
+        }
+        info->setDllPath(GameConfig::resolvePluginLibrary(sPluginDirectory, info->getDllName()));
+    }
+}
+
+} // namespace
+
+void GameConfig::setCatalogueLoaded(BOOL bLoaded) { catalogueLoaded = bLoaded != FALSE; }
+BOOL GameConfig::isCatalogueLoaded() { return catalogueLoaded ? TRUE : FALSE; }
+
+void GameConfig::resetStartEngines()
+{
+    startIdX = -1;
+    startIdO = -1;
+}
+
+// ---- player descriptions from the files -------------------------------------------
+
+ot::RefPtr<GameEngineInfo> GameConfig::createGameEngineInfo(const String& enginePrefix,
+                                                            const ot::RefPtr<Properties>& enginesProperties)
+{
+    ot::RefPtr<GameEngineInfo> info;
+    try {
+        ot::RefPtr<graphics::Face> face = createFace(enginePrefix, enginesProperties);
+        info = new GameEngineInfo(face);
+        for (INT index = 0; index < NUMBER_OF_ATTRIBUTES; ++index) {
+            String key = enginePrefix + GameEngineInfo::getAttributeKey(index);
+            String value;
+            if (index == ATTRIBUTE_PORT)
+                value = intToString(enginesProperties->getInt(key, DEFAULT_SERVER_PORT));
+            else if (index == ATTRIBUTE_DLL_INIT_PARAMETER)
+                value = intToString(enginesProperties->getInt(key, -1));
+            else
+                value = enginesProperties->getString(key, ATTRIBUTE_DEFAULTS[index]);
+            info->setAttribute(index, value);
+        }
+    } catch (...) {
+        logger.error("Unknown Exception in GameConfig::createGameEngineInfo(String enginePrefix, "
+                     "RefPtr<Properties> enginesProperties)");
+    }
+    if (info.isNull())
+        info = new GameEngineInfo(ot::RefPtr<graphics::Face>(new graphics::Face()));
+    if (!info->checkHash(FALSE))
+        logger.info(format("Wrong hash in game engine: %s, rating set to default value: %ld, new "
+                           "hash: %ld",
+                           info->getName().c_str(), info->getRating(), info->getHash()));
+    return info;
+}
+
+// ---- start players ---------------------------------------------------------------
+
+LONG GameConfig::getStartGameEngineInfoId(CHAR cSquare)
+{
+    if (cSquare == 'X')
+        return startIdX;
+    if (cSquare == 'O')
+        return startIdO;
+    return -1;
+}
+
+void GameConfig::setStartGameEngineInfoId(CHAR cSquare, LONG lUniqueId)
+{
+    if (cSquare == 'X')
+        startIdX = lUniqueId;
+    else if (cSquare == 'O')
+        startIdO = lUniqueId;
+}
+
+ot::RefPtr<GameEngineInfo> GameConfig::getStartGameEngineInfo(CHAR cSquare)
+{
+    return getGameEngineInfo(getStartGameEngineInfoId(cSquare));
+}
+
+void GameConfig::initStartEngines()
+{
+    String nameX = Properties::getGlobalString("game.start.engineNameX", "LOCAL FEMALE 01");
+    String nameO = Properties::getGlobalString("game.start.engineNameO", "LOCAL FEMALE 02");
+    ot::RefPtr<GameEngineInfo> infoX = getGameEngineInfoByName(nameX);
+    ot::RefPtr<GameEngineInfo> infoO = getGameEngineInfoByName(nameO);
+
+    if (getNumberOfGameEngineInfos() < 2) {
+        const char* text = "Fatal error in GameConfig::initStartEngines(), less than 2 engines";
+        logger.fatal(text);
+        throw utils::CException(text);
+    }
+    if (!infoX.isNull())
+        setStartGameEngineInfoId('X', infoX->getUniqueId());
+    if (!infoO.isNull())
+        setStartGameEngineInfoId('O', infoO->getUniqueId());
+
+    const INT sorts[] = {LOCAL, COMPUTER, INTERNET};
+    auto choose = [&](LONG lExcluded) {
+        ot::RefPtr<GameEngineInfo> best;
+        for (INT sort : sorts) {
+            best = lExcluded == -1 ? getBestGameEngineInfoBySort(sort)
+                                   : getBestGameEngineInfoBySort(sort, lExcluded);
+            if (!best.isNull())
+                break;
+        }
+        return best;
+    };
+    // Only players of unknown sorts left: no start player can be chosen, and
+    // a game without players must not start.
+    auto fail = [](char side) {
+        String text = format("Fatal error in GameConfig::initStartEngines(), no start engine for %c",
+                             side);
+        logger.fatal(text);
+        throw utils::CException(text);
+    };
+
+    if (infoX.isNull()) {
+        ot::RefPtr<GameEngineInfo> best = choose(infoO.isNull() ? -1 : infoO->getUniqueId());
+        if (best.isNull())
+            fail('X');
+        setStartGameEngineInfoId('X', best->getUniqueId());
+        infoX = getStartGameEngineInfo('X');
+        logger.error(format("Error in GameConfig::initStartEngines(), gameEngineNameX: %s does not "
+                            "exist",
+                            nameX.c_str()));
+    }
+    if (infoO.isNull()) {
+        ot::RefPtr<GameEngineInfo> best = choose(infoX->getUniqueId());
+        if (best.isNull())
+            fail('O');
+        setStartGameEngineInfoId('O', best->getUniqueId());
+        logger.error(format("Error in GameConfig::initStartEngines(), gameEngineNameO: %s does not "
+                            "exist",
+                            nameO.c_str()));
+    }
+}
+
+// ---- lookups -------------------------------------------------------------------------
+
+ot::RefPtr<GameEngineInfo> GameConfig::getGameEngineInfo(LONG lUniqueId)
+{
+    ot::AutoLock lock(getSync());
+    GameEngineInfoMap& map = getGameEngineInfoMap();
+    auto it = map.find(lUniqueId);
+    if (it == map.end() || it->second.isNull()) {
+        logger.error(format("Error in GameConfig::getGameEngineInfo(LONG lUniqueId), no engine "
+                            "info for lUniqueId: %ld",
+                            lUniqueId));
+        return ot::RefPtr<GameEngineInfo>();
+    }
+    return it->second;
+}
+
+ot::RefPtr<GameEngineInfo> GameConfig::getGameEngineInfoByName(const String& sName)
+{
+    ot::AutoLock lock(getSync());
+    for (auto& entry : getGameEngineInfoMap())
+        if (!entry.second.isNull() && entry.second->getName() == sName)
+            return entry.second;
+    return ot::RefPtr<GameEngineInfo>();
+}
+
+ot::RefPtr<GameEngineInfo> GameConfig::getGameEngineInfoSortedByRating(INT dIndex, BOOL bReverse)
+{
+    ot::AutoLock lock(getSync());
+    if (bReverse)
+        dIndex = reverseIndex(dIndex);
+    GameEngineInfoVector& list = getGameEngineInfoList();
+    if (dIndex < 0 || dIndex >= getNumberOfGameEngineInfos() ||
+        dIndex >= static_cast<INT>(list.size())) {
+        logger.error(format("Error in GameConfig::getGameEngineInfoSortedByRating(INT dIndex, "
+                            "bReverse), wrong dIndex: %d, bReverse: %d",
+                            dIndex, bReverse));
+        return ot::RefPtr<GameEngineInfo>();
+    }
+    return list[static_cast<size_t>(dIndex)];
+}
+
+INT GameConfig::getGameEngineInfoIndexSortedByRating(const ot::RefPtr<GameEngineInfo>& info,
+                                                     BOOL bReverse)
+{
+    if (info.isNull())
+        return -1;
+    ot::AutoLock lock(getSync());
+    GameEngineInfoVector& list = getGameEngineInfoList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (info->equals(list[i]))
+            return bReverse ? reverseIndex(static_cast<INT>(i)) : static_cast<INT>(i);
+    return -1;
+}
+
+INT GameConfig::reverseIndex(INT dIndex) { return getNumberOfGameEngineInfos() - dIndex - 1; }
+
+ot::RefPtr<GameEngineInfo> GameConfig::getBestGameEngineInfoBySort(INT dSort)
+{
+    for (INT position = getNumberOfGameEngineInfos() - 1; position >= 0; --position) {
+        ot::RefPtr<GameEngineInfo> info = getGameEngineInfoSortedByRating(position, FALSE);
+        if (!info.isNull() && info->getSort() == dSort)
+            return info;
+    }
+    return ot::RefPtr<GameEngineInfo>();
+}
+
+ot::RefPtr<GameEngineInfo> GameConfig::getBestGameEngineInfoBySort(INT dSort,
+                                                                   LONG lExcludedUniqueId)
+{
+    for (INT position = getNumberOfGameEngineInfos() - 1; position >= 0; --position) {
+        ot::RefPtr<GameEngineInfo> info = getGameEngineInfoSortedByRating(position, FALSE);
+        if (!info.isNull() && info->getSort() == dSort && info->getUniqueId() != lExcludedUniqueId)
+            return info;
+    }
+    return ot::RefPtr<GameEngineInfo>();
+}
+
+void GameConfig::getAllEnginesURLs(std::vector<String>& urls)
+{
+    urls.push_back(ENGINES_FILE);
+    urls.push_back(USER_ENGINES_FILE);
+    ot::AutoLock lock(getSync());
+    for (const ot::RefPtr<GameEngineInfo>& info : getGameEngineInfoList()) {
+        if (info.isNull())
+            continue;
+        String url = info->getEnginesURL();
+        if (std::find(urls.begin(), urls.end(), url) == urls.end())
+            urls.push_back(url);
+    }
+}
+
+void GameConfig::sortEngines()
+{
+    ot::AutoLock lock(getSync());
+    std::vector<GameEngineInfo> copies;
+    for (auto& entry : getGameEngineInfoMap()) {
+        if (logger.isDebugEnabled())
+            logger.debug(format("GameConfig::sortEngines(), sorting of engine uniqueID: %ld",
+                                entry.first));
+        if (!entry.second.isNull())
+            copies.push_back(*entry.second);
+    }
+    // Stable, so players of equal rating keep the order of their ids.
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const GameEngineInfo& a, const GameEngineInfo& b) {
+                         return a.compareByRating(b) != FALSE;
+                     });
+    GameEngineInfoVector sorted;
+    for (GameEngineInfo& copy : copies) {
+        ot::RefPtr<GameEngineInfo> info = getGameEngineInfo(copy.getUniqueId());
+        if (!info.isNull())
+            sorted.push_back(info);
+    }
+    getGameEngineInfoList().swap(sorted);
+}
+
+// ---- the catalogue's files --------------------------------------------------------
+
+void GameConfig::initAllEnginesXML()
+{
+    setCatalogueLoaded(FALSE);
+    GameEngineInfoMap& map = getGameEngineInfoMap();
+    map.clear();
+    initAllFacesXML(".");
+
+    LONG before = highestId(map);
+    if (engines::XMLEngineConfig::initializeAll(ENGINES_FILE, map) != 0)
+        throw utils::CException(format("Error during parsing of the file %s", ENGINES_FILE));
+    resolveLibraries(map, before, "");
+
+    before = highestId(map);
+    if (engines::XMLEngineConfig::initializeAll(USER_ENGINES_FILE, map) != 0) {
+        ot::RefPtr<GameEngineInfo> local(
+            new GameEngineInfo(ENGINE_TYPE_PLAYER, LOCAL, "???", "???", createDefaultFace(LOCAL)));
+        local->setRemoteName("???");
+        ot::RefPtr<GameEngineInfo> server(new GameEngineInfo(ENGINE_TYPE_PLAYER, INTERNET, "SERVER",
+                                                             "SERVER", createDefaultFace(INTERNET)));
+        server->setRemoteName("SERVER");
+        server->setServer(TRUE);
+        server->setType(ENGINE_TYPE_REMOTE);
+        ot::RefPtr<GameEngineInfo> client(new GameEngineInfo(ENGINE_TYPE_PLAYER, INTERNET, "CLIENT",
+                                                             "CLIENT", createDefaultFace(INTERNET)));
+        client->setRemoteName("CLIENT");
+        client->setServer(FALSE);
+        client->setType(ENGINE_TYPE_REMOTE);
+        client->setServerURL("LOCALHOST");
+        for (const ot::RefPtr<GameEngineInfo>& info : {local, server, client})
+            map[info->getUniqueId()] = info;
+    }
+    resolveLibraries(map, before, "");
+
+    ot::io::File plugins(PLUGINS_DIRECTORY);
+    for (const String& name : plugins.list()) {
+        String directory = String(PLUGINS_DIRECTORY) + "/" + name;
+        if (!ot::io::File(directory).isDirectory())
+            continue;
+        initAllFacesXML(directory);
+        String file = directory + "/" + "engines.xml";
+        if (!ot::io::File(file).exists())
+            continue;
+        if (logger.isDebugEnabled())
+            logger.debug(format("GameConfig::initAllEnginesXML(), parsing file: %s", file.c_str()));
+        before = highestId(map);
+        if (engines::XMLEngineConfig::initializeAll(file, map) != 0)
+            throw utils::CException(format("Error during parsing of the file %s", file.c_str()));
+        resolveLibraries(map, before, directory);
+    }
+
+    sortEngines();
+    initStartEngines();
+    setCatalogueLoaded(TRUE);
+}
+
+void GameConfig::initAllFacesXML(const String& sFacesDirectory)
+{
+    String directory = sFacesDirectory + "/" + "faces";
+    for (const String& name : ot::io::File(directory).list()) {
+        String lower = ot::StringUtils::toLowerCase(name);
+        if (!ot::StringUtils::startsWith(lower, "faces") || !ot::StringUtils::endsWith(lower, ".xml"))
+            continue;
+        String file = directory + "/" + name;
+        ot::io::File entry(file);
+        if (entry.isDirectory() || !entry.exists())
+            continue;
+        if (logger.isDebugEnabled())
+            logger.debug(format("GameConfig::initAllFacesXML(String sFacesDirectory), parsing "
+                                "file: %s, start",
+                                file.c_str()));
+        // A damaged faces file costs its faces, not the start of the game.
+        if (engines::XMLEngineConfig::initializeAllFaces(file, getFaces()) != 0)
+            logger.error(format("Error during parsing of the file %s, its faces are skipped",
+                                file.c_str()));
+        if (logger.isDebugEnabled())
+            logger.debug(format("GameConfig::initAllFacesXML(String sFacesDirectory), parsing "
+                                "file: %s, end",
+                                file.c_str()));
+    }
+}
+
+BOOL GameConfig::storeAllEngines()
+{
+    if (!isCatalogueLoaded()) {
+        // Writing a catalogue that was never (or only partly) read would
+        // remove every player the files hold.
+        logger.error("Error in GameConfig::storeAllEngines(), the catalogue was not loaded, "
+                     "nothing stored");
+        return FALSE;
+    }
+    std::vector<String> urls;
+    getAllEnginesURLs(urls);
+    BOOL allStored = TRUE;
+    for (const String& url : urls) {
+        if (engines::XMLEngineConfig::storeAll(url, url) != 0) {
+            logger.error(format("Error in GameConfig::storeAllEngines(), the file %s was not "
+                                "stored",
+                                url.c_str()));
+            allStored = FALSE;
+        }
+    }
+    return allStored;
+}
+
+String GameConfig::resolvePluginLibrary(const String& sPluginDirectory, const String& sDllName)
+{
+    bool refused = sDllName.empty() || sDllName[0] == '/';
+    for (const String& part : ot::StringUtils::tokenize(sDllName, "/"))
+        if (part == "..")
+            refused = true;
+    if (refused) {
+        logger.error(format("Error in GameConfig::resolvePluginLibrary(String sPluginDirectory, "
+                            "String sDllName), refused library name: %s in %s",
+                            sDllName.c_str(), sPluginDirectory.c_str()));
+        return "";
+    }
+    return sPluginDirectory + "/" + sDllName;
+}
+
+} // namespace game

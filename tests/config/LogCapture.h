@@ -1,0 +1,67 @@
+#pragma once
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <log4cpp/AppenderSkeleton.hh>
+#include <log4cpp/Category.hh>
+#include <log4cpp/Priority.hh>
+
+#include "utils/utils.h"
+
+// Collects the messages of one log category at every level while it lives.
+class LogCapture : public log4cpp::AppenderSkeleton {
+public:
+    explicit LogCapture(const std::string& sCategory)
+        : AppenderSkeleton("capture:" + sCategory), category(getCategory(sCategory))
+    {
+        oldPriority = category.getPriority();
+        category.setPriority(log4cpp::Priority::DEBUG);
+        category.addAppender(*this);
+    }
+    ~LogCapture() override
+    {
+        category.removeAppender(this);
+        category.setPriority(oldPriority);
+    }
+
+    std::vector<std::string> lines() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
+    }
+    int count(const std::string& part) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(std::count_if(messages.begin(), messages.end(),
+                                              [&](const std::string& m) {
+                                                  return m.find(part) != std::string::npos;
+                                              }));
+    }
+    bool contains(const std::string& part) const { return count(part) > 0; }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.clear();
+    }
+
+    void close() override {}
+    bool reopen() override { return true; }
+    bool requiresLayout() const override { return false; }
+    void setLayout(log4cpp::Layout* layout) override { delete layout; }
+
+protected:
+    void _append(const log4cpp::LoggingEvent& event) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.push_back(event.message);
+    }
+
+private:
+    log4cpp::Category& category;
+    log4cpp::Priority::Value oldPriority;
+    mutable std::mutex mutex;
+    std::vector<std::string> messages;
+};

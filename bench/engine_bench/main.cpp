@@ -1,0 +1,185 @@
+// Time per move of every built-in engine type and search difficulty over a
+// fixed set of positions from engine games, the search's nodes per second,
+// and the incremental evaluation against the full one on the same positions.
+//
+// The positions come from games the engines play from fixed openings, so the
+// set is the same on every run; the total of searched nodes printed at the
+// end is the benchmark's signature: a change of it means the search plays
+// differently.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "MatchPlay.h"
+#include "engines/basic/BasicEngine.h"
+#include "engines/recursion/FastEngine.h"
+#include "engines/recursion/RecursionEngine.h"
+
+namespace {
+
+struct Position {
+    std::string board;
+    char side;
+};
+
+const std::vector<Position>& positions()
+{
+    static const std::vector<Position> set = [] {
+        // Pairs of quick and strong players, so the games run through quiet
+        // openings, middle games and fights with threes and fours.
+        const int pairs[][2] = {{43, 44}, {52, 55}, {44, 42}, {53, 43}, {41, 54}, {55, 44},
+                                {42, 53}, {44, 52}, {54, 41}, {43, 55}, {52, 44}, {40, 53}};
+        const std::vector<match::Opening> openings = match::makeOpenings(12, 20261218);
+        std::vector<Position> result;
+        for (size_t g = 0; g < openings.size(); ++g) {
+            auto x = match::makeEngine(pairs[g][0]);
+            auto o = match::makeEngine(pairs[g][1]);
+            const match::GameRecord record = match::playGame(*x, *o, openings[g], -1, 120);
+            std::string board(361, 'N');
+            // Every third position of the game, and the last four before its end.
+            for (size_t ply = 0; ply < record.moves.size(); ++ply) {
+                const bool sample = ply >= openings[g].size() &&
+                                    ((ply - openings[g].size()) % 3 == 0 || ply + 4 >= record.moves.size());
+                if (sample)
+                    result.push_back({board, ply % 2 ? 'O' : 'X'});
+                board[record.moves[ply]] = ply % 2 ? 'O' : 'X';
+            }
+        }
+        return result;
+    }();
+    return set;
+}
+
+std::map<int, std::uint64_t>& nodesByCode()
+{
+    static std::map<int, std::uint64_t> nodes;
+    return nodes;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+// One move per iteration, on the positions in turn.
+void moveTime(benchmark::State& state)
+{
+    const int code = static_cast<int>(state.range(0));
+    const std::vector<Position>& set = positions();
+    auto engine = match::makeEngine(code);
+    auto* search = dynamic_cast<engines::recursion::RecursionEngine*>(engine.get());
+    std::vector<double> times;
+    std::uint64_t nodes = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Position& p = set[i++ % set.size()];
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(engine->move(p.board.c_str(), p.side, -1));
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (search != nullptr)
+            nodes += search->getLastNodeCount();
+    }
+    double total = 0;
+    for (double t : times)
+        total += t;
+    state.counters["median_us"] = 1000 * percentile(times, 0.5);
+    state.counters["p95_us"] = 1000 * percentile(times, 0.95);
+    state.counters["max_us"] = 1000 * percentile(times, 1.0);
+    if (search != nullptr) {
+        state.counters["nodes"] = static_cast<double>(nodes);
+        state.counters["nodes_per_s"] = total > 0 ? nodes / (total / 1000.0) : 0;
+        if (times.size() == set.size())
+            nodesByCode()[code] = nodes;
+    }
+}
+
+void registerMoveTimes()
+{
+    const int count = static_cast<int>(positions().size());
+    for (int code : {40, 41, 42, 43, 44, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59})
+        benchmark::RegisterBenchmark("moveTime", moveTime)
+            ->Arg(code)
+            ->Iterations(count)
+            ->Unit(benchmark::kMillisecond);
+}
+
+void fullEvaluation(benchmark::State& state)
+{
+    const std::vector<Position>& set = positions();
+    engines::recursion::FastEngine engine(0);
+    engines::basic::GameStateEvaluation evaluation(0);
+    size_t i = 0;
+    for (auto _ : state) {
+        const Position& p = set[i++ % set.size()];
+        evaluation.clear();
+        engine.evaluate(&evaluation, p.board.c_str(), p.side, p.side == 'X' ? 'O' : 'X');
+        benchmark::DoNotOptimize(evaluation.getAttack()[180]);
+    }
+}
+
+// The search's step: two new stones applied to an evaluation and undone.
+void incrementalPair(benchmark::State& state)
+{
+    struct Prepared {
+        std::string board;
+        char side;
+        int p, q;
+        ot::RefPtr<engines::basic::GameStateEvaluation> evaluation;
+    };
+    engines::recursion::FastEngine engine(0);
+    engine.setRestoreStack(new engines::recursion::StackToRestoreOriginalEvaluation());
+    std::vector<Prepared> prepared;
+    for (const Position& p : positions()) {
+        engines::recursion::ResultMove list;
+        const int empty = static_cast<int>(std::count(p.board.begin(), p.board.end(), 'N'));
+        if (empty < 2)
+            continue;
+        engine.evaluateBestMove(&list, p.board.c_str(), empty, p.side);
+        const int first = list.getNextBestMove(p.board.c_str())->getPosition();
+        const int second = list.getNextBestMove(p.board.c_str())->getPosition();
+        Prepared item{p.board, p.side, first, second, list.getEvaluation()};
+        item.board[first] = p.side;
+        item.board[second] = p.side == 'X' ? 'O' : 'X';
+        prepared.push_back(item);
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        Prepared& item = prepared[i++ % prepared.size()];
+        const char other = item.side == 'X' ? 'O' : 'X';
+        engine.applyMovePair(item.evaluation.get(), &item.board[0], item.side, other, item.p, item.q);
+        benchmark::DoNotOptimize(item.evaluation->getAttack()[item.p]);
+        engine.restoreSquares(item.evaluation.get());
+        engine.restoreSquares(item.evaluation.get());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(fullEvaluation);
+BENCHMARK(incrementalPair);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::fprintf(stderr, "positions: %zu\n", positions().size());
+    registerMoveTimes();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::uint64_t total = 0;
+    for (const auto& entry : nodesByCode()) {
+        std::printf("nodes %d: %llu\n", entry.first, static_cast<unsigned long long>(entry.second));
+        total += entry.second;
+    }
+    std::printf("Bench: %llu\n", static_cast<unsigned long long>(total));
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Playing whole games between built-in engines, for the match runner and the
+// engine benchmark.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engines/AbstractEngine.h"
+
+namespace match {
+
+// Engine type codes as the catalogue uses them: 40..43 basic levels, 44 the
+// pattern engine, 50..59 the search at difficulty 1..10. Null for others.
+std::unique_ptr<engines::AbstractEngine> makeEngine(int code);
+bool isKnownCode(int code);
+
+// An opening: squares played alternately, X first.
+typedef std::vector<int> Opening;
+
+// Reads "# comment" and lines of 2 to 4 square indices (0..360); returns
+// false with a message on the first bad line.
+bool readOpenings(const std::string& path, std::vector<Opening>& openings, std::string& error);
+// count random openings of 2 to 4 stones near the centre, from seed.
+std::vector<Opening> makeOpenings(int count, std::uint32_t seed);
+
+struct GameRecord {
+    int winner = 0;          // 1 X, 2 O, 0 draw
+    bool onTime = false;     // the loser ran out of time
+    bool illegal = false;    // the loser answered an occupied or outside square
+    std::vector<int> moves;  // every square, the opening's first
+    double longestMoveMs[2] = {0, 0};
+};
+
+// Plays one game from the opening; untimed when gameMs is negative, else
+// each side has a clock of gameMs milliseconds.
+GameRecord playGame(engines::AbstractEngine& x, engines::AbstractEngine& o, const Opening& opening, long gameMs,
+                    int maxMoves = 361);
+
+// True when the side has five in a row on the board text.
+bool hasFive(const std::string& board, char side);
+
+}  // namespace match

@@ -1,0 +1,132 @@
+// Match runner: plays two built-in engines against each other from a file
+// of openings, each opening twice with the colours swapped, and prints the
+// result of the first engine.
+//
+//   vorlane-match A B GAMES OPENINGS [--time MS]
+//   vorlane-match --make-openings COUNT SEED
+//
+// A and B are engine type codes (40..44, 50..59). With --time each side has a
+// game clock of MS milliseconds and running out loses.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "MatchPlay.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: vorlane-match A B GAMES OPENINGS [--time MS]\n"
+                 "       vorlane-match --make-openings COUNT SEED\n"
+                 "A, B: engine codes 40..44 (basic levels, pattern engine), 50..59 (search 1..10)\n");
+    return 2;
+}
+
+bool parseInt(const char* text, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--make-openings") {
+        long count = 0, seed = 0;
+        if (!parseInt(argv[2], count) || !parseInt(argv[3], seed) || count <= 0)
+            return usage();
+        std::printf("# %ld openings of 2 to 4 stones, X first; made by vorlane-match --make-openings %ld %ld\n",
+                    count, count, seed);
+        for (const match::Opening& opening : match::makeOpenings(static_cast<int>(count), seed)) {
+            for (size_t i = 0; i < opening.size(); ++i)
+                std::printf(i ? " %d" : "%d", opening[i]);
+            std::printf("\n");
+        }
+        return 0;
+    }
+    if (argc != 5 && argc != 7)
+        return usage();
+    long a = 0, b = 0, games = 0, gameMs = -1;
+    if (!parseInt(argv[1], a) || !parseInt(argv[2], b) || !parseInt(argv[3], games) || games <= 0)
+        return usage();
+    if (!match::isKnownCode(a) || !match::isKnownCode(b)) {
+        std::fprintf(stderr, "unknown engine code\n");
+        return usage();
+    }
+    if (argc == 7 && (std::string(argv[5]) != "--time" || !parseInt(argv[6], gameMs) || gameMs < 0))
+        return usage();
+    std::vector<match::Opening> openings;
+    std::string error;
+    if (!match::readOpenings(argv[4], openings, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (games > 2 * static_cast<long>(openings.size()))
+        std::fprintf(stderr, "note: %ld games from %zu openings repeat games (the engines are deterministic)\n",
+                     games, openings.size());
+
+    int wins = 0, draws = 0, losses = 0, timeLosses[2] = {0, 0}, illegal[2] = {0, 0};
+    double longest[2] = {0, 0};
+    std::vector<double> points;
+    for (long g = 0; g < games; ++g) {
+        const match::Opening& opening = openings[(g / 2) % openings.size()];
+        const bool aIsX = g % 2 == 0;
+        // Fresh engines per game: a game starts from the engine's first state.
+        auto first = match::makeEngine(static_cast<int>(a));
+        auto second = match::makeEngine(static_cast<int>(b));
+        engines::AbstractEngine& x = aIsX ? *first : *second;
+        engines::AbstractEngine& o = aIsX ? *second : *first;
+        const match::GameRecord record = match::playGame(x, o, opening, gameMs);
+        const int aSide = aIsX ? 1 : 2;
+        longest[0] = std::max(longest[0], record.longestMoveMs[aIsX ? 0 : 1]);
+        longest[1] = std::max(longest[1], record.longestMoveMs[aIsX ? 1 : 0]);
+        if (record.winner == 0) {
+            ++draws;
+            points.push_back(0.5);
+        } else if (record.winner == aSide) {
+            ++wins;
+            points.push_back(1);
+        } else {
+            ++losses;
+            points.push_back(0);
+        }
+        if (record.winner != 0) {
+            const int loser = record.winner == aSide ? 1 : 0;
+            timeLosses[loser] += record.onTime;
+            illegal[loser] += record.illegal;
+        }
+    }
+
+    const double n = static_cast<double>(points.size());
+    double mean = 0;
+    for (double p : points)
+        mean += p;
+    mean /= n;
+    double variance = 0;
+    for (double p : points)
+        variance += (p - mean) * (p - mean);
+    variance = n > 1 ? variance / (n - 1) : 0;
+    const double half = 1.96 * std::sqrt(variance / n);
+    auto elo = [](double s) {
+        s = std::min(std::max(s, 0.001), 0.999);
+        return -400.0 * std::log10(1.0 / s - 1.0);
+    };
+    std::printf("engines: %ld against %ld, %ld games from %zu openings%s\n", a, b, games,
+                std::min(openings.size(), static_cast<size_t>((games + 1) / 2)),
+                gameMs >= 0 ? (", clock " + std::to_string(gameMs) + " ms each").c_str() : ", untimed");
+    std::printf("wins %d, draws %d, losses %d\n", wins, draws, losses);
+    std::printf("score %.3f +- %.3f (95%%), Elo %+.0f [%+.0f, %+.0f]\n", mean, half, elo(mean), elo(mean - half),
+                elo(mean + half));
+    std::printf("longest move: %ld %.2f ms, %ld %.2f ms\n", a, longest[0], b, longest[1]);
+    std::printf("lost on time: %ld %d, %ld %d; illegal moves: %ld %d, %ld %d\n", a, timeLosses[0], b,
+                timeLosses[1], a, illegal[0], b, illegal[1]);
+    return 0;
+}

@@ -58,10 +58,24 @@ public:
     int isLoaded() const { return loaded; }
     void setLoaded(int dLoaded) { loaded = dLoaded; }
 
+    // Number of entries of the frame table when known (-1: not known); a
+    // script that leaves a table of known length stops there.
+    int getFrameTableLength() const { return frameTableLength; }
+    void setFrameTableLength(int dEntries) { frameTableLength = dEntries; }
+
     // ---- texture side (graphics layer, main thread) ------------------------
-    // getTexture, restoreTexture, releaseTexture, restoreAll and releaseAll
-    // belong here; they are added with the graphics layer, which owns the
-    // renderer. Loading is lazy: nothing above creates a texture.
+    // The texture to draw from: the own texture when owning, else the row's
+    // texture of the texture table (so a reloaded table texture is used as is).
+    SDL_Texture*& getTexture();
+    // Loads the own picture file into the own texture (0, or E_FAIL).
+    int restoreTexture();
+    void releaseTexture();
+    // Set when the last load failed; cleared by a load that works.
+    int isLoadFailed() const { return loadFailed; }
+    // Over the registry: reload every own texture (E_FAIL when any failed,
+    // after trying all) and release them all.
+    static int restoreAll();
+    static void releaseAll();
     // -------------------------------------------------------------------------
 
     // Every description built so far, in construction order.
@@ -81,6 +95,8 @@ private:
     int originX = 0;
     int originY = 0;
     int loaded = 0;
+    int loadFailed = 0;
+    int frameTableLength = -1;
 
     static std::mutex registryMutex;
     static std::vector<ot::RefPtr<PictureAnimationInfo>>& registry();

@@ -1,0 +1,578 @@
+#include "gfx.h"
+
+#include <SDL_image.h>
+#include <SDL_syswm.h>
+
+#include <cassert>
+
+#include <log4cpp/Category.hh>
+
+#include "game/GameConfig.h"
+#include "game/Properties.h"
+#include "graphics/Animation.h"
+#include "graphics/PictureAnimationInfo.h"
+#include "graphics/effects/Effect.h"
+#include "vorlane.h"
+
+using game::GameConfig;
+
+namespace {
+log4cpp::Category& logger = getCategory(ROOT_LOGGER_ID);
+
+void realSleep(DWORD ms) { Sleep(ms); }
+gfx::FlipSleeper flipSleeper = realSleep;
+std::vector<gfx::BltRecord>* bltRecorder = nullptr;
+gfx::CursorRefresh cursorRefresh = nullptr;
+
+const Uint32 WINDOW_FLAGS_FULLSCREEN = SDL_WINDOW_FULLSCREEN;
+const Uint32 WINDOW_FLAGS_WINDOWED = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+
+void destroyNativeWindow()
+{
+    // SDL_DestroyWindow in CleanupGraphics has already taken the native
+    // window with it; only the stale handle is left to forget.
+    g_h_window = nullptr;
+}
+
+long flipPeriod()
+{
+    long period = game::Properties::getGlobalLong("graphics.screen.flipperiod", DEFAULT_FLIP_PERIOD);
+    if (period < MIN_FLIP_PERIOD)
+        return MIN_FLIP_PERIOD;
+    if (period > MAX_FLIP_PERIOD)
+        return MAX_FLIP_PERIOD;
+    return period;
+}
+
+// Unsigned clock values compared through their difference, so that the wrap
+// of the 32-bit clock after 49.7 days does not stall the pacing.
+bool isBefore(DWORD a, DWORD b) { return static_cast<int32_t>(a - b) < 0; }
+
+} // namespace
+
+// Stand-in until the event loop's own definition is linked, which replaces it.
+__attribute__((weak)) void resetInputState() {}
+
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+HWND g_h_window = nullptr;
+bool g_b_sdlvideo_init = false;
+bool g_b_graphics_ready = false;
+DWORD g_last_flip_time = 0;
+DWORD g_next_flip_time = 0;
+SDL_RendererInfo g_renderer_info;
+unsigned g_renderer_generation = 0;
+std::vector<SignedBltObjectToDraw*> signedBltObjectToDrawVector;
+
+TextureInfo textureInfoTable[TEXTURE_COUNT + 1] = {
+    {nullptr, 286, 176, "BOARD SQUARES 22X22", "gfx/fonts/22X22.png", 0, 0, 0},
+    {nullptr, 640, 400, "MAIN_MENU_ITEMS_100X22", "gfx/menu_items/buttons.png", 0, 0, 0},
+    {nullptr, 112, 466, "MAIN_MENU", "gfx/menus/mainmenu.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_MOVES_HISTORY", "gfx/menus/extmenumoves.png", 0, 0, 0},
+    {nullptr, 60, 24, "NUMBERS_6X8", "gfx/fonts/font6X8.png", 0, 0, 0},
+    {nullptr, 227, 192, "FONT_01", "gfx/fonts/font1.png", 1, 0x404040, 0},
+    {nullptr, 303, 344, "FONT_02", "gfx/fonts/font2.png", 0, 0, 0},
+    {nullptr, 240, 132, "BOARD_NUMBERS_12X22", "gfx/fonts/12X22.png", 0, 0, 0},
+    {nullptr, 220, 144, "BOARD_NUMBERS_22X12", "gfx/fonts/22X12.png", 0, 0, 0},
+    {nullptr, 320, 200, "BOARD_SIGNS_12X12", "gfx/fonts/12X12.png", 0, 0, 0},
+    {nullptr, 438, 438, "BOARD", "gfx/board/board.png", 0, 0, 0},
+    {nullptr, 438, 438, "BOARD", "gfx/board/boardloadsave.png", 0, 0, 0},
+    {nullptr, 184, 138, "CURSOR", "gfx/cursors/Cursor.png", 1, 0x404040, 0},
+    {nullptr, 466, 466, "OPTIONS_MENU", "gfx/menus/optionsmenu.png", 0, 0, 0},
+    {nullptr, 438, 298, "OPTIONS_MENU_COMPUTER", "gfx/menus/optionsmenucomputer.png", 0, 0, 0},
+    {nullptr, 438, 298, "OPTIONS_MENU_HUMAN", "gfx/menus/optionsmenuhuman.png", 0, 0, 0},
+    {nullptr, 438, 298, "OPTIONS_MENU_INTERNET", "gfx/menus/optionsmenuinternet.png", 0, 0, 0},
+    {nullptr, 438, 298, "OPTIONS_MENU_INTERNET_SERVER", "gfx/menus/optionsmenuinternetserver.png", 0, 0, 0},
+    {nullptr, 466, 466, "OPTIONS_MENU_GAME", "gfx/menus/optionsmenugame.png", 0, 0, 0},
+    {nullptr, 466, 466, "SETUP_MENU", "gfx/menus/setupmenu.png", 0, 0, 0},
+    {nullptr, 320, 200, "SCROLLBAR", "gfx/menu_items/scrollbar.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_ENGINES", "gfx/menus/extmenuengines.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_SCORE", "gfx/menus/extmenuscore.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_STATUS", "gfx/menus/extmenustatus.png", 0, 0, 0},
+    {nullptr, 412, 270, "EXTENSION_MENU_STATUS_LABELS", "gfx/menus/extmenustatus_labels.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_LOAD", "gfx/menus/extmenuload.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_SAVE", "gfx/menus/extmenusave.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_GAME", "gfx/menus/extmenugame.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_INFO", "gfx/menus/extmenuinfo.png", 0, 0, 0},
+    {nullptr, 216, 466, "EXTENSION_MENU_INFO", "gfx/menus/extmenusetup.png", 0, 0, 0},
+    {nullptr, 206, 176, "FONT_CHAT", "gfx/fonts/chatfont.png", 0, 0, 0},
+    {nullptr, 796, 90, "CHAT BOARD", "gfx/chat/chatboard.png", 0, 0, 0},
+    {nullptr, 388, 44, "CHAT_BUTTONS", "gfx/chat/chatbutt.png", 0, 0, 0},
+    {nullptr, 796, 38, "SYS_COM", "gfx/syscom/syscom.png", 0, 0, 0},
+    {nullptr, 466, 466, "HALL_OF_FAME", "gfx/menus/hof.png", 0, 0, 0},
+    {nullptr, 158, 96, "ON_OFF", "gfx/menu_items/onoff.png", 0, 0, 0},
+    {nullptr, 0, 0, "", "", 0, 0, 0},
+};
+
+// ---- set-up and release ------------------------------------------------------
+
+HRESULT InitGraphics()
+{
+    HRESULT hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16,
+                           GameConfig::isFullscreen());
+    if (hr == E_FAIL) {
+        if (!GameConfig::isFullscreen())
+            return E_FAIL;
+        logger.error("InitGraphics, initialization of fullscreen graphics has failed, try again with default resolution");
+        GameConfig::setFullscreenResolution(0);
+        CleanupGraphics();
+        destroyNativeWindow();
+        hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16, true);
+        if (hr == E_FAIL)
+            return E_FAIL;
+    }
+    graphics::effects::initEffects(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(),
+                                   GameConfig::getScreenOffsetX(), GameConfig::getScreenOffsetY(), 16);
+    return 0;
+}
+
+HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
+{
+    try {
+        logger.debug(format("InitVideo fullscreen: %d", fullscreen ? 1 : 0));
+        assert(g_b_sdlvideo_init == false);
+        GameConfig::setFullscreen(fullscreen);
+
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw utils::CSdlException("CVideo::init", SDL_GetError());
+        SDL_ShowCursor(SDL_DISABLE);
+
+        Uint32 flags = fullscreen ? WINDOW_FLAGS_FULLSCREEN : WINDOW_FLAGS_WINDOWED;
+        if (SDL_CreateWindowAndRenderer(width, height, flags, &g_window, &g_renderer) != 0)
+            throw utils::CSdlException("CVideo::init", SDL_GetError());
+        ++g_renderer_generation;
+        if (!fullscreen)
+            setWindowTitleAndIcon("Vorlane");
+
+        SDL_GetRendererInfo(g_renderer, &g_renderer_info);
+        SDL_SetRenderTarget(g_renderer, nullptr);
+        if (fullscreen) {
+            logger.debug(format("sdl renderer info, SDL_RENDERER_ACCELERATED %d",
+                                (g_renderer_info.flags & SDL_RENDERER_ACCELERATED) ? 1 : 0));
+            logger.debug(format("sdl renderer info, SDL_RENDERER_TARGETTEXTURE %d",
+                                (g_renderer_info.flags & SDL_RENDERER_TARGETTEXTURE) ? 1 : 0));
+            logger.debug(format("sdl renderer info, SDL_RENDERER_PRESENTVSYNC) %d",
+                                (g_renderer_info.flags & SDL_RENDERER_PRESENTVSYNC) ? 1 : 0));
+            logger.debug(format("sdl renderer info, SDL_RENDERER_SOFTWARE %d",
+                                (g_renderer_info.flags & SDL_RENDERER_SOFTWARE) ? 1 : 0));
+        }
+        if (!(g_renderer_info.flags & SDL_RENDERER_ACCELERATED) ||
+            !(g_renderer_info.flags & SDL_RENDERER_TARGETTEXTURE))
+            logger.error("sdl renderer is not HW accelerated and there is not the target texture for the renderer");
+
+        if (fullscreen) {
+            SDL_DisplayMode mode;
+            if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+                logger.debug(format("Current Display info, screen width: %d, screen height: %d", mode.w, mode.h));
+                if (mode.w != width || mode.h != height) {
+                    logger.error("InitGraphics(..), set fullscreen size differs from required");
+                    throw utils::CSdlException("CVideo::init", "set fullscreen size differs from required");
+                }
+            }
+        }
+        logRendererInfo(g_renderer_info);
+
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(g_window, &info)) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+            if (info.subsystem == SDL_SYSWM_X11)
+                g_h_window = reinterpret_cast<HWND>(static_cast<uintptr_t>(info.info.x11.window));
+            else
+#endif
+                g_h_window = g_window;
+        } else {
+            logger.error("InitGraphics(..), hwnd of window could not been got");
+        }
+
+        g_b_sdlvideo_init = true;
+        resetInputState();
+
+        if (RestoreTextures() < 0) {
+            logger.fatal("RestoreTextures() failed.");
+            return E_FAIL;
+        }
+        g_b_graphics_ready = true;
+
+        if (graphicCursor && cursorRefresh)
+            cursorRefresh();
+        return 0;
+    } catch (const utils::CSdlException& e) {
+        resetInputState();
+        e.log();
+        return E_FAIL;
+    }
+}
+
+void setWindowTitleAndIcon(const String& sTitle)
+{
+    SDL_SetWindowTitle(g_window, sTitle.c_str());
+    SDL_Surface* icon = IMG_Load("gfx/others/vorlane.png");
+    if (!icon) {
+        logger.fatal("Error vorlane icon was not loaded.");
+        return;
+    }
+    SDL_SetWindowIcon(g_window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void logRendererInfo(const SDL_RendererInfo& info)
+{
+    logger.debug("video info start");
+    logger.debug(format("Is it used hardware acceleration? %d", static_cast<int>(info.flags & SDL_RENDERER_ACCELERATED)));
+    logger.debug("video info end");
+}
+
+HRESULT RestoreTextures()
+{
+    graphics::PictureAnimationInfo::restoreAll();
+    for (int i = 0; i < TEXTURE_COUNT; ++i) {
+        TextureInfo* ddsi = &textureInfoTable[i];
+        SDL_Surface* picture = IMG_Load(ddsi->fileName);
+        if (!picture) {
+            logger.error(format("Error in RestoreTextures(), IMG_Load(ddsi->fileName) for Texture %s has failed.", ddsi->name));
+            return E_FAIL;
+        }
+        if (ddsi->colorKeyFlag) {
+            ddsi->mappedColorKey = SDL_MapRGB(picture->format, (ddsi->colorKey >> 16) & 0xFF,
+                                              (ddsi->colorKey >> 8) & 0xFF, ddsi->colorKey & 0xFF);
+            if (SDL_SetColorKey(picture, SDL_TRUE, ddsi->mappedColorKey) != 0)
+                logger.error(format("Error in RestoreTextures(), source color key setting for Texture %s has failed.", ddsi->name));
+        }
+        if (ddsi->texture)
+            SDL_DestroyTexture(ddsi->texture);
+        ddsi->texture = SDL_CreateTextureFromSurface(g_renderer, picture);
+        SDL_FreeSurface(picture);
+        if (!ddsi->texture) {
+            // Every screen draws from this table: a row that cannot be made
+            // fails the set-up like a missing file.
+            logger.error(format("Error in RestoreTextures(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.", ddsi->name));
+            return E_FAIL;
+        }
+    }
+    return CheckTexturesSize();
+}
+
+HRESULT CheckTexturesSize()
+{
+    HRESULT result = 0;
+    for (int i = 0; i < TEXTURE_COUNT; ++i) {
+        TextureInfo& row = textureInfoTable[i];
+        if (!row.texture)
+            continue;
+        int w = 0, h = 0;
+        SDL_QueryTexture(row.texture, nullptr, nullptr, &w, &h);
+        if (w != row.width) {
+            logger.fatal(format("Error in CheckTexturesSize(), texture width: %d differs from registered width: %d for Texture %s, texture index: %d",
+                                w, row.width, row.name, i));
+            result = E_FAIL;
+        }
+        if (h != row.height) {
+            logger.fatal(format("Error in CheckTexturesSize(), texture height: %d differs from registered height: %d for Texture %s, texture index: %d",
+                                h, row.height, row.name, i));
+            result = E_FAIL;
+        }
+    }
+    return result;
+}
+
+void CleanupGraphics()
+{
+    logger.debug("CleanupGraphics(), start");
+    graphics::PictureAnimationInfo::releaseAll();
+    graphics::effects::releaseEffects();
+    for (int i = 0; i < TEXTURE_COUNT; ++i) {
+        if (textureInfoTable[i].texture) {
+            SDL_DestroyTexture(textureInfoTable[i].texture);
+            textureInfoTable[i].texture = nullptr;
+        }
+    }
+    if (g_renderer) {
+        SDL_DestroyRenderer(g_renderer);
+        g_renderer = nullptr;
+        ++g_renderer_generation;
+    }
+    if (g_window) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_b_sdlvideo_init = false;
+    clearSignedBltObjects();
+    logger.debug("CleanupGraphics(), end");
+}
+
+// ---- blits ---------------------------------------------------------------------
+
+TextureInfo* getTextureInfo(INT nTextureIndex)
+{
+    if (nTextureIndex < 0 || nTextureIndex >= TEXTURE_COUNT) {
+        logger.error(format("Error in getTextureInfo(), texture index %d is out of the table", nTextureIndex));
+        return &textureInfoTable[TEXTURE_COUNT];
+    }
+    return &textureInfoTable[nTextureIndex];
+}
+
+HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src, SDL_Rect* dst)
+{
+    const int screenWidth = GameConfig::getScreenWidth();
+    const int screenHeight = GameConfig::getScreenHeight();
+    x += GameConfig::getScreenOffsetX();
+    y += GameConfig::getScreenOffsetY();
+
+    int excess = x + (prc->right - prc->left) - (screenWidth - 1);
+    if (excess > 0)
+        prc->right -= excess;
+    excess = y + (prc->bottom - prc->top) - (screenHeight - 1);
+    if (excess > 0)
+        prc->bottom -= excess;
+    if (x < 0) {
+        prc->left -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        prc->top -= y;
+        y = 0;
+    }
+
+    if (x + (prc->right - prc->left) < 0) {
+        logger.error(format("Error in %s, right limit<0 - outside of the screen.", caller));
+        return E_FAIL;
+    }
+    if (y + (prc->bottom - prc->top) < 0) {
+        logger.error(format("Error in %s, bottom limit<0 - outside of the screen.", caller));
+        return E_FAIL;
+    }
+    if (prc->bottom < prc->top) {
+        logger.error(format("Error in %s, bottom limit<top limit.", caller));
+        return E_FAIL;
+    }
+    if (prc->right < prc->left) {
+        logger.error(format("Error in %s, right limit<left limit.", caller));
+        return E_FAIL;
+    }
+    *src = SDL_Rect{prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top};
+    *dst = SDL_Rect{x, y, prc->right - prc->left, prc->bottom - prc->top};
+    return 0;
+}
+
+HRESULT BltObject(INT x, INT y, RECT* prc, INT nTextureIndex)
+{
+    TextureInfo* row = getTextureInfo(nTextureIndex);
+    if (bltRecorder && prc) {
+        bltRecorder->push_back({x, y, *prc, row->texture, nTextureIndex, false});
+        return 0;
+    }
+    if (!row->texture)
+        return E_FAIL;
+    HRESULT hr = BltObject(x, y, prc, row->texture);
+    if (hr != 0)
+        logger.fatal(format("Error in BltObject(INT x, INT y, RECT* prc, INT nTextureIndex) from BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), Texture: %s, textureIndex: %d, texture width: %d, texture height: %d",
+                            row->name, nTextureIndex, row->width, row->height));
+    return hr;
+}
+
+HRESULT BltObject(INT x, INT y, RECT* prc, SDL_Texture* pdds)
+{
+    try {
+        if (!pdds)
+            return E_FAIL;
+        if (!prc) {
+            logger.error("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), null prc");
+            return E_FAIL;
+        }
+        if (bltRecorder) {
+            bltRecorder->push_back({x, y, *prc, pdds, -1, false});
+            return 0;
+        }
+        SDL_Rect src, dst;
+        HRESULT hr = checkBltRects("BltObject()", x, y, prc, &src, &dst);
+        if (hr != 0)
+            return hr;
+        int checkW = 0, checkH = 0;
+        SDL_QueryTexture(pdds, nullptr, nullptr, &checkW, &checkH);
+        if (src.x + src.w > checkW) {
+            logger.fatal(format("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), srcRect is out of range X, srcrect.x: %d, srcrect.w: %d, checkW: %d",
+                                src.x, src.w, checkW));
+            return E_FAIL;
+        }
+        if (src.y + src.h > checkH) {
+            logger.fatal(format("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), , srcRect is out of range Y, srcrect.y: %d, srcrect.h: %d, checkH: %d",
+                                src.y, src.h, checkH));
+            return E_FAIL;
+        }
+        if (SDL_RenderCopy(g_renderer, pdds, &src, &dst) != 0) {
+            logger.error(format("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
+            return E_FAIL;
+        }
+        return 0;
+    } catch (...) {
+        logger.fatal("Caught unknown exception in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds)");
+        throw;
+    }
+}
+
+int BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc)
+{
+    if (!pdds || !prc)
+        return E_FAIL;
+    SDL_Rect src, dst;
+    HRESULT hr = checkBltRects("BltObjectDirect()", x, y, prc, &src, &dst);
+    if (hr != 0)
+        return hr;
+    int result = SDL_RenderCopy(g_renderer, pdds, &src, &dst);
+    if (result < 0)
+        logger.error(format("Error in BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
+    return result;
+}
+
+void SignBltObject(INT x, INT y, RECT* prc, INT nTextureIndex)
+{
+    if (!prc) {
+        logger.error("Error in SignBltObject(), null prc");
+        return;
+    }
+    TextureInfo* row = getTextureInfo(nTextureIndex);
+    if (bltRecorder) {
+        bltRecorder->push_back({x, y, *prc, row->texture, nTextureIndex, true});
+        return;
+    }
+    if (!row->texture)
+        return;
+    signedBltObjectToDrawVector.push_back(new SignedBltObjectToDraw{
+        prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top, x, y, row->texture});
+}
+
+void drawSignedBltObjects()
+{
+    for (SignedBltObjectToDraw* s : signedBltObjectToDrawVector) {
+        RECT rect{s->srcX, s->srcY, s->srcX + s->width, s->srcY + s->height};
+        SDL_Rect src, dst;
+        if (checkBltRects("drawSignedBltObjects()", s->dstX, s->dstY, &rect, &src, &dst) != 0)
+            continue;
+        if (SDL_RenderCopy(g_renderer, s->texture, &src, &dst) != 0)
+            logger.error(format("Error in drawSignedBltObjects(), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
+    }
+    clearSignedBltObjects();
+}
+
+void clearSignedBltObjects()
+{
+    for (SignedBltObjectToDraw* s : signedBltObjectToDrawVector)
+        delete s;
+    signedBltObjectToDrawVector.clear();
+}
+
+// ---- frame ---------------------------------------------------------------------
+
+void RenderClear()
+{
+    assert(g_b_sdlvideo_init);
+    if (!g_renderer)
+        return;
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+}
+
+HRESULT Flip()
+{
+    DWORD now = timeGetTime();
+    if (g_next_flip_time != 0 && isBefore(now, g_next_flip_time)) {
+        DWORD again = timeGetTime();
+        if (!isBefore(g_next_flip_time, again))
+            flipSleeper(g_next_flip_time - again);
+    } else {
+        g_next_flip_time = now;
+    }
+    g_last_flip_time = timeGetTime();
+    assert(g_b_sdlvideo_init);
+    if (g_renderer)
+        SDL_RenderPresent(g_renderer);
+    long period = flipPeriod();
+    g_next_flip_time += static_cast<DWORD>(period);
+    DWORD clock = timeGetTime();
+    if (isBefore(g_next_flip_time, clock))
+        g_next_flip_time = clock + static_cast<DWORD>(period);
+    return 0;
+}
+
+HRESULT Repaint() { return Flip(); }
+
+// ---- screen modes ------------------------------------------------------------
+
+namespace {
+
+bool setUp()
+{
+    return InitGraphics() == 0 && g_b_sdlvideo_init;
+}
+
+// Tears the window down and builds it in the given mode. When that fails the
+// previous mode is tried, then the plain 800 x 600 window, so the program is
+// not left without a window while one can be had.
+void rebuild(bool fullscreen, int resolution)
+{
+    const bool oldFullscreen = GameConfig::isFullscreen();
+    const int oldResolution = GameConfig::getFullscreenResolution();
+
+    CleanupGraphics();
+    destroyNativeWindow();
+    GameConfig::setFullscreen(fullscreen);
+    GameConfig::setFullscreenResolution(resolution);
+    bool ok = setUp();
+    if (!ok) {
+        logger.error(format("Error in the switch of screen mode, fullscreen: %d, resolution: %d; going back to the previous mode",
+                            fullscreen ? 1 : 0, resolution));
+        CleanupGraphics();
+        GameConfig::setFullscreen(oldFullscreen);
+        GameConfig::setFullscreenResolution(oldResolution);
+        ok = setUp();
+    }
+    if (!ok && (oldFullscreen || fullscreen)) {
+        logger.error("Error in the switch of screen mode, going back to the 800 x 600 window");
+        CleanupGraphics();
+        GameConfig::setFullscreen(false);
+        ok = setUp();
+    }
+    if (!ok) {
+        logger.fatal("Error in the switch of screen mode, no window could be made");
+        CleanupGraphics();
+        pushUserEvent(UM_QUIT);
+        return;
+    }
+    graphics::Animation::reInitAll();
+}
+
+} // namespace
+
+void toggleFullScreen() { switchScreenMode(GameConfig::getFullscreenResolution()); }
+
+void switchScreenMode(INT dResolution) { rebuild(!GameConfig::isFullscreen(), dResolution); }
+
+void setFullScreenResolution(INT dResolution)
+{
+    if (dResolution == GameConfig::getFullscreenResolution())
+        return;
+    if (GameConfig::isFullscreen())
+        rebuild(true, dResolution);
+    else
+        GameConfig::setFullscreenResolution(dResolution);
+}
+
+void goFullScreen()
+{
+    if (GameConfig::isFullscreen())
+        return;
+    rebuild(true, GameConfig::getFullscreenResolution());
+}
+
+namespace gfx {
+
+void setFlipSleeper(FlipSleeper sleeper) { flipSleeper = sleeper ? sleeper : realSleep; }
+
+void setBltRecorder(std::vector<BltRecord>* recorder) { bltRecorder = recorder; }
+
+void setCursorRefresh(CursorRefresh refresh) { cursorRefresh = refresh; }
+
+} // namespace gfx

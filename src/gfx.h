@@ -1,0 +1,111 @@
+#pragma once
+
+// The graphics layer: the one SDL window with its renderer, the fixed table of
+// textures every screen is drawn from, blits onto the 800 x 600 logical
+// screen (at once or deferred to the end of the frame), clearing and the paced
+// presentation, and the switches of screen mode. Main thread only.
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "utils/utils.h"
+#include "win32/win32.h"
+
+// One row of the texture table.
+struct TextureInfo {
+    SDL_Texture* texture;
+    int width;        // registered size; a loaded picture must match it
+    int height;
+    const char* name; // for log texts only
+    const char* fileName;
+    int colorKeyFlag;
+    int colorKey;     // 0xRRGGBB
+    Uint32 mappedColorKey;
+};
+
+// A blit queued by SignBltObject, drawn by drawSignedBltObjects.
+struct SignedBltObjectToDraw {
+    int srcX, srcY, width, height;
+    int dstX, dstY;
+    SDL_Texture* texture;
+};
+
+const int TEXTURE_COUNT = 36;
+const int LOGICAL_SCREEN_WIDTH = 800;
+const int LOGICAL_SCREEN_HEIGHT = 600;
+const long DEFAULT_FLIP_PERIOD = 50;
+const long MIN_FLIP_PERIOD = 1;
+const long MAX_FLIP_PERIOD = 1000;
+
+extern SDL_Window* g_window;
+extern SDL_Renderer* g_renderer;
+extern HWND g_h_window;
+extern bool g_b_sdlvideo_init;
+extern bool g_b_graphics_ready;
+extern DWORD g_last_flip_time;
+extern DWORD g_next_flip_time;
+extern SDL_RendererInfo g_renderer_info;
+// Counts window set-ups and releases. Textures made by others (animation
+// frames) remember it: a texture of an older renderer has gone with it.
+extern unsigned g_renderer_generation;
+
+// 36 rows and a terminating row whose texture is null.
+extern TextureInfo textureInfoTable[TEXTURE_COUNT + 1];
+extern std::vector<SignedBltObjectToDraw*> signedBltObjectToDrawVector;
+
+HRESULT InitGraphics();
+HRESULT InitVideo(int width, int height, int bitsPerPixel, bool fullscreen);
+HRESULT RestoreTextures();
+HRESULT CheckTexturesSize();
+void CleanupGraphics();
+
+HRESULT BltObject(INT x, INT y, RECT* prc, INT nTextureIndex);
+HRESULT BltObject(INT x, INT y, RECT* prc, SDL_Texture* pdds);
+int BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc);
+void SignBltObject(INT x, INT y, RECT* prc, INT nTextureIndex);
+void drawSignedBltObjects();
+void clearSignedBltObjects();
+// Adds the screen offset and clips the rectangle (in place) so that a blit
+// never reaches the last column or row of the window; fills the source and
+// destination rectangles of the copy.
+HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src, SDL_Rect* dst);
+// The row of a texture index; an index outside 0 to 35 gets the terminating
+// row (no texture, size 0) and an error log.
+TextureInfo* getTextureInfo(INT nTextureIndex);
+
+void RenderClear();
+HRESULT Flip();
+HRESULT Repaint();
+
+void toggleFullScreen();
+void switchScreenMode(INT dResolution);
+void setFullScreenResolution(INT dResolution);
+void goFullScreen();
+void setWindowTitleAndIcon(const String& sTitle);
+void logRendererInfo(const SDL_RendererInfo& info);
+
+namespace gfx {
+
+// The sleep of Flip's pacing; tests put one here that moves a fake clock.
+typedef void (*FlipSleeper)(DWORD milliseconds);
+void setFlipSleeper(FlipSleeper sleeper);
+
+// Blits that go to a recorder instead of the renderer, for tests of drawing
+// code: BltObject (either form) and SignBltObject append here and succeed
+// when a recorder is set. drawSignedBltObjects then only empties the queue.
+struct BltRecord {
+    int x, y;
+    RECT rect;
+    SDL_Texture* texture;
+    int textureIndex;  // -1 for a blit of a texture outside the table
+    bool deferred;
+};
+void setBltRecorder(std::vector<BltRecord>* recorder);
+
+// Run after every window set-up while the drawn cursor exists: places the
+// cursor at the mouse, shows it and posts a motion event at its position.
+typedef void (*CursorRefresh)();
+void setCursorRefresh(CursorRefresh refresh);
+
+} // namespace gfx

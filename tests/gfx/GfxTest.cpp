@@ -1,0 +1,380 @@
+#include "GfxTestSupport.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gfx.h"
+#include "vorlane.h"
+
+using namespace gfxtest;
+
+namespace {
+
+const Uint32 BLACK = 0xFF000000u;
+const Uint32 RED = 0xFFFF0000u;
+const Uint32 GREEN = 0xFF00FF00u;
+const Uint32 BLUE = 0xFF0000FFu;
+
+class Gfx : public WindowTest {};
+
+} // namespace
+
+TEST_F(Gfx, TablePicturesLoadWithTheirSizesAndKeys)
+{
+    for (int i = 0; i < TEXTURE_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        TextureInfo* row = getTextureInfo(i);
+        ASSERT_NE(row->texture, nullptr);
+        int w = 0, h = 0;
+        SDL_QueryTexture(row->texture, nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, row->width);
+        EXPECT_EQ(h, row->height);
+    }
+    EXPECT_TRUE(g_b_sdlvideo_init);
+    EXPECT_TRUE(g_b_graphics_ready);
+
+    // Row 12 is keyed: its left half (0x404040) lets the background through.
+    SDL_Texture* back = solidTexture(200, 200, BLUE);
+    RECT all{0, 0, 200, 200};
+    ASSERT_EQ(BltObject(0, 0, &all, back), 0);
+    RECT cursor{0, 0, 184, 138};
+    ASSERT_EQ(BltObject(0, 0, &cursor, 12), 0);
+    EXPECT_EQ(pixelAt(10, 10), BLUE);
+    EXPECT_EQ(pixelAt(150, 10), rowColor(12));
+    SDL_DestroyTexture(back);
+
+    LogCapture log;
+    EXPECT_EQ(getTextureInfo(36)->texture, nullptr);
+    EXPECT_EQ(getTextureInfo(-1)->width, 0);
+    EXPECT_TRUE(log.contains("out of the table"));
+}
+
+TEST_F(Gfx, BlitsNeverReachTheLastColumnAndRow)
+{
+    SDL_Texture* red = solidTexture(800, 600, RED);
+    RECT rect{0, 0, 800, 600};
+    ASSERT_EQ(BltObject(0, 0, &rect, red), 0);
+    EXPECT_EQ(rect.right, 799);
+    EXPECT_EQ(rect.bottom, 599);
+    EXPECT_EQ(pixelAt(0, 0), RED);
+    EXPECT_EQ(pixelAt(798, 598), RED);
+    EXPECT_EQ(pixelAt(799, 300), BLACK);
+    EXPECT_EQ(pixelAt(400, 599), BLACK);
+    SDL_DestroyTexture(red);
+}
+
+TEST_F(Gfx, RectangleCheck)
+{
+    struct Case {
+        const char* what;
+        int x, y;
+        RECT in;
+        HRESULT result;
+        RECT out;
+        SDL_Rect dst;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"inside", 10, 20, {5, 6, 25, 36}, 0, {5, 6, 25, 36}, {10, 20, 20, 30}, nullptr},
+        {"cut on the left", -10, 5, {0, 0, 50, 20}, 0, {10, 0, 50, 20}, {0, 5, 40, 20}, nullptr},
+        {"cut at the top", 5, -3, {0, 0, 50, 20}, 0, {0, 3, 50, 20}, {5, 0, 50, 17}, nullptr},
+        {"cut on the right", 780, 0, {0, 0, 50, 20}, 0, {0, 0, 19, 20}, {780, 0, 19, 20}, nullptr},
+        {"wholly right of the screen", 900, 0, {0, 0, 50, 20}, E_FAIL, {}, {}, "Error in test, right limit<left limit."},
+        {"wholly below the screen", 0, 700, {0, 0, 50, 20}, E_FAIL, {}, {}, "Error in test, bottom limit<top limit."},
+        {"wholly left of the screen", -100, 0, {0, 0, 50, 20}, E_FAIL, {}, {}, "Error in test, right limit<0 - outside of the screen."},
+        {"wholly above the screen", 0, -100, {0, 0, 50, 20}, E_FAIL, {}, {}, "Error in test, bottom limit<0 - outside of the screen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        RECT rect = c.in;
+        SDL_Rect src{}, dst{};
+        EXPECT_EQ(checkBltRects("test", c.x, c.y, &rect, &src, &dst), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(rect.left, c.out.left);
+            EXPECT_EQ(rect.top, c.out.top);
+            EXPECT_EQ(rect.right, c.out.right);
+            EXPECT_EQ(rect.bottom, c.out.bottom);
+            EXPECT_EQ(dst.x, c.dst.x);
+            EXPECT_EQ(dst.y, c.dst.y);
+            EXPECT_EQ(dst.w, c.dst.w);
+            EXPECT_EQ(dst.h, c.dst.h);
+            EXPECT_EQ(src.x, rect.left);
+            EXPECT_EQ(src.w, rect.right - rect.left);
+        } else {
+            EXPECT_TRUE(log.contains(c.message));
+        }
+    }
+}
+
+TEST_F(Gfx, BlitFailures)
+{
+    LogCapture log;
+    // A row whose texture is not there fails without a word.
+    SDL_Texture* saved = textureInfoTable[3].texture;
+    textureInfoTable[3].texture = nullptr;
+    RECT rect{0, 0, 10, 10};
+    EXPECT_EQ(BltObject(0, 0, &rect, 3), E_FAIL);
+    EXPECT_TRUE(log.lines.empty());
+    textureInfoTable[3].texture = saved;
+
+    EXPECT_EQ(BltObject(0, 0, nullptr, 3), E_FAIL);
+    EXPECT_TRUE(log.contains("null prc"));
+
+    // A source rectangle outside the texture.
+    RECT outside{100, 0, 130, 10};
+    EXPECT_EQ(BltObject(0, 0, &outside, 4), E_FAIL);
+    EXPECT_TRUE(log.contains("srcRect is out of range X"));
+    EXPECT_TRUE(log.contains("Texture: NUMBERS_6X8, textureIndex: 4"));
+
+    SignBltObject(0, 0, nullptr, 3);
+    EXPECT_TRUE(signedBltObjectToDrawVector.empty());
+}
+
+TEST_F(Gfx, DeferredBlitsLieOnTopInTheirOrder)
+{
+    SDL_Texture* red = solidTexture(100, 100, RED);
+    // Rows 0 and 1 are two plain colours; queue them overlapping, then draw
+    // directly over the same place: the queue still ends on top.
+    RECT r0{0, 0, 60, 60};
+    RECT r1{0, 0, 60, 60};
+    SignBltObject(10, 10, &r0, 0);
+    SignBltObject(40, 40, &r1, 1);
+    EXPECT_EQ(signedBltObjectToDrawVector.size(), 2u);
+    RECT direct{0, 0, 100, 100};
+    ASSERT_EQ(BltObject(0, 0, &direct, red), 0);
+    EXPECT_EQ(pixelAt(50, 50), RED);
+    drawSignedBltObjects();
+    EXPECT_TRUE(signedBltObjectToDrawVector.empty());
+    EXPECT_EQ(pixelAt(20, 20), rowColor(0));
+    EXPECT_EQ(pixelAt(50, 50), rowColor(1));
+    EXPECT_EQ(pixelAt(90, 90), rowColor(1));
+    EXPECT_EQ(pixelAt(95, 5), RED);
+    SDL_DestroyTexture(red);
+
+    // A record whose rectangle is off the screen is dropped at drawing.
+    RECT off{0, 0, 10, 10};
+    SignBltObject(2000, 0, &off, 0);
+    drawSignedBltObjects();
+    EXPECT_TRUE(signedBltObjectToDrawVector.empty());
+}
+
+TEST_F(Gfx, BlitRecorderTakesTheBlits)
+{
+    std::vector<gfx::BltRecord> records;
+    gfx::setBltRecorder(&records);
+    RECT a{1, 2, 3, 4};
+    BltObject(5, 6, &a, 7);
+    SignBltObject(8, 9, &a, 10);
+    gfx::setBltRecorder(nullptr);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].x, 5);
+    EXPECT_EQ(records[0].textureIndex, 7);
+    EXPECT_FALSE(records[0].deferred);
+    EXPECT_EQ(records[1].rect.bottom, 4);
+    EXPECT_TRUE(records[1].deferred);
+    EXPECT_EQ(records[1].texture, textureInfoTable[10].texture);
+    EXPECT_TRUE(signedBltObjectToDrawVector.empty());
+}
+
+namespace {
+std::vector<DWORD> sleeps;
+void fakeSleep(DWORD ms)
+{
+    sleeps.push_back(ms);
+    win32::advanceFakeTime(ms);
+}
+
+struct FakeClock {
+    FakeClock()
+    {
+        win32::setFakeTime(100000);
+        gfx::setFlipSleeper(fakeSleep);
+        sleeps.clear();
+        g_next_flip_time = 0;
+    }
+    ~FakeClock()
+    {
+        gfx::setFlipSleeper(nullptr);
+        win32::resetTime();
+    }
+};
+} // namespace
+
+TEST_F(Gfx, FlipPacesPresentsByThePeriod)
+{
+    FakeClock clock;
+    std::vector<DWORD> presents;
+    Flip();
+    presents.push_back(g_last_flip_time);
+    for (DWORD work : {10u, 10u, 120u, 10u, 49u, 50u}) {
+        win32::advanceFakeTime(work);
+        Flip();
+        presents.push_back(g_last_flip_time);
+    }
+    // 10 ms frames: 50 ms apart. The 120 ms frame presents at once and the
+    // next present follows it by 50 ms, not sooner.
+    std::vector<DWORD> gaps;
+    for (size_t i = 1; i < presents.size(); ++i)
+        gaps.push_back(presents[i] - presents[i - 1]);
+    EXPECT_EQ(gaps, (std::vector<DWORD>{50, 50, 120, 50, 50, 50}));
+    EXPECT_EQ(sleeps, (std::vector<DWORD>{40, 40, 40, 1}));
+}
+
+TEST_F(Gfx, FlipPeriodIsReadEveryFrameAndClamped)
+{
+    FakeClock clock;
+    struct Case {
+        long setting;
+        DWORD expected;
+    };
+    for (const Case& c : {Case{20, 20}, Case{0, 1}, Case{-5, 1}, Case{1000, 1000}, Case{100000, 1000}}) {
+        SCOPED_TRACE(c.setting);
+        game::Properties::setGlobalLong("graphics.screen.flipperiod", c.setting);
+        g_next_flip_time = 0;
+        Flip();
+        EXPECT_EQ(g_next_flip_time - g_last_flip_time, c.expected);
+    }
+}
+
+TEST_F(Gfx, FlipKeepsPacingOverTheClockWrap)
+{
+    FakeClock clock;
+    win32::setFakeTime(0xFFFFFFF0u);
+    Flip();
+    win32::advanceFakeTime(10);
+    Flip();
+    EXPECT_EQ(sleeps, (std::vector<DWORD>{40}));
+    EXPECT_EQ(g_last_flip_time, 0xFFFFFFF0u + 50u);
+}
+
+TEST(GfxSetUp, APictureOfAnotherSizeOrAMissingOneFailsTheSetUp)
+{
+    struct Case {
+        const char* folder;
+        int wrongSize;
+        int missing;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"vorlane_gfx_wrong_size", 17, -1,
+         "Error in CheckTexturesSize(), texture width: 437 differs from registered width: 438 for Texture "
+         "OPTIONS_MENU_INTERNET_SERVER, texture index: 17"},
+        {"vorlane_gfx_missing", -1, 20, "Error in RestoreTextures(), IMG_Load(ddsi->fileName) for Texture SCROLLBAR has failed."},
+    };
+    applicationProperties = new game::Properties();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        InFolder in(makeGfxFolder(c.folder, c.wrongSize, c.missing));
+        GameConfig::setFullscreen(false);
+        LogCapture log;
+        EXPECT_EQ(InitGraphics(), E_FAIL);
+        EXPECT_TRUE(log.contains(c.message));
+        EXPECT_TRUE(log.contains("RestoreTextures() failed."));
+        CleanupGraphics();
+        EXPECT_FALSE(g_b_sdlvideo_init);
+        EXPECT_EQ(g_window, nullptr);
+        for (int i = 0; i < TEXTURE_COUNT; ++i)
+            EXPECT_EQ(textureInfoTable[i].texture, nullptr);
+    }
+    applicationProperties = nullptr;
+}
+
+TEST_F(Gfx, WindowedResolutionChangeOnlyStoresTheIndex)
+{
+    SDL_Window* window = g_window;
+    setFullScreenResolution(0);
+    EXPECT_EQ(g_window, window);
+    setFullScreenResolution(5);
+    EXPECT_EQ(GameConfig::getFullscreenResolution(), 5);
+    EXPECT_FALSE(GameConfig::isFullscreen());
+    EXPECT_EQ(g_window, window) << "windowed, nothing is rebuilt";
+}
+
+namespace {
+// The resolution index whose size the dummy display has, -1 when none.
+int displayResolutionIndex()
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) != 0)
+        return -1;
+    int saved = GameConfig::getFullscreenResolution();
+    int found = -1;
+    for (int i = 0; i < 20 && found < 0; ++i) {
+        GameConfig::setFullscreenResolution(i);
+        if (GameConfig::getFullscreenWidth() == mode.w && GameConfig::getFullscreenHeight() == mode.h)
+            found = i;
+    }
+    GameConfig::setFullscreenResolution(saved);
+    return found;
+}
+} // namespace
+
+TEST_F(Gfx, FullScreenCentresTheLogicalScreen)
+{
+    int index = displayResolutionIndex();
+    if (index < 0)
+        GTEST_SKIP() << "the display's size is not one of the full-screen resolutions";
+    setFullScreenResolution(index);
+    goFullScreen();
+    ASSERT_TRUE(g_b_sdlvideo_init);
+    ASSERT_TRUE(GameConfig::isFullscreen());
+    ASSERT_EQ(GameConfig::getFullscreenResolution(), index);
+    const int ox = GameConfig::getScreenOffsetX();
+    const int oy = GameConfig::getScreenOffsetY();
+    EXPECT_EQ(ox, (GameConfig::getScreenWidth() - 800) / 2);
+    EXPECT_EQ(oy, (GameConfig::getScreenHeight() - 600) / 2);
+    RenderClear();
+    RECT rect{0, 0, 20, 20};
+    ASSERT_EQ(BltObject(0, 0, &rect, 2), 0);
+    EXPECT_EQ(pixelAt(ox, oy), rowColor(2));
+    EXPECT_EQ(pixelAt(ox + 19, oy + 19), rowColor(2));
+    EXPECT_EQ(pixelAt(ox - 1, oy), BLACK);
+    EXPECT_EQ(pixelAt(ox, oy - 1), BLACK);
+
+    toggleFullScreen();
+    EXPECT_FALSE(GameConfig::isFullscreen());
+    EXPECT_EQ(GameConfig::getScreenOffsetX(), 0);
+}
+
+TEST_F(Gfx, AFailedSwitchFallsBackToAWorkingWindow)
+{
+    int index = displayResolutionIndex();
+    // A resolution the display cannot take: set-up fails, retries at 800 x 600
+    // (which the dummy display cannot take either) and goes back to the window.
+    int unusable = index == 19 ? 18 : 19;
+    LogCapture log;
+    switchScreenMode(unusable);
+    EXPECT_TRUE(log.contains("InitGraphics, initialization of fullscreen graphics has failed, try again with default resolution"));
+    ASSERT_TRUE(g_b_sdlvideo_init);
+    EXPECT_NE(g_window, nullptr);
+    EXPECT_FALSE(GameConfig::isFullscreen());
+    EXPECT_EQ(GameConfig::getScreenWidth(), 800);
+    for (int i = 0; i < TEXTURE_COUNT; ++i)
+        EXPECT_NE(textureInfoTable[i].texture, nullptr);
+    RenderClear();
+    RECT rect{0, 0, 20, 20};
+    EXPECT_EQ(BltObject(0, 0, &rect, 2), 0);
+    EXPECT_EQ(pixelAt(5, 5), rowColor(2));
+}
+
+TEST(GfxGameFolder, EveryTextureOfTheGeneratedFolderPassesTheSizeCheck)
+{
+    InFolder in(VORLANE_GAME_DIR);
+    applicationProperties = new game::Properties();
+    GameConfig::setFullscreen(false);
+    LogCapture log;
+    ASSERT_EQ(InitGraphics(), 0);
+    EXPECT_FALSE(log.contains("Error vorlane icon was not loaded."));
+    EXPECT_EQ(CheckTexturesSize(), 0);
+    RenderClear();
+    RECT board{0, 0, 438, 438};
+    EXPECT_EQ(BltObject(129, 55, &board, 10), 0);
+    RECT menu{0, 0, 112, 466};
+    EXPECT_EQ(BltObject(2, 41, &menu, 2), 0);
+    saveScreenshot(::testing::TempDir() + "vorlane_gfx_game_folder.png");
+    CleanupGraphics();
+    applicationProperties = nullptr;
+}

@@ -70,6 +70,9 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
+    // The exception type of a saved game whose content the game cannot play.
+    static constexpr const char* DAMAGED_SAVED_GAME = "DAMAGED SAVED GAME";
+
     static bool isFinishedStatus(int dStatus) { return dStatus >= GAME_STATUS_FINISHED && dStatus <= GAME_STATUS_FINISHED_ON_TIME; }
     // The lock of the class-wide game id counter.
     static ot::RefPtr<ot::SynchronizedObject> getGameSync();

@@ -54,7 +54,8 @@ public:
     // Writes the stored values and the start players' names into the settings
     // and the settings file. Does nothing unless the settings were loaded.
     static void store();
-    // Empties the containers and forgets the start players.
+    // Empties the containers and forgets the start players; nothing is stored
+    // after it until the next load.
     static void cleanup();
     static void loadAutoAdviceMode();
     static BOOL isSettingsLoaded();
@@ -175,6 +176,12 @@ public:
     // createGameEngineO () come with the game model, in a source file of their
     // own (the engines and the network opponents are built there). A plug-in
     // player's library is GameEngineInfo::getDllPath, never the stored name.
+    // A new engine for the player of that id, or null (no such player, a
+    // type the factory does not build, a library that does not load); the
+    // caller owns it.
+    static engines::AbstractEngine* createGameEngine(LONG lUniqueId);
+    static engines::AbstractEngine* createGameEngineX();
+    static engines::AbstractEngine* createGameEngineO();
     // ---------------------------------------------------------------------------
 
     // ---- the catalogue's files ------------------------------------------------

@@ -1,0 +1,224 @@
+#include "game/XMLGameState.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <log4cpp/Category.hh>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/LocalFileFormatTarget.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "engines/DOMTreeErrorReporter.h"
+#include "engines/DOMXMLErrorHandler.h"
+#include "engines/XMLHelper.h"
+#include "engines/XMLPlatformGuard.h"
+#include "game/ResourceBundle.h"
+#include "ot/io/File.h"
+
+using namespace XERCES_CPP_NAMESPACE;
+using ot::RefPtr;
+
+namespace game {
+
+namespace {
+
+log4cpp::Category& logger()
+{
+    static log4cpp::Category& category = getCategory("game.XMLGameState");
+    return category;
+}
+
+utils::CException saveFailed(const String& sFile)
+{
+    return utils::CException(format(ResourceBundle::getMessage("io.savegamefailed"), sFile));
+}
+
+utils::CException loadFailed(const String& sFile)
+{
+    return utils::CException(format(ResourceBundle::getMessage("io.loadgamefailed"), sFile));
+}
+
+struct DocumentReleaser {
+    void operator()(DOMDocument* document) const { document->release(); }
+};
+
+struct SerializerReleaser {
+    void operator()(DOMLSSerializer* serializer) const { serializer->release(); }
+};
+
+struct OutputReleaser {
+    void operator()(DOMLSOutput* output) const { output->release(); }
+};
+
+void setIfAccepted(DOMLSSerializer* serializer, const XMLCh* name, bool value)
+{
+    DOMConfiguration* config = serializer->getDomConfig();
+    if (config->canSetParameter(name, value))
+        config->setParameter(name, value);
+}
+
+} // namespace
+
+void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
+{
+    engines::DOMXMLErrorHandler errorHandler;
+    std::unique_ptr<engines::XMLPlatformGuard> platform;
+    try {
+        platform.reset(new engines::XMLPlatformGuard());
+    } catch (const XMLException& e) {
+        logger().error(format("Error during Xerces-c Initialization., Exception message: %s",
+                              XMLHelper::toString(e.getMessage())));
+        throw saveFailed(outputFileURL);
+    }
+
+    // Written beside the target and renamed over it once complete.
+    const String sTemporary = outputFileURL + ".tmp";
+    bool failed = false;
+    try {
+        static const XMLCh core[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
+        static const XMLCh ls[] = {chLatin_L, chLatin_S, chNull};
+        DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(core);
+        if (!implementation)
+            throw utils::CException("no XML Core implementation");
+        std::unique_ptr<DOMDocument, DocumentReleaser> document(
+            implementation->createDocument(nullptr, XMLHelper::toXML("vorlaneSave").c_str(), nullptr));
+        DOMElement* root = document->getDocumentElement();
+        XMLHelper::setAttribute(root, "version", "1.05");
+        if (game)
+            game->toDOM(document.get(), root);
+
+        ot::io::File target(outputFileURL);
+        if (!target.canWrite()) {
+            const size_t pos = outputFileURL.find_last_of('/');
+            if (pos != String::npos && pos > 0)
+                ot::io::File(outputFileURL.substr(0, pos)).mkdirs();
+        }
+
+        logger().debug(format("The tree just created contains: %d elements",
+                              static_cast<int>(document->getElementsByTagName(XMLHelper::toXML("*").c_str())->getLength())));
+
+        DOMImplementation* lsImplementation = DOMImplementationRegistry::getDOMImplementation(ls);
+        if (!lsImplementation)
+            throw utils::CException("no XML LS implementation");
+        std::unique_ptr<DOMLSSerializer, SerializerReleaser> serializer(
+            static_cast<DOMImplementationLS*>(lsImplementation)->createLSSerializer());
+        std::unique_ptr<DOMLSOutput, OutputReleaser> output(
+            static_cast<DOMImplementationLS*>(lsImplementation)->createLSOutput());
+        serializer->getDomConfig()->setParameter(XMLUni::fgDOMErrorHandler, &errorHandler);
+        setIfAccepted(serializer.get(), XMLUni::fgDOMWRTSplitCdataSections, true);
+        setIfAccepted(serializer.get(), XMLUni::fgDOMWRTFormatPrettyPrint, false);
+        setIfAccepted(serializer.get(), XMLUni::fgDOMWRTBOM, false);
+
+        bool written = false;
+        {
+            LocalFileFormatTarget fileTarget(sTemporary.c_str());
+            output->setByteStream(&fileTarget);
+            written = serializer->write(document.get(), output.get());
+            fileTarget.flush();
+        }
+        if (!written || errorHandler.getSawErrors())
+            throw utils::CException("the serializer reported a failure");
+        if (std::rename(sTemporary.c_str(), outputFileURL.c_str()) != 0)
+            throw utils::CException("the saved game could not replace " + outputFileURL);
+    } catch (const utils::CException& e) {
+        logger().error(format("CException in XMLGameState::store(String outputFileURL, RefPtr<Game> game), reason: %s",
+                              e.getReason()));
+        failed = true;
+    } catch (const XMLException& e) {
+        logger().error(format("An error occurred during creation of output transcoder, Message: %s",
+                              XMLHelper::toString(e.getMessage())));
+        failed = true;
+    } catch (const DOMException& e) {
+        logger().error(format("An error occurred during creation of output transcoder, Message: %s",
+                              XMLHelper::toString(e.getMessage())));
+        failed = true;
+    } catch (...) {
+        logger().fatal("Caught unknown exception in XMLGameState::store(String outputFileURL, RefPtr<Game> game)");
+        failed = true;
+    }
+    if (failed) {
+        std::remove(sTemporary.c_str());
+        throw saveFailed(outputFileURL);
+    }
+}
+
+RefPtr<Game> XMLGameState::load(const String& fileURL)
+{
+    std::unique_ptr<engines::XMLPlatformGuard> platform;
+    try {
+        platform.reset(new engines::XMLPlatformGuard());
+    } catch (const XMLException& e) {
+        logger().error(format("Error during initialization! : %s", XMLHelper::toString(e.getMessage())));
+        throw loadFailed(fileURL);
+    }
+
+    RefPtr<Game> game;
+    bool failed = false;
+    String sReason;
+    {
+        engines::DOMTreeErrorReporter errorReporter;
+        XercesDOMParser parser;
+        parser.setValidationScheme(XercesDOMParser::Val_Auto);
+        parser.setDoNamespaces(false);
+        parser.setDoSchema(false);
+        parser.setHandleMultipleImports(true);
+        parser.setValidationSchemaFullChecking(false);
+        parser.setCreateEntityReferenceNodes(false);
+        // No external DTD, no external entity: a saved game is outside input.
+        XMLHelper::secureParser(parser);
+        parser.setErrorHandler(&errorReporter);
+        try {
+            parser.parse(fileURL.c_str());
+            DOMDocument* document = parser.getDocument();
+            if (errorReporter.getSawErrors() || !document) {
+                failed = true;
+            } else {
+                DOMNodeList* games = document->getElementsByTagName(XMLHelper::toXML("game").c_str());
+                DOMNode* node = games ? games->item(0) : nullptr;
+                if (!node) {
+                    logger().error(format("Error in XMLGameState::load(), no game element, file: %s", fileURL));
+                    failed = true;
+                } else {
+                    game = RefPtr<Game>(new Game(node));
+                }
+            }
+        } catch (const XMLException& e) {
+            logger().error(format("Error during parsing, file: %s,Exception message is: %s", fileURL,
+                                  XMLHelper::toString(e.getMessage())));
+            failed = true;
+        } catch (const DOMException& e) {
+            logger().error(format("DOM Error during parsing, file: %s,DOMException message is: %d", fileURL,
+                                  static_cast<int>(e.code)));
+            XMLCh text[2048];
+            if (DOMImplementation::loadDOMExceptionMsg(e.code, text, 2047))
+                logger().debug(format("Message is %s", XMLHelper::toString(text)));
+            failed = true;
+        } catch (const utils::CException& e) {
+            logger().error(format("CException in XMLGameState::load() during parsing, file: %s, reason: %s", fileURL,
+                                  e.getReason()));
+            // A damaged content gets the general text; other reasons (a player
+            // missing from the catalogue) are the user's message as they stand.
+            if (e.getType() != Game::DAMAGED_SAVED_GAME)
+                sReason = e.getReason();
+            failed = true;
+        } catch (...) {
+            logger().error(format("Caught unknown exception in XMLGameState::load() during parsing, file: %s", fileURL));
+            failed = true;
+        }
+        if (errorReporter.getSawErrors()) {
+            logger().error("Errors occurred, no output available");
+            failed = true;
+        }
+    }
+    if (failed) {
+        game.reset();
+        if (sReason.empty())
+            throw loadFailed(fileURL);
+        throw utils::CException(sReason);
+    }
+    return game;
+}
+
+} // namespace game

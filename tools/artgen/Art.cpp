@@ -232,9 +232,9 @@ const PaletteData& paletteData() {
     flicwriter::Palette& p = pd.colors;
     int at = 0;
     p[at++] = {0x40, 0x40, 0x40};
-    ramp(p, at, {0x000000, 0x0E0F12, 0x2A2D33, 0x5A5F68, 0x9AA1AC}, 24);            // black stones
-    ramp(p, at, {0x8A8576, 0xA8A294, 0xD9D4C7, 0xF2EFE8, 0xFFFFFF}, 24);            // white stones
-    ramp(p, at, {0x5A3A18, 0x8E6230, 0xC8954A, 0xDDB06A, 0xE8C489, 0xF6E2B8}, 40);  // wood
+    ramp(p, at, {0x000000, 0x0E0F12, 0x2A2D33, 0x5A5F68, 0x9AA1AC}, 20);            // black stones
+    ramp(p, at, {0x8A8576, 0xA8A294, 0xD9D4C7, 0xF2EFE8, 0xFFFFFF}, 20);            // white stones
+    ramp(p, at, {0x5A3A18, 0x8E6230, 0xC8954A, 0xDDB06A, 0xE8C489, 0xF6E2B8}, 36);  // wood
     ramp(p, at, {0x2E2210, 0x7A5F30, 0xC9A45C, 0xE2C275, 0xFFE7A8, 0xFFF8E0}, 28);  // brass
     ramp(p, at, {0x050403, 0x1A1511, 0x1E1A17, 0x2B1B12, 0x3D2817, 0x5A4630, 0x6E5A44}, 28);  // lacquer
     ramp(p, at, {0x000000, 0xFFFFFF}, 14);                                          // greys
@@ -243,7 +243,8 @@ const PaletteData& paletteData() {
     const int rs[4] = {0, 96, 176, 255}, gs[5] = {0, 64, 128, 192, 255}, bs[4] = {0, 96, 176, 255};
     for (int r : rs)
       for (int g : gs)
-        for (int b : bs) p[at++] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+        for (int b : bs)
+          if (at < 256) p[at++] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
     for (uint32_t c : {0x5FD38D, 0x2E8B57, 0xE0584F, 0x9E2B25, 0x8FC7E8, 0x3A78A8, 0x2A9D8F, 0x1D6B63,
                        0xB87333, 0x7A4A22, 0x6C8EBF, 0x3C5A85, 0xF4D35E, 0xC77DFF, 0xFF9F43, 0x4A5A6A}) {
       if (at >= 256) break;
@@ -462,11 +463,12 @@ std::vector<std::string> Output::written() const {
   return v;
 }
 
-void Output::writeContactSheet(const std::string& path, int maxWidth) const {
+void Output::writeContactSheet(const std::string& path, int maxWidth, const std::string& prefix) const {
   std::vector<const Entry*> list;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const Entry& e : entries_) list.push_back(&e);
+    for (const Entry& e : entries_)
+      if (e.rel.compare(0, prefix.size(), prefix) == 0) list.push_back(&e);
   }
   std::sort(list.begin(), list.end(), [](const Entry* a, const Entry* b) { return a->rel < b->rel; });
   struct Box {

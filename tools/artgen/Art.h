@@ -118,7 +118,7 @@ class Output {
   void textFile(const std::string& path, const std::string& content);
 
   // The contact sheet of everything written so far, one PNG.
-  void writeContactSheet(const std::string& path, int maxWidth) const;
+  void writeContactSheet(const std::string& path, int maxWidth, const std::string& prefix = "") const;
   std::vector<std::string> written() const;
 
  private:

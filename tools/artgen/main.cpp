@@ -7,6 +7,7 @@
 // its faces and engines files are drawn as well.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -124,7 +125,19 @@ int main(int argc, char** argv) {
     art::addIntroJobs(out, jobs);
     art::addFaceJobs(out, jobs, dataDir.empty() ? std::vector<std::string>{} : faceFilesOf(dataDir));
     art::runParallel(jobs, std::min(threads > 0 ? threads : 4, 16));
-    if (!sheet.empty()) out.writeContactSheet(sheet, 1800);
+    if (!sheet.empty()) {
+      out.writeContactSheet(sheet, 1800);
+      // Smaller sheets per folder, easier to review at full size.
+      std::set<std::string> groups;
+      for (const std::string& f : out.written()) groups.insert(f.substr(0, f.find('/', f.find('/') + 1) + 1));
+      std::string stem = sheet.substr(0, sheet.rfind('.'));
+      for (const std::string& g : groups) {
+        std::string name = g;
+        for (char& ch : name)
+          if (ch == '/') ch = '-';
+        out.writeContactSheet(stem + "-" + name.substr(0, name.size() - 1) + ".png", 1200, g);
+      }
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "artgen: %s\n", e.what());
     return 1;

@@ -12,7 +12,7 @@ typedef std::string String;
 class Exception {
 public:
     Exception() = default;
-    explicit Exception(const String& description) : description(description) {}
+    explicit Exception(const String& sDescription) : description(sDescription) {}
     virtual ~Exception() = default;
 
     virtual String getDescription() const { return description; }

@@ -6,7 +6,7 @@ namespace ot {
 
 class IllegalArgumentException : public Exception {
 public:
-    explicit IllegalArgumentException(const String& description) : Exception(description) {}
+    explicit IllegalArgumentException(const String& sDescription) : Exception(sDescription) {}
     const char* getClassName() const override { return "ot::IllegalArgumentException"; }
 };
 

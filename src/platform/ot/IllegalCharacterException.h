@@ -7,7 +7,7 @@ namespace ot {
 // A text that is not valid in its encoding.
 class IllegalCharacterException : public Exception {
 public:
-    explicit IllegalCharacterException(const String& description) : Exception(description) {}
+    explicit IllegalCharacterException(const String& sDescription) : Exception(sDescription) {}
     const char* getClassName() const override { return "ot::IllegalCharacterException"; }
 };
 

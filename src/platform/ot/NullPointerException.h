@@ -8,8 +8,8 @@ namespace ot {
 class NullPointerException : public Exception {
 public:
     NullPointerException() : Exception("null pointer") {}
-    explicit NullPointerException(const String& description, const String& typeName = "")
-        : Exception(description), typeName(typeName) {}
+    explicit NullPointerException(const String& sDescription, const String& sTypeName = "")
+        : Exception(sDescription), typeName(sTypeName) {}
 
     String getTypeName() const { return typeName; }
     const char* getClassName() const override { return "ot::NullPointerException"; }

@@ -7,7 +7,7 @@ namespace io {
 
 class FileNotFoundException : public IOException {
 public:
-    explicit FileNotFoundException(const String& description) : IOException(description) {}
+    explicit FileNotFoundException(const String& sDescription) : IOException(sDescription) {}
     const char* getClassName() const override { return "ot::io::FileNotFoundException"; }
 };
 

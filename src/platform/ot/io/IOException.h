@@ -7,7 +7,7 @@ namespace io {
 
 class IOException : public Exception {
 public:
-    explicit IOException(const String& description) : Exception(description) {}
+    explicit IOException(const String& sDescription) : Exception(sDescription) {}
     const char* getClassName() const override { return "ot::io::IOException"; }
 };
 

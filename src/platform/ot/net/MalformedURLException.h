@@ -7,7 +7,7 @@ namespace net {
 
 class MalformedURLException : public Exception {
 public:
-    explicit MalformedURLException(const String& description) : Exception(description) {}
+    explicit MalformedURLException(const String& sDescription) : Exception(sDescription) {}
     const char* getClassName() const override { return "ot::net::MalformedURLException"; }
 };
 

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "engines/EngineException.h"
+#include "ModelFixture.h"
+
+using game::Game;
+using ot::RefPtr;
+
+namespace {
+
+class GameTest : public ModelFixture {};
+
+// Fills the board with a pattern that holds no five of either side.
+void fillWithoutFives(Game& game, int leaveEmpty = -1) {
+    char* squares = game.getBoard()->getData();
+    for (int r = 0; r < 19; ++r)
+        for (int c = 0; c < 19; ++c)
+            squares[r * 19 + c] = ((c / 2) + r) % 2 == 0 ? 'X' : 'O';
+    if (leaveEmpty >= 0) squares[leaveEmpty] = 'N';
+}
+
+} // namespace
+
+TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndInitsEngines) {
+    std::atomic<int> deleted{0};
+    auto* x = new FakeEngine(&deleted);
+    auto* o = new FakeEngine(&deleted);
+    {
+        RefPtr<Game> game(new Game(x, player("A", 43, 0), o, player("B", 43, 1)));
+        EXPECT_EQ(game->getStatus(), game::GAME_STATUS_NOT_STARTED);
+        EXPECT_EQ(game->getPlayingSquare(), 'X');
+        EXPECT_EQ(game->getStartSquare(), 'X');
+        EXPECT_EQ(game->getWinnerSquare(), -1);
+        EXPECT_EQ(game->getMovesCount(), 0);
+        EXPECT_EQ(game->getMoveClockState('X'), game::MOVE_CLOCK_STOPPED);
+        EXPECT_EQ(game->getSpentTime('O'), 0);
+        EXPECT_EQ(game->getRemainingTime('X'), -1);
+        EXPECT_EQ(x->inits, 1);
+        EXPECT_EQ(o->inits, 1);
+        EXPECT_EQ(x->getBoard(), game->getBoard());
+        EXPECT_FALSE(game->getMove(0));
+        EXPECT_FALSE(game->getMoveFromEnd(0));
+        RefPtr<Game> next(new Game(nullptr, player("C", 43, 0), nullptr, player("D", 43, 0)));
+        EXPECT_GE(game->getGameId(), 0);
+        EXPECT_EQ(next->getGameId(), game->getGameId() + 1);
+    }
+    EXPECT_EQ(deleted, 2);
+}
+
+TEST_F(GameTest, FailedConstructionDeletesTheEnginesItWasGiven) {
+    std::atomic<int> deleted{0};
+    try {
+        Game game(new FakeEngine(&deleted), player("A", 43, 0), new FakeEngine(&deleted),
+                  RefPtr<game::GameEngineInfo>());
+        ADD_FAILURE() << "built without a player";
+    } catch (const engines::EngineException& e) {
+        EXPECT_EQ(e.getReason(), "INVALID PLAYER");
+    }
+    EXPECT_EQ(deleted, 2);
+}
+
+TEST_F(GameTest, MissingEnginesAreNeverCalled) {
+    RefPtr<Game> game(new Game(nullptr, player("A", 43, 0), nullptr, player("B", 43, 1)));
+    EXPECT_EQ(game->getEngine('X'), nullptr);
+    game->addMove(9, 9, 'X', 10);
+    EXPECT_EQ(game->checkGameStatus(), game::GAME_STATUS_NOT_STARTED);
+}
+
+TEST_F(GameTest, MoveClockCountsOnlyRunningTime) {
+    RefPtr<Game> game = newGame();
+    game->startMoveClock('X');
+    win32::advanceFakeTime(300);
+    EXPECT_EQ(game->getCurrentMoveDuration('X'), 300);
+    const int start = game->getCurrentMoveStart('X');
+    game->startMoveClock('X');  // already running: unchanged
+    EXPECT_EQ(game->getCurrentMoveStart('X'), start);
+    game->pauseMoveClock('X');
+    win32::advanceFakeTime(200);
+    EXPECT_EQ(game->getCurrentMoveDuration('X'), 300);
+    game->startMoveClock('X');
+    win32::advanceFakeTime(100);
+    EXPECT_EQ(game->stopMoveClock('X'), 400);
+    win32::advanceFakeTime(100);
+    EXPECT_EQ(game->stopMoveClock('X'), 400);
+    EXPECT_EQ(game->getSpentTime('X'), 400);
+    EXPECT_EQ(game->getCurrentMoveStart('X'), -1);
+    // A new move starts from zero; the other side's clock never ran.
+    game->startMoveClock('X');
+    EXPECT_EQ(game->getCurrentMoveDuration('X'), 0);
+    EXPECT_EQ(game->getSpentTime('O'), 0);
+    // Another character than X and O changes nothing.
+    EXPECT_EQ(game->getMovesDuration('N'), -1);
+    EXPECT_EQ(game->getCurrentMoveStart('N'), -1);
+    EXPECT_EQ(game->getLastMoveDuration('N'), -1);
+    EXPECT_EQ(game->getMoveClockState('N'), -1);
+    EXPECT_EQ(game->getCurrentMoveDuration('N'), 0);
+}
+
+TEST_F(GameTest, TimeCheckDecidesWhoseClockRanOut) {
+    // Game type 2: 10 seconds a side; X is to move.
+    struct Case {
+        int spentX, spentO, sortX;
+        int status;
+        char winner;
+    } cases[] = {
+        {12000, 0, 0, game::GAME_STATUS_FINISHED_ON_TIME, 'O'},
+        {0, 12000, 0, game::GAME_STATUS_FINISHED_ON_TIME, 'X'},
+        {10000, 10000, 0, game::GAME_STATUS_DRAW, -1},
+        {5000, 5000, 0, game::GAME_STATUS_RUNNING, -1},
+        // The network opponent's clock is not judged while it is to move.
+        {12000, 0, 2, game::GAME_STATUS_RUNNING, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spentX << "/" << c.spentO << " sort " << c.sortX);
+        RefPtr<Game> game = newGame(2, 800, 800, c.sortX, 1);
+        game->setStatus(game::GAME_STATUS_RUNNING);
+        game->setWinnerSquare('O');  // a stale winner must not survive a draw
+        game->setMovesDuration('X', c.spentX);
+        game->setMovesDuration('O', c.spentO);
+        EXPECT_EQ(game->getSpentTime('X'), std::min(c.spentX, 10000));
+        EXPECT_EQ(game->getRemainingTime('X'), 10000 - std::min(c.spentX, 10000));
+        char winner = 0;
+        EXPECT_EQ(game->checkGameStatusTime(&winner), c.status);
+        if (c.status != game::GAME_STATUS_RUNNING) {
+            EXPECT_EQ(winner, c.winner);
+        }
+    }
+}
+
+TEST_F(GameTest, EveryWayAGameEnds) {
+    // Five of the side to play.
+    RefPtr<Game> five = newGame();
+    five->setStatus(game::GAME_STATUS_RUNNING);
+    for (int c = 0; c < 5; ++c) five->addMove(3, c, 'X', 100);
+    EXPECT_EQ(five->checkGameStatus(), game::GAME_STATUS_FINISHED);
+    EXPECT_EQ(five->getWinnerSquare(), 'X');
+    // Five of the other side do not count for the side to play.
+    RefPtr<Game> other = newGame();
+    other->setStatus(game::GAME_STATUS_RUNNING);
+    for (int c = 0; c < 5; ++c) other->addMove(3, c, 'O', 100);
+    EXPECT_EQ(other->checkGameStatus(), game::GAME_STATUS_RUNNING);
+
+    // A full board: a draw untimed, the faster side wins timed, equal times draw.
+    struct Case {
+        LONG type;
+        int spentX, spentO;
+        int status;
+        char winner;
+    } cases[] = {
+        {0, 100, 900, game::GAME_STATUS_DRAW, -1},
+        {2, 100, 900, game::GAME_STATUS_FINISHED_ON_TIME, 'X'},
+        {2, 900, 100, game::GAME_STATUS_FINISHED_ON_TIME, 'O'},
+        {2, 500, 500, game::GAME_STATUS_DRAW, -1},
+        {99, 100, 900, game::GAME_STATUS_DRAW, -1},  // unknown type: untimed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " " << c.spentX << "/" << c.spentO);
+        RefPtr<Game> game = newGame(c.type);
+        game->setStatus(game::GAME_STATUS_RUNNING);
+        fillWithoutFives(*game);
+        game->setMovesDuration('X', c.spentX);
+        game->setMovesDuration('O', c.spentO);
+        EXPECT_EQ(game->checkGameStatus(), c.status);
+        EXPECT_EQ(game->getWinnerSquare(), c.winner);
+        EXPECT_TRUE(game->isFinished());
+        EXPECT_EQ(game->getRemainingTime('X'), c.type == 2 ? 10000 - c.spentX : -1);
+    }
+}
+
+TEST_F(GameTest, MoveAfterTimeRanOutIsRecordedButTheGameIsLostOnTime) {
+    RefPtr<Game> game = newGame(2);
+    game->setStatus(game::GAME_STATUS_RUNNING);
+    for (int c = 0; c < 4; ++c) game->addMove(5, c, 'X', 10);
+    game->setMovesDuration('X', 10000);
+    game->addMove(5, 4, 'X', 500);  // would be five, but X's time was over
+    EXPECT_EQ(game->getMovesCount(), 5);
+    EXPECT_EQ(game->getStatus(), game::GAME_STATUS_FINISHED_ON_TIME);
+    EXPECT_EQ(game->getWinnerSquare(), 'O');
+    EXPECT_EQ(game->checkGameStatus(), game::GAME_STATUS_FINISHED_ON_TIME);
+}
+
+TEST_F(GameTest, TakingBackTheWinningMoveReopensTheGame) {
+    RefPtr<Game> game = newGame();
+    game->setStatus(game::GAME_STATUS_RUNNING);
+    for (int c = 0; c < 5; ++c) game->addMove(0, c, 'X', 100 + c);
+    ASSERT_EQ(game->checkGameStatus(), game::GAME_STATUS_FINISHED);
+    game->setStatus(game::GAME_STATUS_RUNNING);
+    EXPECT_EQ(game->getStatus(), game::GAME_STATUS_FINISHED);  // setStatus cannot reopen
+    game->removeLastMove();
+    EXPECT_EQ(game->getStatus(), game::GAME_STATUS_RUNNING);
+    EXPECT_EQ(game->getWinnerSquare(), -1);
+    EXPECT_EQ(game->getBoard()->getData()[4], 'N');
+    EXPECT_EQ(game->getMovesDuration('X'), 100 + 101 + 102 + 103);
+    EXPECT_EQ(game->getLastMoveDuration('X'), 103);
+    EXPECT_EQ(game->getLastMoveIndex(), 3);
+    while (game->getMovesCount() > 0) game->removeLastMove();
+    EXPECT_EQ(game->getLastMoveDuration('X'), 0);
+    game->removeLastMove();  // nothing left: no change
+    EXPECT_EQ(game->getMovesCount(), 0);
+}
+
+TEST_F(GameTest, CopyHasTheMovesButNoEngines) {
+    RefPtr<Game> game = newGame(3);
+    game->addMove(1, 2, 'X', 300);
+    game->addMove(2, 3, 'O', 400);
+    RefPtr<Game> copy(new Game(game));
+    EXPECT_EQ(copy->getEngineX(), nullptr);
+    EXPECT_EQ(copy->getEngineO(), nullptr);
+    EXPECT_EQ(copy->getMovesCount(), 2);
+    EXPECT_NE(copy->getMove(1), game->getMove(1));
+    EXPECT_EQ(copy->getMove(1)->lDuration, 400);
+    EXPECT_EQ(std::string(copy->getBoard()->getData()), game->getBoard()->getData());
+    EXPECT_NE(copy->getBoard(), game->getBoard());
+    EXPECT_EQ(copy->getSpentTime('O'), 400);
+    EXPECT_EQ(copy->getGameInfo()->getType(), 3);
+    EXPECT_NE(copy->getGameId(), game->getGameId());
+    EXPECT_EQ(copy->getGameEngineInfoX(), game->getGameEngineInfoX());
+}
+
+TEST_F(GameTest, RatingUpdateRefitsDecidedGamesOnly) {
+    struct Case {
+        INT ratingX, ratingO;
+        char winner;
+        int status;
+        bool changed;
+        INT newX, newO;
+        const char* message;
+    } cases[] = {
+        {800, 800, 'X', game::GAME_STATUS_FINISHED, true, 808, 792, "NEW RATINGS X 808 (8) O 792 (-8)"},
+        {800, 800, 'O', game::GAME_STATUS_FINISHED_ON_TIME, true, 785, 815, "NEW RATINGS X 785 (-15) O 815 (15)"},
+        {801, 800, 'X', game::GAME_STATUS_FINISHED, true, 809, 792, "NEW RATINGS X 809 (8) O 792 (-8)"},
+        {800, 1500, 'X', game::GAME_STATUS_FINISHED, true, 1132, 1168, "NEW RATINGS X 1132 (332) O 1168 (-332)"},
+        // The favourite's expected win teaches the fit nothing.
+        {900, 800, 'X', game::GAME_STATUS_FINISHED, false, 900, 800, "SAME RATINGS X 900 (0) O 800 (0)"},
+        {900, 800, -1, game::GAME_STATUS_DRAW, false, 900, 800, "SAME RATINGS X 900 (0) O 800 (0)"},
+        {900, 800, -1, game::GAME_STATUS_RUNNING, false, 900, 800, "untouched"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ratingX << " vs " << c.ratingO << " winner " << c.winner);
+        RefPtr<Game> game = newGame(0, c.ratingX, c.ratingO);
+        game->forceStatus(c.status);
+        game->setWinnerSquare(c.winner);
+        String message = "untouched";
+        EXPECT_EQ(game->updateRatings(message), c.changed);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(game->getGameEngineInfoX()->getRating(), c.newX);
+        EXPECT_EQ(game->getGameEngineInfoO()->getRating(), c.newO);
+    }
+}
+
+TEST_F(GameTest, TrainingLoadedAndPeerlessGamesChangeNoRatings) {
+    RefPtr<Game> training = newGame(1);
+    training->forceStatus(game::GAME_STATUS_FINISHED);
+    training->setWinnerSquare('X');
+    String message;
+    EXPECT_FALSE(training->updateRatings(message));
+    EXPECT_EQ(message, "NO RATINGS IN TRAINING");
+
+    RefPtr<Game> loaded = newGame();
+    loaded->forceStatus(game::GAME_STATUS_FINISHED);
+    loaded->setWinnerSquare('X');
+    loaded->setLoaded(1);
+    EXPECT_FALSE(loaded->updateRatings(message));
+    EXPECT_EQ(message, "NO RATINGS FOR A LOADED GAME");
+
+    RefPtr<Game> network = newGame(0, 800, 800, 0, 2);
+    network->forceStatus(game::GAME_STATUS_FINISHED);
+    network->setWinnerSquare('X');
+    EXPECT_FALSE(network->updateRatings(message));
+    EXPECT_EQ(message, "NO RATINGS WITHOUT THE PEER");
+    network->setGameEngineInfoReceived('O', 1);
+    EXPECT_TRUE(network->updateRatings(message));
+    EXPECT_EQ(network->getGameEngineInfoX()->getRating(), 808);
+}
+
+TEST_F(GameTest, PersonMayNotPlayAFarStrongerComputer) {
+    struct Case {
+        INT sortX, sortO, ratingX, ratingO;
+        bool refused;
+        char side;
+        const char* message;
+    } cases[] = {
+        {1, 0, 800, 599, true, 'O', "O RATED 599 MAY NOT PLAY 800"},
+        {1, 0, 800, 600, false, 0, ""},
+        {0, 1, 599, 800, true, 'X', "X RATED 599 MAY NOT PLAY 800"},
+        {0, 0, 100, 2000, false, 0, ""},
+        {1, 1, 100, 2000, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sortX << "/" << c.sortO << " " << c.ratingX << "/" << c.ratingO);
+        RefPtr<Game> game = newGame(0, c.ratingX, c.ratingO, c.sortX, c.sortO);
+        char side = 0;
+        String message;
+        EXPECT_EQ(game->checkTooLowRating(&side, message), c.refused);
+        EXPECT_EQ(side, c.side);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+TEST_F(GameTest, AdviceSuggestsEmptySquaresOnly) {
+    RefPtr<Game> full = newGame();
+    fillWithoutFives(*full);
+    std::vector<RefPtr<game::Move> > advice, threats;
+    full->getAdviceMoves(3, advice, threats);
+    EXPECT_TRUE(advice.empty() && threats.empty());
+
+    RefPtr<Game> one = newGame();
+    fillWithoutFives(*one, 200);
+    one->getAdviceMoves(3, advice, threats);
+    ASSERT_EQ(advice.size() + threats.size(), 1u);
+    RefPtr<game::Move> move = advice.empty() ? threats[0] : advice[0];
+    EXPECT_EQ(move->dRow * 19 + move->dColumn, 200);
+    EXPECT_EQ(move->cSquare, 'X');
+
+    // O's open four must be blocked: a threat, ranked first.
+    RefPtr<Game> block = newGame();
+    for (int c = 6; c < 10; ++c) block->getBoard()->getData()[9 * 19 + c] = 'O';
+    block->getBoard()->getData()[0] = 'X';
+    advice.clear();
+    threats.clear();
+    block->getAdviceMoves(3, advice, threats);
+    ASSERT_FALSE(threats.empty());
+    const int first = threats[0]->dRow * 19 + threats[0]->dColumn;
+    EXPECT_TRUE(first == 9 * 19 + 5 || first == 9 * 19 + 10) << first;
+}

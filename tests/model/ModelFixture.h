@@ -1,0 +1,114 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engines/AbstractEngine.h"
+#include "game/Game.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/GameInfo.h"
+#include "game/ResourceBundle.h"
+#include "graphics/Face.h"
+#include "win32/win32.h"
+
+// An engine that counts what the game does with it.
+class FakeEngine : public engines::AbstractEngine {
+public:
+    explicit FakeEngine(std::atomic<int>* deleted = nullptr) : AbstractEngine(0, 1), deleted(deleted) {}
+    ~FakeEngine() override {
+        if (deleted) ++*deleted;
+    }
+    int move(const char*, char, long) override { return 0; }
+    void moveBack() override {}
+    const char* getType() override { return "fakeEngine"; }
+    bool isPauseSupported() override { return true; }
+    void init(ot::RefPtr<game::Board> board) override {
+        ++inits;
+        AbstractEngine::init(board);
+    }
+    int inits = 0;
+    std::atomic<int>* deleted;
+};
+
+// A fresh working directory, the nine game types, a message bundle whose
+// texts show their arguments, and an empty catalogue; the clock is fixed.
+class ModelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vorlane-model-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        previousDirectory = cwd;
+        ASSERT_EQ(chdir(directory.c_str()), 0);
+        write("messages_en.properties",
+              "game.invalidplayer=INVALID PLAYER\n"
+              "game.enginenotfound=PLAYER %s NOT FOUND\n"
+              "game.newratings=NEW RATINGS X %d (%d) O %d (%d)\n"
+              "game.nochangeofratings=SAME RATINGS X %d (%d) O %d (%d)\n"
+              "game.noratings.training=NO RATINGS IN TRAINING\n"
+              "game.noratings.gameloaded=NO RATINGS FOR A LOADED GAME\n"
+              "game.noratings.gameengineinfonotreceived=NO RATINGS WITHOUT THE PEER\n"
+              "game.toolowrating=%c RATED %d MAY NOT PLAY %d\n"
+              "io.savegamefailed=SAVE FAILED %s\n"
+              "io.loadgamefailed=LOAD FAILED %s\n");
+        applicationResourceBundle = new game::ResourceBundle("./messages", "en");
+        GameConfig::cleanup();
+        GameConfig::initGameInfos();
+        GameConfig::setStartGameType(0);
+        win32::setFakeTime(100000);
+    }
+
+    void TearDown() override {
+        win32::resetTime();
+        GameConfig::cleanup();
+        applicationResourceBundle = nullptr;
+        EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
+        std::string command = "rm -rf '" + directory + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // A player added to the catalogue.
+    static ot::RefPtr<game::GameEngineInfo> player(const std::string& name, LONG type, INT sort,
+                                                   INT rating = 800) {
+        ot::RefPtr<game::GameEngineInfo> info(
+            new game::GameEngineInfo(type, sort, name, name + " DESCRIPTION", ot::RefPtr<graphics::Face>()));
+        info->setRating(rating);
+        info->updateHash();
+        GameConfig::addGameEngineInfo(info);
+        return info;
+    }
+
+    // A game of two catalogue players with fake engines, in a game type.
+    ot::RefPtr<game::Game> newGame(LONG gameType = 0, INT ratingX = 800, INT ratingO = 800, INT sortX = 0,
+                                   INT sortO = 1) {
+        GameConfig::setStartGameType(gameType);
+        ot::RefPtr<game::Game> game(new game::Game(new FakeEngine(), player("PX", 43, sortX, ratingX),
+                                                   new FakeEngine(), player("PO", 43, sortO, ratingO)));
+        return game;
+    }
+
+    static void write(const std::string& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string directory;
+    std::string previousDirectory;
+};

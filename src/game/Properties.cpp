@@ -164,10 +164,17 @@ long Properties::getLong(const String& sKey, long lDefault) const
 
 void Properties::setString(const String& sKey, const String& sValue)
 {
-    const String key = trimmed(sKey);
+    String key = trimmed(sKey);
     if (key.empty())
         return;
-    entries[key] = trimmed(sValue);
+    // A line break would split the entry in two when the file is read back
+    // (a name from elsewhere could plant a setting that way).
+    String value = sValue;
+    for (String* text : {&key, &value})
+        for (char& c : *text)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+    entries[key] = trimmed(value);
 }
 
 void Properties::setBool(const String& sKey, bool bValue)

@@ -42,7 +42,8 @@ public:
     int getInt(const String& sKey, int dDefault) const;
     long getLong(const String& sKey, long lDefault) const;
 
-    // Key and value are trimmed; a key that is then empty changes nothing.
+    // Key and value are trimmed and line breaks in them become blanks; a key
+    // that is then empty changes nothing.
     void setString(const String& sKey, const String& sValue);
     void setBool(const String& sKey, bool bValue);
     void setInt(const String& sKey, int dValue);

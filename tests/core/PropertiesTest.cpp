@@ -136,6 +136,16 @@ TEST_F(PropertiesTest, StoreWritesSortedLinesAndRoundTrips)
     EXPECT_EQ((std::vector<std::string>{"b.key", "b_key"}), keys);
 }
 
+TEST_F(PropertiesTest, LineBreaksInAValueCannotPlantAnotherEntry)
+{
+    RefPtr<Properties> p = new Properties(dir.file("vorlane.properties"));
+    p->setString("game.start.engineNameX", "Evil\nserver.port = 1\r\n");
+    ASSERT_TRUE(p->store());
+    RefPtr<Properties> again = new Properties(dir.file("vorlane.properties"));
+    EXPECT_EQ(-1, again->getInt("server.port", -1));
+    EXPECT_EQ("Evil server.port = 1", again->getString("game.start.engineNameX", ""));
+}
+
 TEST_F(PropertiesTest, MissingFileIsLoggedAndStoreCreatesIt)
 {
     LogCapture log("game.Properties");

@@ -147,6 +147,7 @@ void GameConfig::cleanup()
     getGameInfoMap().clear();
     resetStartEngines();
     setCatalogueLoaded(FALSE);
+    values().settingsLoaded = FALSE;
 }
 
 BOOL GameConfig::isSettingsLoaded() { return values().settingsLoaded; }

@@ -1,7 +1,6 @@
-#include <cstdio>
+#include "vorlane.h"
 
 int main()
 {
-    std::printf("Vorlane: the window is not built yet; nothing to play so far.\n");
-    return 0;
+    return WinMain(nullptr, nullptr, nullptr, 0);
 }

@@ -1,0 +1,871 @@
+#include "game/Referee.h"
+
+#include "engines/AbstractEngine.h"
+#include "engines/CPauseException.h"
+#include "engines/CStopException.h"
+#include "engines/EngineException.h"
+#include "game/Board.h"
+#include "game/Game.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/GameInfo.h"
+#include "game/InternalPlayer.h"
+#include "game/Move.h"
+#include "game/RefereeScreenCommand.h"
+#include "game/ResourceBundle.h"
+#include "graphics/GBScreenCommand.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicSysCom.h"
+#include "ot/AutoLock.h"
+#include "ot/Thread.h"
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+#include "win32/win32.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace game {
+
+namespace {
+
+log4cpp::Category& logger()
+{
+    return getCategory("game.Referee");
+}
+
+// Square types of the board view, one row per draw mode.
+struct TextureTable {
+    int rows[3][64];
+    TextureTable()
+    {
+        for (auto& row : rows)
+            for (int& v : row)
+                v = 0;
+        for (int mode = 0; mode < 3; ++mode) {
+            for (int k = 0; k <= 43; ++k)
+                rows[mode][k] = 14 + k;
+            rows[mode][44] = 63;
+            rows[mode][45] = 64;
+            rows[mode][46] = 58;
+            rows[mode][47] = 59;
+        }
+        rows[1][0] = 69;
+        rows[1][1] = 70;
+        rows[1][42] = 1;
+        rows[1][43] = 1;
+    }
+};
+
+const TextureTable& textureTable()
+{
+    static const TextureTable table;
+    return table;
+}
+
+std::mutex& instanceMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+ot::RefPtr<Referee>& instanceRef()
+{
+    static ot::RefPtr<Referee> instance;
+    return instance;
+}
+
+// Referees whose thread ignored a stop: they stay referenced for the rest of
+// the run so the thread never touches freed memory. Deliberately never freed.
+std::vector<ot::RefPtr<Referee>>& abandonedReferees()
+{
+    static auto* v = new std::vector<ot::RefPtr<Referee>>();
+    return *v;
+}
+
+std::string message(const char* key)
+{
+    return ResourceBundle::getMessage(key);
+}
+
+} // namespace
+
+// ---- construction and the current referee --------------------------------
+
+Referee::Referee(char firstSquare)
+{
+    bShowGame = true;
+    players = new InternalPlayer*[2]{nullptr, nullptr};
+    engines::AbstractEngine* engineX = game::GameConfig::createGameEngineX();
+    ot::RefPtr<GameEngineInfo> infoX = game::GameConfig::getStartGameEngineInfo('X');
+    engines::AbstractEngine* engineO = game::GameConfig::createGameEngineO();
+    ot::RefPtr<GameEngineInfo> infoO = game::GameConfig::getStartGameEngineInfo('O');
+    try {
+        game = new Game(engineX, infoX, engineO, infoO);
+    } catch (...) {
+        // The game owns its engines only once it exists.
+        delete engineX;
+        delete engineO;
+        delete[] players;
+        players = nullptr;
+        throw;
+    }
+    game->setStartSquare(firstSquare);
+    game->setPlayingSquare(firstSquare);
+    makePlayers();
+    drawMode = 0;
+    queueStartCommands();
+}
+
+Referee::Referee(ot::RefPtr<Game> aGame)
+{
+    bShowGame = true;
+    players = new InternalPlayer*[2]{nullptr, nullptr};
+    game = aGame;
+    if (game)
+        makePlayers();
+    drawMode = 0;
+    queueStartCommands();
+}
+
+Referee::~Referee()
+{
+    if (players) {
+        delete players[0];
+        delete players[1];
+        delete[] players;
+    }
+}
+
+void Referee::makePlayers()
+{
+    char start = game->getStartSquare();
+    char other = getOpponentSquare(start);
+    players[0] = new InternalPlayer(this, game->getEngine(start), start);
+    players[1] = new InternalPlayer(this, game->getEngine(other), other);
+}
+
+void Referee::queueStartCommands()
+{
+    addCommand(new RefereeScreenCommand(TIMER));
+    addCommand(new RefereeScreenCommand(ENGINE_CHANGED, 'X'));
+    addCommand(new RefereeScreenCommand(ENGINE_CHANGED, 'O'));
+    RefereeScreenCommand* type = new RefereeScreenCommand(GAME_TYPE);
+    if (game && game->getGameInfo())
+        type->setGameType(game->getGameInfo()->getType());
+    addCommand(type);
+    queueGameResult();
+}
+
+ot::RefPtr<Referee> Referee::getInstance()
+{
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    return instanceRef();
+}
+
+void Referee::setInstance(ot::RefPtr<Referee> referee)
+{
+    ot::RefPtr<Referee> old;
+    {
+        std::lock_guard<std::mutex> lock(instanceMutex());
+        old = instanceRef();
+        instanceRef() = referee;
+    }
+    // old is released here, outside the lock: its destructor may run.
+}
+
+void Referee::releaseInstance()
+{
+    setInstance(ot::RefPtr<Referee>());
+}
+
+// ---- accessors ---------------------------------------------------------------
+
+ot::RefPtr<Game> Referee::getGame()
+{
+    ot::AutoLock lock(this);
+    return game;
+}
+
+void Referee::setGame(ot::RefPtr<Game> aGame)
+{
+    ot::AutoLock lock(this);
+    game = aGame;
+}
+
+ot::RefPtr<Board> Referee::getBoard()
+{
+    ot::AutoLock lock(this);
+    if (!game)
+        return ot::RefPtr<Board>();
+    return game->getBoard();
+}
+
+ot::RefPtr<graphics::GraphicBoard> Referee::getGraphicBoard()
+{
+    return graphicBoard;
+}
+
+void Referee::setGraphicBoard(ot::RefPtr<graphics::GraphicBoard> board)
+{
+    ot::AutoLock lock(this);
+    graphicBoard = board;
+}
+
+InternalPlayer* Referee::getCurrentPlayer()
+{
+    ot::AutoLock lock(this);
+    if (!game || !players)
+        return nullptr;
+    int n = std::max(0, game->getMovesCount());
+    return players[n % 2];
+}
+
+InternalPlayer* Referee::getOtherPlayer()
+{
+    ot::AutoLock lock(this);
+    if (!game || !players)
+        return nullptr;
+    int n = std::max(0, game->getMovesCount());
+    return players[(n + 1) % 2];
+}
+
+bool Referee::hasRemotePlayer()
+{
+    ot::AutoLock lock(this);
+    if (!players || !players[0] || !players[1])
+        return false;
+    engines::AbstractEngine* a = players[0]->getEngine();
+    engines::AbstractEngine* b = players[1]->getEngine();
+    if (!a || !b)
+        return false;
+    return a->isRemote() || b->isRemote();
+}
+
+void Referee::executeCommands()
+{
+    ot::AutoLock lock(this);
+    CommandProxy::executeCommands();
+}
+
+void Referee::addScreenCommand(int kind, char square)
+{
+    addCommand(new RefereeScreenCommand(kind, square));
+}
+
+// ---- game control --------------------------------------------------------------
+
+bool Referee::start()
+{
+    return start(true);
+}
+
+bool Referee::start(bool bShow)
+{
+    bShowGame = bShow;
+    if (bShowGame)
+        addBoardCommand(7);
+    if (!game || !game->getEngineX() || !game->getEngineO()) {
+        setGameStatus(GAME_STATUS_CANCELLED);
+        throw utils::CException(message("game.invalidplayer"));
+    }
+    if (isRatingTooLow(true)) {
+        setGameStatus(GAME_STATUS_CANCELLED);
+        throw engines::CStopException("Referee::run(void)", "Too low rating of the opponent");
+    }
+    ot::RefPtr<GameEngineInfo> infoX = game->getGameEngineInfoX();
+    ot::RefPtr<GameEngineInfo> infoO = game->getGameEngineInfoO();
+    int type = game->getGameInfo() ? game->getGameInfo()->getType() : -1;
+    if (infoX && infoO && infoX->equals(infoO) && type != 1) {
+        setGameStatus(GAME_STATUS_CANCELLED);
+        std::string text = message("game.doubledengine");
+        graphics::GraphicSysCom::postMessage(text, 1);
+        throw utils::CException(text);
+    }
+    if (isLoopback(true)) {
+        setGameStatus(GAME_STATUS_CANCELLED);
+        throw utils::CException(message("game.loopback"));
+    }
+    return Threadable::start();
+}
+
+void Referee::setPaused(bool bPaused)
+{
+    if (bPaused && !isPaused()) {
+        InternalPlayer* current = getCurrentPlayer();
+        ot::RefPtr<Game> g = getGame();
+        if (current && current->getEngine() && !current->getEngine()->isPauseSupported() && g && !g->isFinished())
+            graphics::GraphicSysCom::postMessage(message("game.paused.waiting"));
+    }
+    if (players) {
+        if (players[0])
+            players[0]->setPaused(bPaused);
+        if (players[1])
+            players[1]->setPaused(bPaused);
+    }
+    Threadable::setPaused(bPaused);
+}
+
+void Referee::setStopped(bool bStopped)
+{
+    if (players) {
+        if (players[0])
+            players[0]->setStopped(bStopped);
+        if (players[1])
+            players[1]->setStopped(bStopped);
+    }
+    Threadable::setStopped(bStopped);
+}
+
+bool Referee::stopWithin(uint32_t dTimeoutMs)
+{
+    setStopped(true);
+    ot::RefPtr<ot::Thread> thread = getThread();
+    if (thread) {
+        uint32_t begin = timeGetTime();
+        while (thread->isAlive() && timeGetTime() - begin < dTimeoutMs)
+            ot::Thread::sleep(10);
+        if (thread->isAlive()) {
+            logger().fatal(format(
+                "Referee::stopWithin(), the game's thread did not stop within %d ms; its engine is abandoned",
+                static_cast<int>(dTimeoutMs)));
+            abandonedReferees().push_back(ot::RefPtr<Referee>(this));
+            return false;
+        }
+    }
+    Threadable::stop();
+    return true;
+}
+
+void Referee::setGameStatus(int status)
+{
+    ot::RefPtr<Game> g = getGame();
+    if (!g)
+        return;
+    int before = g->getStatus();
+    g->setStatus(status);
+    if (before != status)
+        addCommand(new RefereeScreenCommand(GAME_STATUS_CHANGED));
+}
+
+// ---- checks ------------------------------------------------------------------------
+
+bool Referee::isRatingTooLow(bool bShowMessage)
+{
+    ot::RefPtr<Game> g = getGame();
+    if (!g)
+        return false;
+    char side = 'N';
+    std::string text;
+    bool tooLow = g->checkTooLowRating(&side, text);
+    if (tooLow && bShowMessage) {
+        graphics::GraphicSysCom::postMessage(text);
+        RefereeScreenCommand* c = new RefereeScreenCommand(LOW_RATING, side);
+        c->setLowRating(true);
+        addCommand(c);
+    }
+    return tooLow;
+}
+
+bool Referee::checkStoppedInternetPlayer(bool bShowMessage)
+{
+    ot::RefPtr<Game> g = getGame();
+    if (!g || g->isFinished())
+        return false;
+    bool result = false;
+    for (char side : {'X', 'O'}) {
+        engines::AbstractEngine* engine = g->getEngine(side);
+        if (!engine || !engine->isRemote())
+            continue;
+        // No network opponent engine exists yet whose sender could stop.
+        (void)bShowMessage;
+    }
+    return result;
+}
+
+bool Referee::isLoopback(bool bShowMessage)
+{
+    ot::RefPtr<Game> g = getGame();
+    if (!g)
+        return false;
+    for (char side : {'X', 'O'}) {
+        ot::RefPtr<GameEngineInfo> info = g->getGameEngineInfo(side);
+        if (!info || info->getSort() != 2 || info->isServer())
+            continue;
+        // The loop back needs this program's own game server running on the
+        // description's port; that server does not exist in this build.
+        (void)bShowMessage;
+    }
+    return false;
+}
+
+void Referee::showSendersStopped()
+{
+    for (char side : {'X', 'O'}) {
+        RefereeScreenCommand* c = new RefereeScreenCommand(SENDER_STOPPED, side);
+        c->setSenderStopped(true);
+        addCommand(c);
+    }
+}
+
+bool Referee::updateRatings(bool bShowMessage)
+{
+    ot::RefPtr<Game> g = getGame();
+    if (!g)
+        return false;
+    std::string text;
+    bool changed = g->updateRatings(text);
+    if (bShowMessage && !text.empty())
+        graphics::GraphicSysCom::postMessage(text);
+    return changed;
+}
+
+void Referee::updateRatingsAndSort()
+{
+    if (updateRatings(true))
+        addCommand(new RefereeScreenCommand(SORT_ENGINES));
+}
+
+// ---- the thread ----------------------------------------------------------------------
+
+void Referee::setPlayerToMove()
+{
+    ot::AutoLock lock(this);
+    InternalPlayer* current = getCurrentPlayer();
+    if (!current || !game)
+        return;
+    char s = current->getSquare();
+    if (s == 'O' || s == 'X')
+        game->setPlayingSquare(s);
+    addScreenCommand(PLAYER_TO_MOVE, game->getPlayingSquare());
+}
+
+void Referee::turnChecks()
+{
+    setPlayerToMove();
+    if (isRatingTooLow(true))
+        throw engines::EngineException("Referee::run(void)", "Too low rating of the opponent");
+    if (checkStoppedInternetPlayer(true))
+        throw engines::EngineException("Referee::run(void)", "Running game, but stopped internet player's sender");
+    if (isLoopback(true))
+        throw engines::EngineException("Referee::run(void)", "Internet client loopback to the local server");
+}
+
+void Referee::run()
+{
+    try {
+        setStopped(false);
+        if (bShowGame)
+            redrawAllMoves();
+        setGameStatus(GAME_STATUS_NOT_STARTED);
+        InternalPlayer* current = getCurrentPlayer();
+        InternalPlayer* other = getOtherPlayer();
+        current->init();
+        other->init();
+        current->beforeGame();
+        if (!isStopped()) {
+            other->beforeGame();
+        }
+        if (!isStopped()) {
+            setGameStatus(GAME_STATUS_RUNNING);
+            game->checkGameStatus();
+            if (!game->isFinished()) {
+                turnChecks();
+                if (bShowGame)
+                    graphics::GraphicSysCom::postMessage(message("game.started"));
+                for (;;) {
+                    bool goOn;
+                    try {
+                        goOn = getCurrentPlayer()->play();
+                    } catch (engines::CPauseException& e) {
+                        logger().info(format("CPauseException in Referee::run(), reason: %s",
+                                                    e.toString().c_str()));
+                        waitWhilePaused(getCurrentPlayer()->getSquare());
+                        // A stop that ended the wait ends the game, whatever
+                        // the engine would answer next.
+                        if (isStopped())
+                            throw engines::CStopException("Referee::run(void)", "Stopped while paused");
+                        continue;
+                    }
+                    if (!goOn || isStopped())
+                        break;
+                    turnChecks();
+                    waitWhilePaused(getCurrentPlayer()->getSquare());
+                }
+            }
+        }
+    } catch (engines::CStopException& e) {
+        logger().info(format("CStopException in Referee::run(), reason: %s", e.toString().c_str()));
+        setGameStatus(GAME_STATUS_STOPPED);
+    } catch (engines::EngineException& e) {
+        logger().error(format("EngineException in Referee::run(), reason: %s", e.toString().c_str()));
+        showSendersStopped();
+        setGameStatus(GAME_STATUS_CANCELLED);
+    } catch (utils::CException& e) {
+        logger().error(format("CException in Referee::run(), reason: %s", e.toString().c_str()));
+        showSendersStopped();
+        setGameStatus(GAME_STATUS_CANCELLED);
+    } catch (const char* s) {
+        logger().error(format("StringException in Referee::run(), string: %s", s ? s : ""));
+        showSendersStopped();
+        setGameStatus(GAME_STATUS_CANCELLED);
+    } catch (...) {
+        logger().error("Caught unknown exception in Referee::run()");
+        showSendersStopped();
+        setGameStatus(GAME_STATUS_CANCELLED);
+    }
+    endOfGame();
+    logger().debug("Referee::run() quits");
+}
+
+void Referee::endOfGame()
+{
+    try {
+        queueGameResult();
+        if (game->isFinished()) {
+            logger().debug("Game finished in Referee::run()");
+            try {
+                InternalPlayer* current = getCurrentPlayer();
+                InternalPlayer* other = getOtherPlayer();
+                current->afterGame(false);
+                if (game->getStatus() == GAME_STATUS_FINISHED_ON_TIME && other->getEngine() &&
+                    other->getEngine()->isRemote())
+                    other->afterGame(true);
+            } catch (engines::CStopException& e) {
+                logger().info(format("CStopException in Referee::run() - final, reason: %s",
+                                            e.toString().c_str()));
+                setGameStatus(GAME_STATUS_STOPPED);
+            }
+        } else {
+            game->stopMoveClock('X');
+            game->stopMoveClock('O');
+        }
+        printResultMessages();
+        updateRatingsAndSort();
+        game::GameConfig::storeAllEngines();
+    } catch (...) {
+        logger().error("Caught unknown exception in Referee::run() - final");
+    }
+}
+
+void Referee::waitWhilePaused(char cSquare)
+{
+    if (!isPaused() || isStopped())
+        return;
+    RefereeScreenCommand* on = new RefereeScreenCommand(PAUSE, cSquare);
+    on->setPaused(isPaused());
+    addCommand(on);
+    game->pauseMoveClock(cSquare);
+    setGameStatus(GAME_STATUS_PAUSED);
+    while (isPaused() && !isStopped())
+        ot::Thread::sleep(100);
+    if (!isPaused() && !isStopped()) {
+        RefereeScreenCommand* off = new RefereeScreenCommand(PAUSE, cSquare);
+        off->setPaused(false);
+        addCommand(off);
+        setGameStatus(GAME_STATUS_RUNNING);
+        game->startMoveClock(cSquare);
+    }
+}
+
+// ---- results ---------------------------------------------------------------------------
+
+void Referee::queueGameResult()
+{
+    ot::RefPtr<Game> g = getGame();
+    if (!g)
+        return;
+    char p = g->getPlayingSquare();
+    char o = getOpponentSquare(p);
+    int forP = 0, forO = 0;
+    if (g->isFinished()) {
+        char winner = g->getWinnerSquare();
+        if (winner == p) {
+            forP = 1;
+            forO = 2;
+        } else if (winner == o) {
+            forP = 2;
+            forO = 1;
+        } else {
+            forP = 2;
+            forO = 2;
+        }
+    }
+    bool timeLimit = g->getGameInfo() && g->getGameInfo()->hasTimeLimit();
+    RefereeScreenCommand* a = new RefereeScreenCommand(GAME_RESULT, p, forP);
+    a->setTimeLimitGame(timeLimit);
+    addCommand(a);
+    RefereeScreenCommand* b = new RefereeScreenCommand(GAME_RESULT, o, forO);
+    b->setTimeLimitGame(timeLimit);
+    addCommand(b);
+}
+
+void Referee::printResultMessages()
+{
+    ot::RefPtr<Game> g = getGame();
+    if (!g)
+        return;
+    char winner = g->getWinnerSquare();
+    switch (g->getStatus()) {
+    case GAME_STATUS_FINISHED:
+        if (winner == -1)
+            logger().error("Error in Referee::printResultMessages(), winner square is not defined for game.result.win");
+        else
+            graphics::GraphicSysCom::postMessage(format(message("game.result.win").c_str(), winner));
+        break;
+    case GAME_STATUS_DRAW:
+        graphics::GraphicSysCom::postMessage(message("game.result.draw"));
+        break;
+    case GAME_STATUS_FINISHED_ON_TIME:
+        if (g->getGameInfo() && g->getGameInfo()->hasTimeLimit()) {
+            if (winner == -1)
+                logger().error(
+                    "Error in Referee::printResultMessages(), winner square is not defined for game.result.win.time");
+            else
+                graphics::GraphicSysCom::postMessage(format(message("game.result.win.time").c_str(), winner));
+        }
+        break;
+    case GAME_STATUS_CANCELLED:
+        graphics::GraphicSysCom::postMessage(message("game.result.cancelled"));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- taking back -------------------------------------------------------------------------
+
+void Referee::moveBack()
+{
+    if (!stopWithin(10000))
+        return;
+    {
+        ot::AutoLock lock(this);
+        if (game) {
+            std::vector<ot::RefPtr<Move>>* copy = game->copyMoves();
+            try {
+                if (copy) {
+                    size_t drop = std::min<size_t>(2, copy->size());
+                    copy->resize(copy->size() - drop);
+                    syncBoardToGame(*copy);
+                }
+                queueGameResult();
+                addCommand(new RefereeScreenCommand(TIMER));
+            } catch (...) {
+                logger().error("Caught unknown exception in Referee::moveBack()");
+            }
+            delete copy;
+            if (game->getEngineX())
+                game->getEngineX()->moveBack();
+            if (game->getEngineO())
+                game->getEngineO()->moveBack();
+        }
+    }
+    start(false);
+}
+
+// ---- board drawing -------------------------------------------------------------------------
+
+void Referee::setDrawMode(int dMode)
+{
+    if (dMode >= 0 && dMode <= 2)
+        drawMode = dMode;
+}
+
+int Referee::getTextureIndex(int kind) const
+{
+    if (kind < 0 || kind >= 64)
+        return 0;
+    return textureTable().rows[drawMode][kind];
+}
+
+void Referee::addBoardCommand(int type, int index, int squareType)
+{
+    if (!graphicBoard)
+        return;
+    if (index < 0)
+        graphicBoard->addCommand(new graphics::GBScreenCommand(graphicBoard, type));
+    else if (squareType < 0)
+        graphicBoard->addCommand(new graphics::GBScreenCommand(graphicBoard, type, index));
+    else
+        graphicBoard->addCommand(new graphics::GBScreenCommand(graphicBoard, type, index, squareType));
+}
+
+void Referee::queueSquareType(int index, int squareType)
+{
+    ot::AutoLock lock(this);
+    addBoardCommand(0, index, squareType);
+}
+
+void Referee::setSquareType(int index, int squareType)
+{
+    ot::AutoLock lock(this);
+    addBoardCommand(6, index, squareType);
+}
+
+static void queueNumber(ot::RefPtr<graphics::GraphicBoard>& view, int index, int number)
+{
+    graphics::GBScreenCommand* c = new graphics::GBScreenCommand(view, 3, index);
+    c->setMoveNumber(number);
+    view->addCommand(c);
+}
+
+static void queueShowNumber(ot::RefPtr<graphics::GraphicBoard>& view, int index, bool show)
+{
+    graphics::GBScreenCommand* c = new graphics::GBScreenCommand(view, 4, index);
+    c->setShowNumber(show);
+    view->addCommand(c);
+}
+
+void Referee::drawMove(ot::RefPtr<Move> move, int moveNumber)
+{
+    ot::AutoLock lock(this);
+    if (!move || !graphicBoard || !game)
+        return;
+    int index = game->getMoveIndex(move);
+    queueNumber(graphicBoard, index, moveNumber);
+    queueShowNumber(graphicBoard, index, game::GameConfig::isShowMoveNumbers());
+    char side = move->getSquare();
+    if (side == 'X') {
+        queueSquareType(index, getTextureIndex(STONE_PLACING_X));
+        queueSquareType(index, getTextureIndex(STONE_X));
+    } else if (side == 'O') {
+        queueSquareType(index, getTextureIndex(STONE_PLACING_O));
+        queueSquareType(index, getTextureIndex(STONE_O));
+    }
+}
+
+void Referee::drawLastMove()
+{
+    ot::AutoLock lock(this);
+    if (!game)
+        return;
+    ot::RefPtr<Move> last = game->getLastMove();
+    if (last) {
+        if (!graphicBoard)
+            return;
+        int index = game->getMoveIndex(last);
+        queueNumber(graphicBoard, index, game->getMovesCount());
+        queueShowNumber(graphicBoard, index, game::GameConfig::isShowMoveNumbers());
+        char side = last->getSquare();
+        if (side == 'X') {
+            queueSquareType(index, getTextureIndex(STONE_PLACING_X));
+            queueSquareType(index, getTextureIndex(STONE_LAST_X));
+        } else if (side == 'O') {
+            queueSquareType(index, getTextureIndex(STONE_PLACING_O));
+            queueSquareType(index, getTextureIndex(STONE_LAST_O));
+        }
+        graphics::GBScreenCommand* c = new graphics::GBScreenCommand(graphicBoard, 5);
+        c->setLastMove(index);
+        graphicBoard->addCommand(c);
+    } else if (game->getMovesCount() <= 0) {
+        addBoardCommand(8);
+    }
+}
+
+void Referee::drawMoveStone(ot::RefPtr<Move> move)
+{
+    ot::AutoLock lock(this);
+    if (!move || !game)
+        return;
+    int index = game->getMoveIndex(move);
+    if (move->getSquare() == 'X') {
+        queueSquareType(index, getTextureIndex(STONE_PLACING_X));
+        queueSquareType(index, getTextureIndex(STONE_X));
+    } else if (move->getSquare() == 'O') {
+        queueSquareType(index, getTextureIndex(STONE_PLACING_O));
+        queueSquareType(index, getTextureIndex(STONE_O));
+    }
+}
+
+void Referee::redrawAllMoves()
+{
+    ot::AutoLock lock(this);
+    if (!game)
+        return;
+    int n = game->getMovesCount();
+    for (int i = 0; i < n - 1; ++i)
+        drawMove(game->getMove(i), i + 1);
+    drawLastMove();
+    redrawFinishedGame();
+}
+
+void Referee::redrawFinishedGame()
+{
+    ot::AutoLock lock(this);
+    if (!game)
+        return;
+    char p = game->getPlayingSquare();
+    std::vector<int> squares;
+    int count = game->getBoard()->findFives(p, squares);
+    if (count <= 0)
+        return;
+    int dRand = getRandomInt(0, 1000) % 20;
+    int dWinTypeX = 2 + 2 * dRand;
+    int dWinTypeO = 3 + 2 * dRand;
+    logger().debug(format("Referee::redrawFinishedGame(), dRand: %d, dWinTypeX: %d, dWinTypeO: %d", dRand,
+                                 dWinTypeX, dWinTypeO));
+    for (int index : squares)
+        setSquareType(index, getTextureIndex(p == 'X' ? dWinTypeX : dWinTypeO));
+}
+
+void Referee::undrawFinishedGame(ot::RefPtr<Move> move)
+{
+    ot::AutoLock lock(this);
+    if (!move || !game)
+        return;
+    char p = game->getPlayingSquare();
+    std::vector<int> squares;
+    int count = game->getBoard()->findFives(p, squares);
+    if (count <= 0)
+        return;
+    int moveIndex = game->getBoard()->getIndex(move->getRow(), move->getColumn());
+    if (std::find(squares.begin(), squares.end(), moveIndex) == squares.end())
+        return;
+    for (int index : squares)
+        if (index != moveIndex)
+            setSquareType(index, getTextureIndex(p == 'X' ? STONE_X : STONE_O));
+}
+
+void Referee::syncBoardToGame(const std::vector<ot::RefPtr<Move>>& moves)
+{
+    ot::AutoLock lock(this);
+    if (!game)
+        return;
+    int t = static_cast<int>(moves.size());
+    int c = std::max(0, game->getMovesCount());
+    if (t < c) {
+        for (int i = c - 1; i >= t; --i) {
+            ot::RefPtr<Move> m = game->getMove(i);
+            int s = game->getMoveIndex(m);
+            if (m->getSquare() == 'X')
+                setSquareType(s, getTextureIndex(STONE_TAKEBACK_X));
+            else if (m->getSquare() == 'O')
+                setSquareType(s, getTextureIndex(STONE_TAKEBACK_O));
+            queueSquareType(s, 0);
+            if (graphicBoard)
+                queueShowNumber(graphicBoard, s, false);
+            undrawFinishedGame(game->getLastMove());
+            game->removeLastMove();
+        }
+    } else if (c < t) {
+        ot::RefPtr<Move> last = game->getLastMove();
+        if (last) {
+            int s = game->getMoveIndex(last);
+            setSquareType(s, getTextureIndex(last->getSquare() == 'X' ? STONE_X : STONE_O));
+            if (graphicBoard)
+                queueShowNumber(graphicBoard, s, game::GameConfig::isShowMoveNumbers());
+        }
+        for (int i = c; i < t; ++i) {
+            if (i < t - 1)
+                drawMove(moves[i], i + 1);
+            game->addMove(moves[i]);
+        }
+    }
+    drawLastMove();
+    redrawFinishedGame();
+}
+
+} // namespace game

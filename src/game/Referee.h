@@ -1,0 +1,118 @@
+#pragma once
+
+#include "game/CommandProxy.h"
+#include "game/Threadable.h"
+#include "ot/RefPtr.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace graphics {
+class GraphicBoard;
+}
+
+namespace game {
+
+class Board;
+class Game;
+class InternalPlayer;
+class Move;
+
+// Stone kinds, the columns of the square-type table.
+enum RefereeStoneKind {
+    STONE_X = 0,
+    STONE_O = 1,
+    STONE_WIN_FIRST = 2,
+    STONE_PLACING_X = 42,
+    STONE_PLACING_O = 43,
+    STONE_LAST_X = 44,
+    STONE_LAST_O = 45,
+    STONE_TAKEBACK_X = 46,
+    STONE_TAKEBACK_O = 47
+};
+
+// Runs one game between two engines on a worker thread of its own and reaches
+// the screens only through queued commands: its own queue of screen commands
+// and the board view's queue.
+class Referee : public Threadable, public CommandProxy {
+public:
+    explicit Referee(char firstSquare);
+    explicit Referee(ot::RefPtr<Game> game);
+    ~Referee() override;
+
+    // The current referee, shared between the main thread, the referee
+    // thread and engines; the reference itself is guarded by a lock.
+    static ot::RefPtr<Referee> getInstance();
+    static void setInstance(ot::RefPtr<Referee> referee);
+    static void releaseInstance();
+
+    void run() override;
+    void setStopped(bool bStopped) override;
+    void setPaused(bool bPaused) override;
+    bool start() override;
+    virtual bool start(bool bShowGame);
+    virtual void showSendersStopped();
+    virtual bool isRatingTooLow(bool bShowMessage);
+    virtual bool isLoopback(bool bShowMessage);
+    virtual bool checkStoppedInternetPlayer(bool bShowMessage);
+    virtual bool updateRatings(bool bShowMessage);
+    virtual void setGameStatus(int status);
+    const char* getName() override { return "Referee"; }
+
+    // Asks the thread to stop and waits at most dTimeoutMs for it. Returns
+    // false when the thread is still running then: it is logged and
+    // abandoned (kept alive, never joined) so the caller can go on.
+    bool stopWithin(uint32_t dTimeoutMs);
+
+    ot::RefPtr<Game> getGame();
+    void setGame(ot::RefPtr<Game> game);
+    ot::RefPtr<Board> getBoard();
+    ot::RefPtr<graphics::GraphicBoard> getGraphicBoard();
+    void setGraphicBoard(ot::RefPtr<graphics::GraphicBoard> board);
+    bool isShowGame() const { return bShowGame; }
+    void setShowGame(bool b) { bShowGame = b; }
+    InternalPlayer* getCurrentPlayer();
+    InternalPlayer* getOtherPlayer();
+    bool hasRemotePlayer();
+
+    // Main thread, once a frame: runs the queued screen commands.
+    void executeCommands() override;
+
+    void moveBack();
+
+    // Board drawing.
+    int getDrawMode() const { return drawMode; }
+    void setDrawMode(int dMode);
+    int getTextureIndex(int kind) const;
+    void queueSquareType(int index, int squareType);
+    void setSquareType(int index, int squareType);
+    void drawMove(ot::RefPtr<Move> move, int moveNumber);
+    void drawLastMove();
+    void drawMoveStone(ot::RefPtr<Move> move);
+    void redrawAllMoves();
+    void redrawFinishedGame();
+    void undrawFinishedGame(ot::RefPtr<Move> move);
+    void syncBoardToGame(const std::vector<ot::RefPtr<Move>>& moves);
+
+    void queueGameResult();
+    void printResultMessages();
+    void updateRatingsAndSort();
+    void setPlayerToMove();
+    void waitWhilePaused(char cSquare);
+
+private:
+    void makePlayers();
+    void queueStartCommands();
+    void turnChecks();
+    void endOfGame();
+    void addBoardCommand(int type, int index = -1, int squareType = -1);
+    void addScreenCommand(int kind, char square);
+
+    bool bShowGame = true;
+    int drawMode = 0;
+    ot::RefPtr<graphics::GraphicBoard> graphicBoard;
+    InternalPlayer** players = nullptr;
+    ot::RefPtr<Game> game;
+};
+
+} // namespace game

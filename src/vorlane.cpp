@@ -1,0 +1,256 @@
+// Program entry, start-up and shutdown.
+#include "vorlane.h"
+
+#include "RepeatWMButtonDown.h"
+#include "RepeatWMKeyDown.h"
+#include "engines/CPauseException.h"
+#include "engines/CStopException.h"
+#include "engines/EngineException.h"
+#include "game/GameConfig.h"
+#include "game/Properties.h"
+#include "game/Referee.h"
+#include "game/ResourceBundle.h"
+#include "gfx.h"
+#include "graphics/AnimationInfo.h"
+#include "graphics/EventObject.h"
+#include "graphics/FlicAnimationInfo.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicCursor.h"
+#include "graphics/GraphicExtensionMenu.h"
+#include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicMenuImpl.h"
+#include "graphics/GraphicMenuInfo.h"
+#include "graphics/GraphicMenuItemAnimation.h"
+#include "graphics/GraphicMenuItemButton.h"
+#include "graphics/GraphicMenuItemGameStatus.h"
+#include "graphics/GraphicObject.h"
+#include "graphics/GraphicSysCom.h"
+#include "graphics/PictureAnimationInfo.h"
+#include "graphics/effects/Lens.h"
+#include "ot/Exception.h"
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+#include "win32/win32.h"
+
+ot::RefPtr<RepeatWMButtonDown> lButtonRepeater;
+ot::RefPtr<RepeatWMButtonDown> rButtonRepeater;
+ot::RefPtr<RepeatWMKeyDown> keyRepeater;
+ot::RefPtr<graphics::GraphicMenu> currentMenu;
+
+namespace {
+
+log4cpp::Category& rootLog()
+{
+    return getCategory(ROOT_LOGGER_ID);
+}
+
+// What start-up has built, so shutdown releases and writes back only that.
+struct StartupProgress {
+    bool sdlStarted = false;
+    bool configLoaded = false;
+    bool graphicsStarted = false;
+    bool screensBuilt = false;
+};
+StartupProgress progress;
+
+} // namespace
+
+
+void resetInputState()
+{
+    enableEvents();
+    SDL_SetModState(KMOD_NONE);
+    if (keyRepeater)
+        keyRepeater->clear();
+    if (lButtonRepeater)
+        lButtonRepeater->clear();
+}
+
+static Uint32 stateTimerCallback(Uint32 /*interval*/, void* /*param*/)
+{
+    int state = applicationState.load();
+    if (state == APP_STATE_INTRO || state == APP_STATE_OUTRO)
+        pushUserEvent(UM_CHECK_STATE);
+    return 200;
+}
+
+bool isConfigurationLoaded()
+{
+    return progress.configLoaded;
+}
+
+int InitApplication(void* /*instance*/)
+{
+    progress = StartupProgress();
+    applicationProperties = new game::Properties("./vorlane.properties");
+    applicationResourceBundle =
+        new game::ResourceBundle("./messages", game::Properties::getGlobalString("language", "en"));
+    lButtonRepeater = new RepeatWMButtonDown(true, game::Properties::getGlobalLong("mouse.repeat.start.limit", 300),
+                                             game::Properties::getGlobalLong("mouse.repeat.period", 150));
+    rButtonRepeater = new RepeatWMButtonDown(false, game::Properties::getGlobalLong("mouse.repeat.start.limit", 300),
+                                             game::Properties::getGlobalLong("mouse.repeat.period", 150));
+    keyRepeater = new RepeatWMKeyDown(game::Properties::getGlobalLong("keyboard.repeat.start.limit", 600),
+                                      game::Properties::getGlobalLong("keyboard.repeat.period", 150));
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0)
+        return E_FAIL;
+    progress.sdlStarted = true;
+    enableEvents();
+    game::GameConfig::load();
+    if (InitGraphics() < 0)
+        return E_FAIL;
+    progress.graphicsStarted = true;
+    game::GameConfig::init();
+    progress.configLoaded = true;
+    graphics::GraphicMenuItemButton::initAnimationInfos();
+    graphics::GraphicMenuItemGameStatus::initAnimationInfos();
+
+    // The screens register as drawables and input targets when built: this
+    // order is the drawing order and the order in which input reaches them.
+    graphics::GraphicMainMenu::getInstance();
+    graphics::GraphicBoard::getInstance();
+    graphics::GraphicExtensionMenu::getInstance();
+    graphics::GraphicSysCom::getInstance();
+    progress.screensBuilt = true;
+
+    graphicCursor = new graphics::GraphicCursor();
+    graphicCursor->updatePosition();
+    pushMouseMotionEvent(graphicCursor->getX(), graphicCursor->getY());
+    lensEffect = new graphics::effects::Lens();
+
+    currentMenu = new graphics::GraphicMenuImpl(-1);
+    ot::RefPtr<graphics::AnimationInfo> intro =
+        new graphics::FlicAnimationInfo("gfx/others/intro.flc", 1, 800, 600);
+    currentMenu->getMenuInfo()->addMenuItem(new graphics::GraphicMenuItemAnimation(
+        0, 0, 800, 600, 0, 0, true, nullptr, intro, ot::RefPtr<graphics::AnimationInfo>()));
+    currentMenu->setVisible(true);
+    rootLog().debug(format("InitApplication, eventVector size:%d",
+                                  static_cast<int>(EventObject::getEventObjectVector().size())));
+    rootLog().debug(format("InitApplication, graphicVector size:%d",
+                                  graphics::GraphicObject::getGraphicObjectCount()));
+    applicationState = APP_STATE_INTRO;
+    // Started last: the timer only posts events, and only once the state and
+    // the intro exist.
+    stateTimerId = SDL_AddTimer(200, stateTimerCallback, nullptr);
+    return 0;
+}
+
+void CleanupApplication()
+{
+    rootLog().debug("CleanupApplication(), start");
+    // The timer goes first, so nothing posts while the rest is torn down.
+    if (stateTimerId != 0) {
+        SDL_RemoveTimer(stateTimerId);
+        stateTimerId = 0;
+    }
+    // Only what was loaded completely is written back: a failed start-up
+    // must not replace the user's catalogue or settings.
+    if (progress.configLoaded) {
+        game::GameConfig::storeAllEngines();
+        game::GameConfig::store();
+    }
+    if (progress.graphicsStarted)
+        CleanupGraphics();
+    stopGomokuGame();
+    graphics::GraphicMainMenu::releaseInstance();
+    graphics::GraphicExtensionMenu::releaseInstance();
+    graphics::GraphicSysCom::releaseInstance();
+    currentMenu = nullptr;
+    delete graphicCursor;
+    graphicCursor = nullptr;
+    delete lensEffect;
+    lensEffect = nullptr;
+    graphics::PictureAnimationInfo::clearRegistry();
+    rootLog().debug(format("CleanupApplication, eventObjectVector size: %d",
+                                  static_cast<int>(EventObject::getEventObjectVector().size())));
+    rootLog().debug(format("CleanupApplication, graphicObjectVector size: %d",
+                                  graphics::GraphicObject::getGraphicObjectCount()));
+    applicationProperties = nullptr;
+    applicationResourceBundle = nullptr;
+    keyRepeater = nullptr;
+    lButtonRepeater = nullptr;
+    rButtonRepeater = nullptr;
+    graphics::GraphicCursor::releaseAnimationInfos();
+    graphics::GraphicBoard::releaseInstance();
+    graphics::GraphicMenuItemButton::releaseAnimationInfos();
+    graphics::GraphicMenuItemGameStatus::releaseAnimationInfos();
+    game::GameConfig::cleanup();
+    game::Referee::releaseInstance();
+    rootLog().debug("CleanupApplication(), end");
+}
+
+void HideAllMenus()
+{
+    try {
+        if (auto board = graphics::GraphicBoard::getInstance())
+            board->setVisible(false);
+        if (auto menu = graphics::GraphicMainMenu::getInstance())
+            menu->setVisible(false);
+        if (auto panel = graphics::GraphicExtensionMenu::getInstance())
+            panel->setVisible(false);
+        if (auto strip = graphics::GraphicSysCom::getInstance())
+            strip->setVisible(false);
+        if (currentMenu)
+            currentMenu->setVisible(false);
+    } catch (...) {
+        rootLog().fatal("Caught unknown exception in HideAllMenus()");
+    }
+}
+
+int WinMain(void*, void*, char*, int)
+{
+    int exitCode = 0;
+    try {
+        if (InitApplication(nullptr) < 0)
+            throw utils::CException("Unknown", "Unknown", "WinMain, InitApplication() failed!");
+        fpsPeriodStart = timeGetTime();
+        runEventLoop();
+    } catch (engines::CStopException& e) {
+        rootLog().fatal(format("CStopException in WinMain(), reason: %s", e.toString().c_str()));
+        exitCode = 1;
+    } catch (engines::EngineException& e) {
+        rootLog().fatal(format("EngineException in WinMain(), reason: %s", e.toString().c_str()));
+        exitCode = 1;
+    } catch (utils::CException& e) {
+        rootLog().fatal(format("CException in WinMain(), reason: %s", e.toString().c_str()));
+        exitCode = 1;
+    } catch (const char* s) {
+        rootLog().fatal(format("StringException in WinMain(), string: %s", s ? s : ""));
+        exitCode = 1;
+    } catch (std::exception& e) {
+        const char* what = e.what();
+        rootLog().fatal(format("Caught std exception in WinMain(), reason: %s",
+                                      what && *what ? what : "UNKNOWN"));
+        exitCode = 1;
+    } catch (ot::NullPointerException& e) {
+        rootLog().fatal(format("Caught ot::NullPointerException in WinMain(), reason: %s, type: %s",
+                                      e.getDescription().c_str(), "ot::NullPointerException"));
+        exitCode = 1;
+    } catch (ot::Exception& e) {
+        rootLog().fatal(format("Caught ot::Exception in WinMain(), reason: %s", e.getDescription().c_str()));
+        exitCode = 1;
+    } catch (...) {
+        rootLog().fatal("Caught unknown exception in WinMain()");
+        exitCode = 1;
+    }
+    try {
+        CleanupApplication();
+    } catch (utils::CException& e) {
+        rootLog().fatal(format("CException in WinMain() during CleanupApplication, reason: %s",
+                                      e.toString().c_str()));
+    } catch (...) {
+        rootLog().fatal("Caught unknown exception in WinMain() during CleanupApplication");
+    }
+    rootLog().debug(format("WinMain exit, eventObjectVector size: %d",
+                                  static_cast<int>(EventObject::getEventObjectVector().size())));
+    rootLog().debug(format("WinMain exit, graphicObjectVector size: %d",
+                                  graphics::GraphicObject::getGraphicObjectCount()));
+    // Leaks are found by the sanitizers; the report lines stay for the log.
+    rootLog().debug("Dump memory leaks, start");
+    rootLog().debug("Dump memory leaks, end");
+    rootLog().debug("Dump memory leaks check, start");
+    rootLog().debug("Dump memory leaks check, end");
+    if (progress.sdlStarted)
+        SDL_Quit();
+    return exitCode;
+}

@@ -1,0 +1,396 @@
+// The event loop, the event services and the user events.
+#include "vorlane.h"
+
+#include "RepeatWMButtonDown.h"
+#include "RepeatWMKeyDown.h"
+#include "game/GameConfig.h"
+#include "gfx.h"
+#include "graphics/Animation.h"
+#include "graphics/EventObject.h"
+#include "graphics/FlicAnimationInfo.h"
+#include "graphics/GraphicCursor.h"
+#include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicMenu.h"
+#include "graphics/GraphicMenuInfo.h"
+#include "graphics/GraphicMenuItemAnimation.h"
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+#include "win32/win32.h"
+
+namespace {
+
+log4cpp::Category& rootLog()
+{
+    return getCategory(ROOT_LOGGER_ID);
+}
+
+// The skip rule of clicks and keys: the intro or the outro ends at once.
+void applySkipRule()
+{
+    int expected = APP_STATE_INTRO;
+    if (applicationState.compare_exchange_strong(expected, APP_STATE_INTRO_FINISHED))
+        pushUserEvent(UM_INTRO_FINISHED);
+    expected = APP_STATE_OUTRO;
+    if (applicationState.compare_exchange_strong(expected, APP_STATE_EXITING))
+        pushUserEvent(UM_QUIT);
+}
+
+bool animationFinished(int itemId)
+{
+    ot::RefPtr<graphics::GraphicMenu> menu = currentMenu;
+    if (!menu)
+        return false;
+    graphics::GraphicMenuItem* item = menu->getMenuInfo()->getMenuItem(itemId);
+    auto* animationItem = dynamic_cast<graphics::GraphicMenuItemAnimation*>(item);
+    if (!animationItem)
+        return false;
+    ot::RefPtr<graphics::Animation> animation = animationItem->getAnimation();
+    return animation && animation->getFinishedCount() > 0;
+}
+
+} // namespace
+
+// ---- the loop ------------------------------------------------------------------------
+
+void runEventLoop()
+{
+    SDL_Event event;
+    for (;;) {
+        if (SDL_PollEvent(&event)) {
+            if (dispatchEvent(&event))
+                return;
+            continue;
+        }
+        if (!g_b_graphics_ready) {
+            Sleep(20);
+            continue;
+        }
+        if (lButtonRepeater)
+            lButtonRepeater->checkRepetition();
+        if (rButtonRepeater)
+            rButtonRepeater->checkRepetition();
+        if (keyRepeater)
+            keyRepeater->checkRepetition();
+        if (frameTick() == 0)
+            pushQuitEvent();
+    }
+}
+
+bool dispatchEvent(const SDL_Event* event)
+{
+    const int offsetX = game::GameConfig::getScreenOffsetX();
+    const int offsetY = game::GameConfig::getScreenOffsetY();
+    switch (event->type) {
+    case SDL_WINDOWEVENT:
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_MAXIMIZED: pushUserEvent(UM_FULLSCREEN); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: eventServiceWMActivate(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: eventServiceWMActivate(false); break;
+        case SDL_WINDOWEVENT_EXPOSED: eventServicePaint(); break;
+        default: break;
+        }
+        return false;
+    case SDL_QUIT: eventServiceQuit(); return false;
+    case SDL_KEYDOWN: eventServiceWMKeyDown(&event->key); return false;
+    case SDL_KEYUP: eventServiceWMKeyUp(&event->key); return false;
+    case SDL_TEXTINPUT: eventServiceTextInput(event->text.text); return false;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event->button.button == SDL_BUTTON_LEFT)
+            eventServiceWMLButtonDown(event->button.x - offsetX, event->button.y - offsetY);
+        else if (event->button.button == SDL_BUTTON_RIGHT)
+            eventServiceWMRButtonDown(event->button.x - offsetX, event->button.y - offsetY);
+        return false;
+    case SDL_MOUSEBUTTONUP:
+        if (event->button.button == SDL_BUTTON_LEFT)
+            eventServiceWMLButtonUp(event->button.x - offsetX, event->button.y - offsetY);
+        else if (event->button.button == SDL_BUTTON_RIGHT)
+            eventServiceWMRButtonUp(event->button.x - offsetX, event->button.y - offsetY);
+        return false;
+    case SDL_MOUSEMOTION: eventServiceWMMouseMove(event->motion.x - offsetX, event->motion.y - offsetY); return false;
+    default: break;
+    }
+    if (event->type >= SDL_USEREVENT && event->type <= 0xFFFF) {
+        int data = static_cast<int>(reinterpret_cast<intptr_t>(event->user.data1));
+        switch (event->user.code) {
+        case UM_INTRO_FINISHED: eventServiceUMIntroFinished(); break;
+        case UM_QUIT: eventServiceUMQuit(); return true;
+        case UM_CHECK_STATE: eventServiceUMCheckState(); break;
+        case UM_NEW_GAME: eventServiceUMNewGame(data); break;
+        case UM_STOP_GAME: eventServiceUMStopGame(); break;
+        case UM_OUTRO: eventServiceUMOutro(); break;
+        case UM_TOGGLE_FULLSCREEN: eventServiceUMToggleFullscreen(); break;
+        case UM_SWITCH_SCREEN_MODE: eventServiceUMSwitchScreenMode(data); break;
+        case UM_SET_RESOLUTION: eventServiceUMSetResolution(data); break;
+        case UM_FULLSCREEN: eventServiceUMFullscreen(); break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+// ---- window services ------------------------------------------------------------------
+
+int eventServicePaint()
+{
+    if (!g_b_graphics_ready)
+        Repaint();
+    return 1;
+}
+
+int eventServiceWMActivate(bool active)
+{
+    if (lButtonRepeater)
+        lButtonRepeater->clear();
+    if (keyRepeater)
+        keyRepeater->clear();
+    eventServicePaint();
+    EventObject::setLButtonDown(false);
+    EventObject::setRButtonDown(false);
+    rootLog().debug(active ? "WM_ACTIVATE" : "WM_DEACTIVATE");
+    EventObject::dispatch([active](EventObject* o) { o->onActivate(active); });
+    return 0;
+}
+
+int eventServiceQuit()
+{
+    pushUserEvent(UM_OUTRO);
+    return 0;
+}
+
+// ---- mouse services -------------------------------------------------------------------
+
+int eventServiceWMLButtonDown(int x, int y)
+{
+    if (lButtonRepeater)
+        lButtonRepeater->start();
+    EventObject::setLButtonDown(true);
+    rootLog().debug(format("mouse left button down [%d,%d]", x, y));
+    applySkipRule();
+    EventObject::dispatch([x, y](EventObject* o) { o->onLButtonDown(x, y); });
+    return 0;
+}
+
+int eventServiceWMLButtonDownRepetition(int x, int y)
+{
+    if (lButtonRepeater)
+        lButtonRepeater->start();
+    EventObject::setLButtonDown(true);
+    rootLog().debug(format("mouse left button down repetition [%d,%d]", x, y));
+    EventObject::dispatch([x, y](EventObject* o) {
+        if (o->isLButtonRepetitionEnabled())
+            o->onLButtonDownRepetition(x, y);
+    });
+    return 0;
+}
+
+int eventServiceWMLButtonUp(int x, int y)
+{
+    if (lButtonRepeater)
+        lButtonRepeater->clear();
+    EventObject::setLButtonDown(false);
+    rootLog().debug(format("mouse left button up [%d,%d]", x, y));
+    EventObject::dispatch([x, y](EventObject* o) { o->onLButtonUp(x, y); });
+    return 0;
+}
+
+int eventServiceWMMouseMove(int x, int y)
+{
+    lastMouseX = x;
+    lastMouseY = y;
+    EventObject::dispatch([x, y](EventObject* o) { o->onMouseMove(x, y); });
+    return 0;
+}
+
+int eventServiceWMRButtonDown(int x, int y)
+{
+    EventObject::setRButtonDown(true);
+    rootLog().debug(format("mouse right button down [%d,%d]", x, y));
+    applySkipRule();
+    EventObject::dispatch([x, y](EventObject* o) { o->onRButtonDown(x, y); });
+    return 0;
+}
+
+int eventServiceWMRButtonDownRepetition(int x, int y)
+{
+    if (rButtonRepeater)
+        rButtonRepeater->start();
+    EventObject::setRButtonDown(true);
+    rootLog().debug(format("mouse right button down repetition [%d,%d]", x, y));
+    EventObject::dispatch([x, y](EventObject* o) {
+        if (o->isRButtonRepetitionEnabled())
+            o->onRButtonDownRepetition(x, y);
+    });
+    return 0;
+}
+
+int eventServiceWMRButtonUp(int x, int y)
+{
+    EventObject::setRButtonDown(false);
+    rootLog().debug(format("mouse right button up [%d,%d]", x, y));
+    EventObject::dispatch([x, y](EventObject* o) { o->onRButtonUp(x, y); });
+    return 0;
+}
+
+int eventServiceWMWheelUp(int x, int y)
+{
+    EventObject::dispatch([x, y](EventObject* o) { o->onWheelUp(x, y); });
+    return 0;
+}
+
+int eventServiceWMWheelDown(int x, int y)
+{
+    EventObject::dispatch([x, y](EventObject* o) { o->onWheelDown(x, y); });
+    return 0;
+}
+
+// ---- keys -------------------------------------------------------------------------------
+
+int eventServiceWMKeyDown(const SDL_KeyboardEvent* key)
+{
+    if (keyRepeater) {
+        keyRepeater->setKey(key);
+        keyRepeater->start();
+    }
+    EventObject::dispatch([key](EventObject* o) { o->onKeyDown(key); });
+    const SDL_Keysym& sym = key->keysym;
+    if (sym.mod & KMOD_ALT) {
+        // SDL's own key repeat would rebuild the window once per repeat.
+        if (sym.sym == SDLK_RETURN && !key->repeat)
+            eventServiceUMToggleFullscreen();
+        else if (sym.sym == SDLK_F4)
+            pushQuitEvent();
+        return 0;
+    }
+    if (sym.sym == SDLK_F3) {
+        showFPS = !showFPS;
+        if (showFPS) {
+            fpsFrameCount = 0;
+            fpsPeriodStart = timeGetTime();
+        }
+    } else if (sym.sym == SDLK_SPACE || sym.sym == SDLK_RETURN || sym.sym == SDLK_ESCAPE) {
+        applySkipRule();
+    }
+    return 0;
+}
+
+int eventServiceWMKeyUp(const SDL_KeyboardEvent* /*key*/)
+{
+    if (keyRepeater)
+        keyRepeater->clear();
+    return 0;
+}
+
+int eventServiceTextInput(const char* text)
+{
+    EventObject::dispatch([text](EventObject* o) { o->onTextInput(text); });
+    return 0;
+}
+
+// ---- user events -------------------------------------------------------------------------
+
+int eventServiceUMCheckState()
+{
+    int state = applicationState.load();
+    if (state == APP_STATE_INTRO && animationFinished(0)) {
+        int expected = APP_STATE_INTRO;
+        if (applicationState.compare_exchange_strong(expected, APP_STATE_INTRO_FINISHED))
+            pushUserEvent(UM_INTRO_FINISHED);
+    } else if (state == APP_STATE_OUTRO && animationFinished(1)) {
+        int expected = APP_STATE_OUTRO;
+        if (applicationState.compare_exchange_strong(expected, APP_STATE_EXITING))
+            pushUserEvent(UM_QUIT);
+    }
+    return 0;
+}
+
+int eventServiceUMIntroFinished()
+{
+    if (applicationState.load() == APP_STATE_RUNNING)
+        return 0;
+    applicationState = APP_STATE_RUNNING;
+    onIntroFinished();
+    return 0;
+}
+
+void onIntroFinished()
+{
+    RenderClear();
+    Flip();
+    graphics::GraphicMainMenu::showStartMenus();
+    if (graphicCursor)
+        graphicCursor->setVisible(true);
+    startDefaultGame();
+}
+
+int eventServiceUMQuit()
+{
+    return 0;
+}
+
+int eventServiceUMNewGame(int type)
+{
+    rootLog().debug(format("eventServiceUMNewGame(INT type), type: %d, start", type));
+    stopGomokuGame();
+    if (type == 0)
+        startDefaultGame();
+    else
+        startGomokuGame(game::GameConfig::getSaveFileName(), true);
+    rootLog().debug(format("eventServiceUMNewGame(INT type), type: %d, end", type));
+    return 0;
+}
+
+int eventServiceUMStopGame()
+{
+    stopGomokuGame();
+    return 0;
+}
+
+int eventServiceUMOutro()
+{
+    stopGomokuGame();
+    HideAllMenus();
+    if (graphicCursor) {
+        graphicCursor->setType(0);
+        graphicCursor->setVisible(false);
+    }
+    if (currentMenu) {
+        ot::RefPtr<graphics::AnimationInfo> outro =
+            new graphics::FlicAnimationInfo("gfx/others/outro.flc", 1, 800, 600);
+        auto* item = new graphics::GraphicMenuItemAnimation(0, 0, 800, 600, 0, 1, true, nullptr, outro,
+                                                            ot::RefPtr<graphics::AnimationInfo>());
+        currentMenu->getMenuInfo()->deleteMenuItems();
+        currentMenu->getMenuInfo()->addMenuItem(item);
+        currentMenu->setVisible(true);
+    }
+    applicationState = APP_STATE_OUTRO;
+    return 0;
+}
+
+int eventServiceUMToggleFullscreen()
+{
+    if (applicationState.load() == APP_STATE_RUNNING)
+        toggleFullScreen();
+    return 0;
+}
+
+int eventServiceUMSwitchScreenMode(int dResolution)
+{
+    if (applicationState.load() == APP_STATE_RUNNING)
+        switchScreenMode(dResolution);
+    return 0;
+}
+
+int eventServiceUMSetResolution(int dResolution)
+{
+    if (applicationState.load() == APP_STATE_RUNNING)
+        setFullScreenResolution(dResolution);
+    return 0;
+}
+
+int eventServiceUMFullscreen()
+{
+    if (applicationState.load() == APP_STATE_RUNNING)
+        goFullScreen();
+    return 0;
+}

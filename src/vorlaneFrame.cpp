@@ -1,0 +1,134 @@
+// One frame: the update of the game and the screens, the drawing and the
+// square animations.
+#include "vorlane.h"
+
+#include "game/Game.h"
+#include "game/Referee.h"
+#include "gfx.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicCursor.h"
+#include "graphics/GraphicExtensionMenu.h"
+#include "graphics/GraphicFont.h"
+#include "graphics/GraphicObject.h"
+#include "graphics/GraphicSysCom.h"
+#include "graphics/effects/Effect.h"
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+#include "win32/win32.h"
+
+namespace {
+
+log4cpp::Category& rootLog()
+{
+    return getCategory(ROOT_LOGGER_ID);
+}
+
+} // namespace
+
+int frameTick()
+{
+    int state = applicationState.load();
+    if (state != APP_STATE_INTRO && state != APP_STATE_RUNNING && state != APP_STATE_OUTRO)
+        return 1;
+    updateGameAndScreens();
+    if (!DrawScreen())
+        return 0;
+    updateBoardSquares();
+    return 1;
+}
+
+void checkGameTime(const ot::RefPtr<game::Referee>& referee)
+{
+    ot::RefPtr<game::Game> g = referee->getGame();
+    if (!g || g->isFinished())
+        return;
+    char winner = -1;
+    int status = g->checkGameStatusTime(&winner);
+    if (status == -1 || status < game::GAME_STATUS_FINISHED || status > game::GAME_STATUS_FINISHED_ON_TIME)
+        return;
+    if (g->getStatus() != game::GAME_STATUS_RUNNING)
+        return;
+    rootLog().debug("Game stopped because of time");
+    referee->setGameStatus(status);
+    g->setWinnerSquare(winner);
+    referee->setStopped(true);
+}
+
+void updateGameAndScreens()
+{
+    ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
+    if (referee) {
+        referee->executeCommands();
+        checkGameTime(referee);
+    }
+    graphics::GraphicBoard::executeCommandsOfAllBoards();
+    if (auto strip = graphics::GraphicSysCom::getInstance())
+        strip->update();
+    if (auto panel = graphics::GraphicExtensionMenu::getInstance()) {
+        panel->update();
+        if (referee) {
+            ot::RefPtr<game::Game> g = referee->getGame();
+            if (g) {
+                char side = g->getPlayingSquare();
+                if (side == 'X' || side == 'O') {
+                    std::string text = g->getTimeText(side);
+                    panel->updateTimer(side, text.c_str());
+                }
+            }
+        }
+    }
+}
+
+void drawFPS()
+{
+    fpsFrameCount++;
+    uint32_t elapsed = timeGetTime() - fpsPeriodStart;
+    if (elapsed > 1000) {
+        fpsValue = fpsFrameCount * 1000u / elapsed;
+        fpsPeriodStart = timeGetTime();
+        fpsFrameCount = 0;
+    }
+    if (fpsValue != 0)
+        graphics::GraphicFont::drawText(5, format("%d", static_cast<int>(fpsValue)).c_str(), 50, 8, 1, 1);
+}
+
+bool DrawScreen()
+{
+    try {
+        RenderClear();
+        auto& objects = graphics::GraphicObject::getGraphicObjectVector();
+        for (size_t i = 0; i < objects.size(); ++i) {
+            graphics::GraphicObject* object = objects[i];
+            try {
+                if (object && object->isVisible())
+                    object->draw();
+            } catch (...) {
+                rootLog().error("Caught unknown exception in DrawScreen(), graphicObject cycle");
+                throw;
+            }
+        }
+        drawSignedBltObjects();
+        if (graphicCursor) {
+            try {
+                graphicCursor->draw();
+            } catch (...) {
+                rootLog().error("Caught unknown exception in DrawScreen(), graphicCursor");
+                throw;
+            }
+        }
+        if (showFPS)
+            drawFPS();
+        graphics::effects::drawEffects(g_renderer);
+        return Flip() >= 0;
+    } catch (...) {
+        rootLog().error("Caught unknown exception in DrawScreen()");
+        throw;
+    }
+}
+
+void updateBoardSquares()
+{
+    if (auto board = graphics::GraphicBoard::getInstance())
+        board->updateSquares();
+}

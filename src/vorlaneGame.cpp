@@ -1,0 +1,130 @@
+// The start and the stop of the one game that runs at a time.
+#include "vorlane.h"
+
+#include "engines/CPauseException.h"
+#include "engines/CStopException.h"
+#include "engines/EngineException.h"
+#include "game/Game.h"
+#include "game/Referee.h"
+#include "game/ResourceBundle.h"
+#include "game/XMLGameState.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicSysCom.h"
+#include "ot/io/File.h"
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+
+namespace {
+
+log4cpp::Category& rootLog()
+{
+    return getCategory(ROOT_LOGGER_ID);
+}
+
+uint32_t stopTimeoutMs = 10000;
+
+} // namespace
+
+void setGameStopTimeout(uint32_t dMillis)
+{
+    stopTimeoutMs = dMillis;
+}
+
+void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee)
+{
+    graphics::GraphicSysCom::postMessage(game::ResourceBundle::getMessage("game.startfailed"), 1);
+    if (bMarkSenders && referee)
+        referee->showSendersStopped();
+}
+
+void startGomokuGame(std::string sFileName, bool bLoad)
+{
+    ot::RefPtr<game::Referee> referee;
+    try {
+        ot::RefPtr<game::Referee> current = game::Referee::getInstance();
+        ot::RefPtr<graphics::GraphicBoard> board = graphics::GraphicBoard::getInstance();
+        if (current && !current->isStopped())
+            return;
+        if (bLoad) {
+            ot::RefPtr<game::Game> loaded;
+            if (ot::io::File(sFileName).exists()) {
+                try {
+                    loaded = game::XMLGameState::load(sFileName);
+                } catch (utils::CException& e) {
+                    graphics::GraphicSysCom::postMessage(e.getReason(), 1);
+                }
+            } else {
+                graphics::GraphicSysCom::postMessage(
+                    game::ResourceBundle::getMessage("io.filenotfound") + " " + sFileName, 1);
+            }
+            if (!loaded)
+                throw utils::CException("Game not initialized");
+            referee = new game::Referee(loaded);
+        } else {
+            referee = new game::Referee('X');
+        }
+        referee->setGraphicBoard(board);
+        if (board)
+            board->setGame(referee->getGame());
+        game::Referee::setInstance(referee);
+        referee->start();
+        rootLog().debug(format("Referee old priorities:%d", referee->getPriority()));
+        referee->setPriority(4);
+        rootLog().debug(format("Referee new priorities:%d", referee->getPriority()));
+    } catch (engines::CStopException& e) {
+        rootLog().debug(format("CStopException in startGomokuGame(), reason: %s", e.toString().c_str()));
+        onGameStartFailed(false, referee);
+    } catch (engines::EngineException& e) {
+        rootLog().fatal(format("EngineException in startGomokuGame(), reason: %s", e.toString().c_str()));
+        onGameStartFailed(true, referee);
+    } catch (utils::CException& e) {
+        rootLog().fatal(format("CException in startGomokuGame(), reason: %s", e.toString().c_str()));
+        onGameStartFailed(true, referee);
+    } catch (const char* s) {
+        rootLog().fatal(format("StringException in startGomokuGame(), string: %s", s ? s : ""));
+        onGameStartFailed(true, referee);
+    } catch (...) {
+        rootLog().fatal("Caught unknown exception in startGomokuGame()");
+        onGameStartFailed(true, referee);
+    }
+}
+
+void startDefaultGame()
+{
+    startGomokuGame("", false);
+}
+
+void stopGomokuGame()
+{
+    try {
+        ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
+        if (referee) {
+            rootLog().debug("stopGomokuGame(), referee stop");
+            // A bounded wait: an engine that ignores the stop is abandoned
+            // (logged at fatal level inside) and the interface goes on.
+            referee->stopWithin(stopTimeoutMs);
+            ot::RefPtr<game::Game> g = referee->getGame();
+            if (g)
+                g->stopRemoteEngines();
+            referee = nullptr;
+            rootLog().debug("stopGomokuGame(), referee stopped");
+        }
+        ot::RefPtr<graphics::GraphicBoard> board = graphics::GraphicBoard::getInstance();
+        if (board) {
+            rootLog().debug("stopGomokuGame(), graphicBoard reset");
+            board->resetBoard();
+            rootLog().debug("stopGomokuGame(), graphicBoard reseted");
+        }
+    } catch (engines::CStopException& e) {
+        rootLog().debug(format("CStopException in stopGomokuGame(), reason: %s", e.toString().c_str()));
+    } catch (engines::EngineException& e) {
+        rootLog().fatal(format("EngineException in stopGomokuGame(), reason: %s", e.toString().c_str()));
+    } catch (utils::CException& e) {
+        rootLog().fatal(format("CException in stopGomokuGame(), reason: %s", e.toString().c_str()));
+    } catch (const char* s) {
+        rootLog().fatal(format("StringException in stopGomokuGame(), string: %s", s ? s : ""));
+    } catch (...) {
+        rootLog().fatal("Caught unknown exception in stopGomokuGame()");
+    }
+}

@@ -1016,10 +1016,14 @@ Game::Game(DOMNode* node)
         readFromDOM(node);
     } catch (const utils::CException&) {
         deleteEngines();
+        delete moves;
+        moves = nullptr;
         throw;
     } catch (...) {
         logger().error("Unknown exception in Game::Game(XERCES_CPP_NAMESPACE_QUALIFIER DOMNode *node)");
         deleteEngines();
+        delete moves;
+        moves = nullptr;
         throw;
     }
     if (!gameEngineInfoX || !gameEngineInfoO) {
@@ -1028,6 +1032,8 @@ Game::Game(DOMNode* node)
         if (!gameEngineInfoO)
             logger().error("Null gameEngineInfoO in Game::Game(DOMNode *node)");
         deleteEngines();
+        delete moves;
+        moves = nullptr;
         throw engines::EngineException("Game::Game(DOMNode *node)",
                                        ResourceBundle::getMessage("game.invalidplayer"));
     }

@@ -56,6 +56,30 @@ const std::vector<Position>& positions()
     return set;
 }
 
+// Largest number of one side's stones in a run of five free of the other side.
+int longestThreat(const std::string& board)
+{
+    const int dr[4] = {0, 1, 1, 1};
+    const int dc[4] = {1, 1, 0, -1};
+    int longest = 0;
+    for (int d = 0; d < 4; ++d)
+        for (int r = 0; r < 19; ++r)
+            for (int c = 0; c < 19; ++c) {
+                const int er = r + 4 * dr[d], ec = c + 4 * dc[d];
+                if (er < 0 || er > 18 || ec < 0 || ec > 18)
+                    continue;
+                int x = 0, o = 0;
+                for (int i = 0; i < 5; ++i) {
+                    const char s = board[(r + i * dr[d]) * 19 + c + i * dc[d]];
+                    x += s == 'X';
+                    o += s == 'O';
+                }
+                if (x == 0 || o == 0)
+                    longest = std::max(longest, std::max(x, o));
+            }
+    return longest;
+}
+
 std::map<int, std::uint64_t>& nodesByCode()
 {
     static std::map<int, std::uint64_t> nodes;
@@ -171,7 +195,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::fprintf(stderr, "positions: %zu\n", positions().size());
+    int fours = 0, threes = 0;
+    for (const Position& p : positions()) {
+        const int threat = longestThreat(p.board);
+        fours += threat >= 4;
+        threes += threat == 3;
+    }
+    std::fprintf(stderr, "positions: %zu (%d with a four, %d with a three as the strongest threat)\n",
+                 positions().size(), fours, threes);
     registerMoveTimes();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -22,6 +22,7 @@
 #include "graphics/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/Exception.h"
+#include "ot/StringUtils.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
 
@@ -80,6 +81,12 @@ String attributeText(DOMElement* element, const char* name)
 {
     DOMNode* attribute = XMLHelper::findAttribute(name, element->getAttributes());
     return attribute ? XMLHelper::getNodeValue(attribute) : String();
+}
+
+// The name by which an element is found: read trimmed, as the reader takes it.
+String elementName(DOMElement* element)
+{
+    return ot::StringUtils::trim(attributeText(element, "name"));
 }
 
 bool hasAttribute(DOMElement* element, const char* name)
@@ -309,7 +316,7 @@ DOMElement* XMLEngineConfig::findEngineElement(const String& name, DOMDocument* 
     DOMNodeList* engines = document->getElementsByTagName(X("engine"));
     for (XMLSize_t i = 0; i < engines->getLength(); ++i) {
         DOMElement* element = static_cast<DOMElement*>(engines->item(i));
-        if (hasAttribute(element, "name") && attributeText(element, "name") == name)
+        if (hasAttribute(element, "name") && elementName(element) == name)
             return element;
     }
     return nullptr;
@@ -385,7 +392,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
                 DOMNode* previous = child->getPreviousSibling();
                 if (isElement(child, "engine") &&
                     hasAttribute(static_cast<DOMElement*>(child), "name")) {
-                    String name = attributeText(static_cast<DOMElement*>(child), "name");
+                    String name = elementName(static_cast<DOMElement*>(child));
                     if (!names.insert(name).second) {
                         logger.error(format("duplicated name, removed gameEngineLocalName: %s",
                                             name.c_str()));
@@ -433,7 +440,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
                 DOMNode* previous = child->getPreviousSibling();
                 if (isElement(child, "engine") &&
                     hasAttribute(static_cast<DOMElement*>(child), "name")) {
-                    String name = attributeText(static_cast<DOMElement*>(child), "name");
+                    String name = elementName(static_cast<DOMElement*>(child));
                     if (logger.isDebugEnabled())
                         logger.debug(format("found in xml gameEngineLocalName: %s", name.c_str()));
                     bool held = false;

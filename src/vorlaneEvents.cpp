@@ -133,7 +133,8 @@ bool dispatchEvent(const SDL_Event* event)
 
 int eventServicePaint()
 {
-    if (!g_b_graphics_ready)
+    // Before the first window there is nothing to present.
+    if (!g_b_graphics_ready && g_b_sdlvideo_init)
         Repaint();
     return 1;
 }

@@ -456,7 +456,8 @@ void Referee::turnChecks()
 void Referee::run()
 {
     try {
-        setStopped(false);
+        // The stop flags were cleared by start() before this thread existed;
+        // clearing them again here would lose a stop that came meanwhile.
         if (bShowGame)
             redrawAllMoves();
         setGameStatus(GAME_STATUS_NOT_STARTED);

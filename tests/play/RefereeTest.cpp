@@ -1,0 +1,364 @@
+#include "engines/AbstractEngine.h"
+#include "engines/CPauseException.h"
+#include "engines/CStopException.h"
+#include "game/Game.h"
+#include "game/GameEngineInfo.h"
+#include "game/GameInfo.h"
+#include "graphics/Face.h"
+#include "game/Referee.h"
+#include "game/RefereeScreenCommand.h"
+#include "game/ResourceBundle.h"
+#include "graphics/GraphicSysCom.h"
+#include "ot/Thread.h"
+#include "win32/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using game::RefereeScreenCommand;
+
+namespace {
+
+// A computer engine that plays a script of squares; -100 in the script makes
+// it wait until it is stopped, as an engine that thinks for ever.
+class ScriptedEngine : public engines::AbstractEngine {
+public:
+    explicit ScriptedEngine(std::vector<int> script, bool pausable = false, int remote = 0)
+        : AbstractEngine(remote, 1), script(script.begin(), script.end()), pausable(pausable)
+    {
+    }
+    int move(const char* board, char square, long remainingTime) override
+    {
+        lastRemaining = remainingTime;
+        (void)square;
+        if (tamper)
+            const_cast<char*>(board)[360] = 'O';
+        if (isPaused() && pausable)
+            throw engines::CPauseException("ScriptedEngine::move", "paused");
+        if (script.empty())
+            return -1;
+        int next = script.front();
+        script.pop_front();
+        if (next == -100) {
+            while (!isStopped() && !ignoreStop)
+                ot::Thread::sleep(2);
+            while (ignoreStop && !released)
+                ot::Thread::sleep(2);
+            return script.empty() ? 0 : script.front();
+        }
+        return next;
+    }
+    void moveBack() override { ++movesBack; }
+    const char* getType() override { return "ScriptedEngine"; }
+    bool isPauseSupported() override { return pausable; }
+
+    std::deque<int> script;
+    bool pausable;
+    bool tamper = false;
+    std::atomic<bool> ignoreStop{false};
+    std::atomic<bool> released{false};
+    long lastRemaining = 12345;
+    int movesBack = 0;
+};
+
+// Runs each test in a fresh folder with a small message bundle, so the
+// catalogue written at the end of a game lands there.
+class RefereeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldDir = fs::current_path();
+        dir = fs::temp_directory_path() / ("vorlane_referee_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        std::ofstream("messages_en.properties") << "hello=HELLO\n"
+                                                   "game.started=STARTED\n"
+                                                   "game.wrongmove=WRONG MOVE\n"
+                                                   "game.opponentcheated=CHEATED\n"
+                                                   "game.doubledengine=DOUBLED\n"
+                                                   "game.invalidplayer=INVALID\n"
+                                                   "game.result.win=WINNER %c\n"
+                                                   "game.result.draw=DRAW\n"
+                                                   "game.result.cancelled=CANCELLED\n"
+                                                   "game.paused.waiting=PAUSE WAITS\n";
+        applicationResourceBundle = new game::ResourceBundle("./messages", "en");
+        strip = graphics::GraphicSysCom::getInstance();
+        RefereeScreenCommand::setExecutionRecorder(&executed);
+    }
+    void TearDown() override
+    {
+        if (referee)
+            referee->stopWithin(5000);
+        referee = nullptr;
+        game::Referee::releaseInstance();
+        RefereeScreenCommand::setExecutionRecorder(nullptr);
+        strip = nullptr;
+        graphics::GraphicSysCom::releaseInstance();
+        applicationResourceBundle = nullptr;
+        fs::current_path(oldDir);
+        fs::remove_all(dir);
+    }
+
+    ot::RefPtr<game::GameEngineInfo> player(const char* name)
+    {
+        return new game::GameEngineInfo(40, 1, name, "a test player", ot::RefPtr<graphics::Face>());
+    }
+
+    // A game of two scripted engines in game type 0 (or the given type).
+    void makeGame(ScriptedEngine* x, ScriptedEngine* o, int type = 0, long limit = -1)
+    {
+        engineX = x;
+        engineO = o;
+        g = new game::Game(x, player("PLAYER X"), o, player("PLAYER O"));
+        g->setGameInfo(new game::GameInfo(type, type == 1 ? "TRAINING MODE" : "NORMAL MODE", "", limit, "", false));
+        g->setStartSquare('X');
+        g->setPlayingSquare('X');
+        referee = new game::Referee(g);
+        game::Referee::setInstance(referee);
+    }
+
+    // Waits (bounded) for the referee thread to end its game.
+    bool waitForEnd(int dMillis = 5000)
+    {
+        for (int i = 0; i < dMillis / 5; ++i) {
+            ot::RefPtr<ot::Thread> t = referee->getThread();
+            if (!t || !t->isAlive())
+                return true;
+            ot::Thread::sleep(5);
+        }
+        return false;
+    }
+
+    std::vector<int> kinds()
+    {
+        executed.clear();
+        referee->executeCommands();
+        std::vector<int> k;
+        for (auto& c : executed)
+            k.push_back(c->getType());
+        return k;
+    }
+
+    std::vector<std::string> messages()
+    {
+        strip->update();
+        std::vector<std::string> texts;
+        for (const std::string& t : strip->getShownTexts())
+            texts.push_back(t.substr(2));
+        return texts;
+    }
+
+    bool posted(const std::string& text)
+    {
+        for (const std::string& t : messages())
+            if (t == text)
+                return true;
+        return false;
+    }
+
+    fs::path oldDir, dir;
+    ot::RefPtr<graphics::GraphicSysCom> strip;
+    std::vector<ot::RefPtr<RefereeScreenCommand>> executed;
+    ot::RefPtr<game::Game> g;
+    ot::RefPtr<game::Referee> referee;
+    ScriptedEngine* engineX = nullptr;
+    ScriptedEngine* engineO = nullptr;
+};
+
+TEST_F(RefereeTest, NewRefereeQueuesTheStartCommandsInOrder)
+{
+    makeGame(new ScriptedEngine({}), new ScriptedEngine({}));
+    referee->executeCommands();
+    ASSERT_EQ(executed.size(), 6u);
+    const int expectedKinds[] = {game::TIMER, game::ENGINE_CHANGED, game::ENGINE_CHANGED,
+                                 game::GAME_TYPE, game::GAME_RESULT, game::GAME_RESULT};
+    const char expectedSquares[] = {char(255), 'X', 'O', char(255), 'X', 'O'};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(executed[i]->getType(), expectedKinds[i]) << i;
+        EXPECT_EQ(executed[i]->getSquare(), expectedSquares[i]) << i;
+    }
+    EXPECT_EQ(executed[3]->getGameType(), 0);
+    EXPECT_EQ(executed[4]->getValue(), 0);
+    EXPECT_EQ(executed[5]->getValue(), 0);
+}
+
+TEST_F(RefereeTest, WholeGameEndsWithFiveInARowAndTheResult)
+{
+    // X plays the top row, O the row below; X completes five first.
+    makeGame(new ScriptedEngine({0, 1, 2, 3, 4}), new ScriptedEngine({19, 20, 21, 22}));
+    referee->start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_FINISHED);
+    EXPECT_EQ(g->getWinnerSquare(), 'X');
+    EXPECT_EQ(g->getMovesCount(), 9);
+    EXPECT_TRUE(posted("STARTED"));
+    EXPECT_TRUE(posted("WINNER X"));
+    // In an untimed game the engines are told there is no time limit.
+    EXPECT_EQ(engineX->lastRemaining, -1);
+    referee->executeCommands();
+    // The faces: the winner is X.
+    std::vector<std::pair<char, int>> results;
+    for (auto& c : executed)
+        if (c->getType() == game::GAME_RESULT)
+            results.emplace_back(c->getSquare(), c->getValue());
+    ASSERT_GE(results.size(), 2u);
+    std::pair<char, int> last[2] = {results[results.size() - 2], results.back()};
+    EXPECT_EQ(last[0].second + last[1].second, 3);
+    for (auto& r : last)
+        EXPECT_EQ(r.second, r.first == 'X' ? 1 : 2);
+}
+
+struct BadAnswer {
+    const char* name;
+    std::vector<int> scriptO;
+    bool tamper;
+    const char* message;
+};
+
+void PrintTo(const BadAnswer& a, std::ostream* os)
+{
+    *os << a.name;
+}
+
+class RefereeBadAnswerTest : public RefereeTest, public ::testing::WithParamInterface<BadAnswer> {};
+
+TEST_P(RefereeBadAnswerTest, EndsTheGameCancelledWithAMessage)
+{
+    const BadAnswer& c = GetParam();
+    auto* o = new ScriptedEngine(c.scriptO);
+    o->tamper = c.tamper;
+    makeGame(new ScriptedEngine({0, 1, 2}), o);
+    referee->start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED);
+    EXPECT_TRUE(posted(c.message));
+    EXPECT_TRUE(posted("CANCELLED"));
+    // Nothing of the bad answer was recorded.
+    EXPECT_EQ(g->getMovesCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefereeBadAnswerTest,
+    ::testing::Values(BadAnswer{"occupied", {0}, false, "WRONG MOVE"}, BadAnswer{"minusOne", {-1}, false, "WRONG MOVE"},
+                      BadAnswer{"outside", {361}, false, "WRONG MOVE"},
+                      // -2 and -3 mean something only from a network opponent.
+                      BadAnswer{"lostOnTimeFromLocal", {-3}, false, "WRONG MOVE"},
+                      BadAnswer{"boardDiffersFromLocal", {-2}, false, "WRONG MOVE"},
+                      BadAnswer{"tampered", {100}, true, "CHEATED"}),
+    [](const ::testing::TestParamInfo<BadAnswer>& i) { return std::string(i.param.name); });
+
+TEST_F(RefereeTest, SameDescriptionOnBothSidesIsRefusedExceptInTraining)
+{
+    for (int type : {0, 1}) {
+        auto* x = new ScriptedEngine({0});
+        auto* o = new ScriptedEngine({1});
+        ot::RefPtr<game::GameEngineInfo> same = player("TWIN");
+        g = new game::Game(x, same, o, same);
+        g->setGameInfo(new game::GameInfo(type, "T", "", -1, "", false));
+        g->setStartSquare('X');
+        referee = new game::Referee(g);
+        if (type == 0) {
+            EXPECT_THROW(referee->start(), utils::CException);
+            EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED);
+            EXPECT_TRUE(posted("DOUBLED"));
+        } else {
+            EXPECT_NO_THROW(referee->start());
+            EXPECT_TRUE(referee->stopWithin(5000));
+        }
+    }
+}
+
+TEST_F(RefereeTest, StopDuringAPauseEndsTheGameStoppedAndRunsTheEnd)
+{
+    makeGame(new ScriptedEngine({0, -100}, true), new ScriptedEngine({19, 20}, true));
+    referee->setPaused(true);
+    referee->start();
+    ot::Thread::sleep(150);
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_PAUSED);
+    EXPECT_TRUE(referee->stopWithin(5000));
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
+    EXPECT_EQ(g->getMovesCount(), 0);
+    std::vector<int> k = kinds();
+    EXPECT_NE(std::find(k.begin(), k.end(), game::PAUSE), k.end());
+}
+
+TEST_F(RefereeTest, PauseOfAnEngineThatCannotPauseWaitsForItsMove)
+{
+    auto* x = new ScriptedEngine({-100, 5});
+    makeGame(x, new ScriptedEngine({19, 20}));
+    referee->start();
+    ot::Thread::sleep(50);
+    referee->setPaused(true);
+    referee->setPaused(true);
+    // Only the first request announces the wait.
+    int waits = 0;
+    for (const std::string& t : messages())
+        waits += t == "PAUSE WAITS";
+    EXPECT_EQ(waits, 1);
+    x->ignoreStop = true;
+    x->released = true;
+    referee->setPaused(false);
+    EXPECT_TRUE(referee->stopWithin(5000));
+}
+
+TEST_F(RefereeTest, MoveComputedAfterTheStopIsNotPlayed)
+{
+    auto* x = new ScriptedEngine({-100, 7});
+    x->ignoreStop = true;
+    makeGame(x, new ScriptedEngine({19}));
+    referee->start();
+    ot::Thread::sleep(50);
+    referee->setStopped(true);
+    x->released = true;
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(g->getMovesCount(), 0);
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
+}
+
+TEST_F(RefereeTest, AnEngineThatIgnoresTheStopIsAbandonedAfterTheTimeout)
+{
+    auto* x = new ScriptedEngine({-100});
+    x->ignoreStop = true;
+    makeGame(x, new ScriptedEngine({19}));
+    referee->start();
+    ot::Thread::sleep(30);
+    EXPECT_FALSE(referee->stopWithin(100));
+    // Let it go so the process ends cleanly; the referee stays referenced.
+    x->released = true;
+    ASSERT_TRUE(waitForEnd());
+    referee = nullptr;
+}
+
+TEST_F(RefereeTest, MoveBackInTrainingTakesBackOneMoveOfEachSide)
+{
+    auto* x = new ScriptedEngine({0, 1, -100, -100});
+    makeGame(x, new ScriptedEngine({19, 20}), 1);
+    referee->start();
+    for (int i = 0; i < 400 && g->getMovesCount() < 4; ++i)
+        ot::Thread::sleep(5);
+    ASSERT_EQ(g->getMovesCount(), 4);
+    referee->moveBack();
+    EXPECT_EQ(g->getMovesCount(), 2);
+    EXPECT_EQ(g->getBoard()->getData()[1], 'N');
+    EXPECT_EQ(g->getBoard()->getData()[20], 'N');
+    EXPECT_EQ(x->movesBack, 1);
+    // The same referee plays on with a new thread (X thinks again).
+    ASSERT_TRUE(referee->getThread());
+    EXPECT_TRUE(referee->getThread()->isAlive());
+    EXPECT_EQ(referee, game::Referee::getInstance());
+}
+
+} // namespace

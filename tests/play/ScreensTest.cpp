@@ -1,0 +1,227 @@
+#include "engines/AbstractEngine.h"
+#include "game/Game.h"
+#include "game/GameEngineInfo.h"
+#include "game/GameInfo.h"
+#include "graphics/Face.h"
+#include "game/Referee.h"
+#include "game/ResourceBundle.h"
+#include "gfx.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicExtensionMenu.h"
+#include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicMenuInfo.h"
+#include "graphics/GraphicMenuItem.h"
+#include "graphics/GraphicMenuItemGameStatus.h"
+#include "graphics/GraphicSysCom.h"
+#include "vorlane.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using graphics::GraphicMainMenu;
+
+namespace {
+
+class IdleEngine : public engines::AbstractEngine {
+public:
+    IdleEngine() : AbstractEngine(0, 1) {}
+    int move(const char*, char, long) override { return -1; }
+    void moveBack() override {}
+    const char* getType() override { return "IdleEngine"; }
+    bool isPauseSupported() override { return true; }
+};
+
+// The main menu, the status panel and the message strip, headless: blits go
+// to a recorder, user events to SDL's queue.
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+        gfx::setBltRecorder(&blits);
+        applicationResourceBundle = new game::ResourceBundle();
+        GraphicMainMenu::resetRegions();
+        menu = GraphicMainMenu::getInstance();
+        board = graphics::GraphicBoard::getInstance();
+        panel = graphics::GraphicExtensionMenu::getInstance();
+        strip = graphics::GraphicSysCom::getInstance();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        game::Referee::releaseInstance();
+        menu = nullptr;
+        board = nullptr;
+        panel = nullptr;
+        strip = nullptr;
+        GraphicMainMenu::releaseInstance();
+        graphics::GraphicExtensionMenu::releaseInstance();
+        graphics::GraphicSysCom::releaseInstance();
+        graphics::GraphicBoard::releaseInstance();
+        applicationResourceBundle = nullptr;
+        gfx::setBltRecorder(nullptr);
+        SDL_Quit();
+    }
+
+    // A referee (not started) of a game of the given type and status.
+    ot::RefPtr<game::Game> useGame(int type, int status)
+    {
+        ot::RefPtr<game::Game> g = new game::Game(
+            new IdleEngine(), new game::GameEngineInfo(40, 1, "A", "", ot::RefPtr<graphics::Face>()), new IdleEngine(),
+            new game::GameEngineInfo(41, 1, "B", "", ot::RefPtr<graphics::Face>()));
+        g->setGameInfo(new game::GameInfo(type, "T", "", -1, "", false));
+        g->forceStatus(status);
+        game::Referee::setInstance(new game::Referee(g));
+        return g;
+    }
+
+    graphics::GraphicMenuItem* item(int id) { return menu->getMenuInfo()->getMenuItem(id); }
+
+    std::vector<int> userEvents()
+    {
+        std::vector<int> codes;
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1)
+            codes.push_back(e.user.code * 10 + static_cast<int>(reinterpret_cast<intptr_t>(e.user.data1)));
+        return codes;
+    }
+
+    std::vector<gfx::BltRecord> blits;
+    ot::RefPtr<GraphicMainMenu> menu;
+    ot::RefPtr<graphics::GraphicBoard> board;
+    ot::RefPtr<graphics::GraphicExtensionMenu> panel;
+    ot::RefPtr<graphics::GraphicSysCom> strip;
+};
+
+TEST_F(ScreensTest, StartLayoutShowsMenuBoardAndPanelInTheirRegions)
+{
+    GraphicMainMenu::showStartMenus();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(0), 0);
+    EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(1), 14);
+    EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(2), 10);
+    // Screens this build does not have cannot be opened; the layout stays.
+    EXPECT_EQ(menu->openMenu(1), 0);
+    EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(1), 14);
+    // The status button while the panel is visible changes nothing.
+    menu->onClick(7);
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(ScreensTest, ButtonsOfMissingScreensAreDisabled)
+{
+    GraphicMainMenu::showStartMenus();
+    for (int id : {4, 9, 10, 11, 5, 6, 8, 17})
+        EXPECT_FALSE(item(id)->isEnabled()) << id;
+    for (int id : {1, 7, 15, 16, 18})
+        EXPECT_TRUE(item(id)->isEnabled()) << id;
+}
+
+struct StatusLook {
+    int status;
+    bool pauseEnabled;
+    bool continueEnabled;
+};
+
+void PrintTo(const StatusLook& s, std::ostream* os)
+{
+    *os << "status " << s.status;
+}
+
+class PauseButtonsTest : public ScreensTest, public ::testing::WithParamInterface<StatusLook> {};
+
+TEST_P(PauseButtonsTest, FollowTheGameStatus)
+{
+    const StatusLook& c = GetParam();
+    GraphicMainMenu::showStartMenus();
+    useGame(0, c.status);
+    menu->checkMainMenuItemStates();
+    EXPECT_EQ(item(12)->isEnabled(), c.pauseEnabled);
+    EXPECT_EQ(item(13)->isEnabled(), c.continueEnabled);
+    // A click on a disabled button does nothing.
+    menu->onClick(12);
+    EXPECT_EQ(game::Referee::getInstance()->isPaused(), c.pauseEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, PauseButtonsTest,
+                         ::testing::Values(StatusLook{game::GAME_STATUS_RUNNING, true, false},
+                                           StatusLook{game::GAME_STATUS_PAUSED, false, true},
+                                           StatusLook{game::GAME_STATUS_FINISHED, false, false},
+                                           StatusLook{game::GAME_STATUS_CANCELLED, false, false},
+                                           StatusLook{game::GAME_STATUS_STOPPED, false, false}),
+                         [](const ::testing::TestParamInfo<StatusLook>& i) {
+                             return "status" + std::to_string(i.param.status);
+                         });
+
+TEST_F(ScreensTest, BackIsAllowedOnlyInTrainingOrWithoutAGame)
+{
+    EXPECT_TRUE(menu->isMoveBackAllowed());
+    useGame(0, game::GAME_STATUS_RUNNING);
+    EXPECT_FALSE(menu->isMoveBackAllowed());
+    useGame(1, game::GAME_STATUS_RUNNING);
+    EXPECT_TRUE(menu->isMoveBackAllowed());
+}
+
+TEST_F(ScreensTest, NewGameAndQuitPostTheirUserEvents)
+{
+    menu->onClick(1);
+    menu->onClick(18);
+    EXPECT_EQ(userEvents(), (std::vector<int>{UM_NEW_GAME * 10 + 0, UM_OUTRO * 10 - 1}));
+}
+
+TEST_F(ScreensTest, PauseOverlayTakesThePlaceOfTheFace)
+{
+    ot::RefPtr<game::GameEngineInfo> info = new game::GameEngineInfo(0, 0, "LOCAL", "", ot::RefPtr<graphics::Face>());
+    panel->updateOnEngineChange(info, 'X');
+    ASSERT_NE(panel->getFaceItem('X'), nullptr);
+    panel->updateOnPauseChange('X', true);
+    EXPECT_FALSE(panel->getFaceItem('X')->isVisible());
+    EXPECT_NE(panel->getMenuInfo()->getMenuItem(3), nullptr);
+    // A result removes the pause overlays and brings the face back.
+    panel->updateOnGameWinLoseChange('X', 1, false);
+    EXPECT_EQ(panel->getMenuInfo()->getMenuItem(3), nullptr);
+    EXPECT_TRUE(panel->getFaceItem('X')->isVisible());
+}
+
+TEST_F(ScreensTest, MessagesScrollOneAfterTheOther)
+{
+    strip->update();
+    // The greeting comes first; a failure is marked with glyph 5, an
+    // information with glyph 7, each followed by one blank.
+    graphics::GraphicSysCom::postMessage("first");
+    graphics::GraphicSysCom::postMessage("second", 1);
+    graphics::GraphicSysCom::postMessage("");
+    strip->update();
+    const auto& shown = strip->getShownMessages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1]->getText(), std::string("\x07 first"));
+    EXPECT_EQ(shown[2]->getText(), std::string("\x05 second"));
+    EXPECT_EQ(shown[0]->getPosX(), 786);
+    strip->draw();
+    EXPECT_EQ(shown[0]->getPosX(), 783);
+    // The next one waits until the previous end is left of x 766.
+    EXPECT_EQ(shown[1]->getState(), graphics::GraphicSysComMessage::WAITING);
+    int frames = 1;
+    while (shown[1]->getState() == graphics::GraphicSysComMessage::WAITING && frames < 10000) {
+        strip->draw();
+        ++frames;
+    }
+    EXPECT_LT(shown[0]->getEndX(), 766);
+    EXPECT_GE(shown[0]->getEndX(), 766 - 3);
+}
+
+TEST_F(ScreensTest, TheHundredAndFirstMessageIsRefused)
+{
+    strip->update();
+    for (int i = 0; i < 120; ++i)
+        graphics::GraphicSysCom::postMessage("m" + std::to_string(i));
+    strip->update();
+    EXPECT_EQ(strip->getShownMessages().size(), 100u);
+}
+
+} // namespace

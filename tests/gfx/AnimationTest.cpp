@@ -54,7 +54,7 @@ std::string writeFlic(const std::string& name, int frames, bool keyedLeftHalf = 
                     pixels[static_cast<size_t>(y * SIZE + x)] = 5;
         writer.addFrame(pixels);
     }
-    std::string path = ::testing::TempDir() + name;
+    std::string path = scratch(name);
     EXPECT_TRUE(writer.writeFile(path));
     return path;
 }
@@ -380,7 +380,7 @@ TEST_F(Animations, TableTexturePicturesFollowAReload)
 
 TEST_F(Animations, OwnPicturesLoadOnTheMainThreadWhenFirstDrawn)
 {
-    std::string file = ::testing::TempDir() + "vorlane_own_picture.png";
+    std::string file = scratch("vorlane_own_picture.png");
     ASSERT_TRUE(savePicture(file, 40, 30, 0xFF11AA22u));
     RefPtr<PictureAnimationInfo> info;
     std::thread maker([&] { info = new PictureAnimationInfo(file, 40, 30); });

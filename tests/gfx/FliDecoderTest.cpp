@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -413,7 +415,7 @@ TEST(FliDecoder, LoopsRestartsAndSkips)
 TEST(FliDecoder, FileStreamsDecodeAsMemoryAndStayOpen)
 {
     Bytes bytes = file({}, {frame({chunk(16, ramp(8, 4, 5))}), frame({chunk(13, {})})});
-    std::string path = ::testing::TempDir() + "flic_stream_test.flc";
+    std::string path = ::testing::TempDir() + "flic_stream_test_" + std::to_string(getpid()) + ".flc";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,26 @@ inline bool savePicture(const std::string& path, int w, int h, Uint32 color, boo
 // A folder with every picture of the texture table (rows 5 and 12 with the
 // colour key on their left half) and the icon. wrongSize names a row drawn
 // one pixel too narrow, missing a row left out.
+// A folder of this test process, removed at its end (ctest runs test
+// processes side by side).
+inline std::string scratch(const std::string& name)
+{
+    struct Scratch {
+        std::string dir = ::testing::TempDir() + "vorlane_gfx_" + std::to_string(getpid());
+        Scratch() { makeDirs(dir); }
+        ~Scratch()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    };
+    static Scratch s;
+    return s.dir + "/" + name;
+}
+
 inline std::string makeGfxFolder(const std::string& name, int wrongSize = -1, int missing = -1)
 {
-    std::string root = ::testing::TempDir() + name;
+    std::string root = scratch(name);
     makeDirs(root);
     for (int i = 0; i < TEXTURE_COUNT; ++i) {
         if (i == missing)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -510,6 +512,14 @@ void Output::writeContactSheet(const std::string& path, int maxWidth, const std:
   sheet.clear(hex(0x151210));
   cairo_t* cr = sheet.cr();
   setFont(cr, Font::Sans, 10);
+  Canvas tile(16, 16);
+  tile.clear(hex(0x8A8A8A));
+  cairo_rectangle(tile.cr(), 0, 0, 8, 8);
+  cairo_rectangle(tile.cr(), 8, 8, 8, 8);
+  setSource(tile.cr(), hex(0x6A6A6A));
+  cairo_fill(tile.cr());
+  cairo_pattern_t* checker = cairo_pattern_create_for_surface(tile.surface());
+  cairo_pattern_set_extend(checker, CAIRO_EXTEND_REPEAT);
   for (const Placed& p : placed) {
     const Entry* e = p.b->e;
     char info[64];
@@ -526,12 +536,8 @@ void Output::writeContactSheet(const std::string& path, int maxWidth, const std:
       cairo_rectangle(cr, tx, p.y + label, e->sampleW * p.b->scale, e->sampleH * p.b->scale);
       cairo_clip(cr);
       // Checkerboard under transparent pictures.
-      for (int cy = 0; cy < e->sampleH * p.b->scale; cy += 8)
-        for (int cx = 0; cx < e->sampleW * p.b->scale; cx += 8) {
-          setSource(cr, ((cx + cy) / 8) % 2 ? hex(0x6A6A6A) : hex(0x8A8A8A));
-          cairo_rectangle(cr, tx + cx, p.y + label + cy, 8, 8);
-          cairo_fill(cr);
-        }
+      cairo_set_source(cr, checker);
+      cairo_paint(cr);
       cairo_translate(cr, tx, p.y + label);
       cairo_scale(cr, p.b->scale, p.b->scale);
       cairo_set_source_surface(cr, img, 0, 0);
@@ -543,6 +549,7 @@ void Output::writeContactSheet(const std::string& path, int maxWidth, const std:
       if (tx > maxWidth - pad) break;
     }
   }
+  cairo_pattern_destroy(checker);
   makeDirs(path);
   if (cairo_surface_write_to_png(sheet.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error("cannot write " + path);
@@ -557,7 +564,12 @@ void runParallel(const std::vector<std::function<void()>>& jobs, int threads) {
       size_t i = next++;
       if (i >= jobs.size()) return;
       try {
+        auto t0 = std::chrono::steady_clock::now();
         jobs[i]();
+        if (std::getenv("ARTGEN_TIMING"))
+          std::fprintf(stderr, "job %zu: %lld ms\n", i,
+                       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - t0).count()));
       } catch (...) {
         std::lock_guard<std::mutex> lock(m);
         if (!failure) failure = std::current_exception();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Art.h"
+#include "FlicReader.h"
 #include "Fonts.h"
 #include "Modules.h"
 
@@ -95,8 +96,55 @@ int zoom(const char* in, const char* outPath, int f) {
   return cairo_surface_write_to_png(c.surface(), outPath) == CAIRO_STATUS_SUCCESS ? 0 : 1;
 }
 
+// A review helper: frame n of a FLC file as a PNG.
+int frameToPng(const char* in, int n, const char* outPath) {
+  flicwriter::FlcFile f = flicwriter::readFlcFile(in);
+  const std::vector<uint8_t>& px = f.pixels.at(static_cast<size_t>(n) % f.pixels.size());
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, f.width, f.height);
+  unsigned char* d = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      const flicwriter::Rgb& c = f.palette[px[static_cast<size_t>(y) * f.width + x]];
+      reinterpret_cast<uint32_t*>(d + y * stride)[x] = (c.r << 16) | (c.g << 8) | c.b;
+    }
+  cairo_surface_mark_dirty(s);
+  int rc = cairo_surface_write_to_png(s, outPath) == CAIRO_STATUS_SUCCESS ? 0 : 1;
+  cairo_surface_destroy(s);
+  return rc;
+}
+
+// A review helper: PNGs side by side.
+int montage(int n, char** files, const char* outPath, int f) {
+  std::vector<cairo_surface_t*> imgs;
+  int w = 0, h = 0;
+  for (int i = 0; i < n; ++i) {
+    imgs.push_back(cairo_image_surface_create_from_png(files[i]));
+    w += cairo_image_surface_get_width(imgs.back()) * f + 4;
+    h = std::max(h, cairo_image_surface_get_height(imgs.back()) * f);
+  }
+  art::Canvas c(w, h);
+  c.clear(art::hex(0x808080));
+  double x = 0;
+  for (cairo_surface_t* s : imgs) {
+    cairo_save(c.cr());
+    cairo_translate(c.cr(), x, 0);
+    cairo_scale(c.cr(), f, f);
+    cairo_set_source_surface(c.cr(), s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(c.cr()), CAIRO_FILTER_NEAREST);
+    cairo_paint(c.cr());
+    cairo_restore(c.cr());
+    x += cairo_image_surface_get_width(s) * f + 4;
+    cairo_surface_destroy(s);
+  }
+  return cairo_surface_write_to_png(c.surface(), outPath) == CAIRO_STATUS_SUCCESS ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::strcmp(argv[1], "--montage") == 0)
+    return montage(argc - 4, argv + 4, argv[2], std::atoi(argv[3]));
   if (argc == 5 && std::strcmp(argv[1], "--zoom") == 0) return zoom(argv[2], argv[3], std::atoi(argv[4]));
+  if (argc == 5 && std::strcmp(argv[1], "--frame") == 0) return frameToPng(argv[2], std::atoi(argv[3]), argv[4]);
   std::string glyphs, outDir, dataDir, sheet;
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   for (int i = 1; i < argc; ++i) {
@@ -126,7 +174,8 @@ int main(int argc, char** argv) {
     art::addFaceJobs(out, jobs, dataDir.empty() ? std::vector<std::string>{} : faceFilesOf(dataDir));
     art::runParallel(jobs, std::min(threads > 0 ? threads : 4, 16));
     if (!sheet.empty()) {
-      out.writeContactSheet(sheet, 1800);
+      art::Jobs sheets;
+      sheets.push_back([&] { out.writeContactSheet(sheet, 1800); });
       // Smaller sheets per folder, easier to review at full size.
       std::set<std::string> groups;
       for (const std::string& f : out.written()) groups.insert(f.substr(0, f.find('/', f.find('/') + 1) + 1));
@@ -135,8 +184,10 @@ int main(int argc, char** argv) {
         std::string name = g;
         for (char& ch : name)
           if (ch == '/') ch = '-';
-        out.writeContactSheet(stem + "-" + name.substr(0, name.size() - 1) + ".png", 1200, g);
+        std::string file = stem + "-" + name.substr(0, name.size() - 1) + ".png";
+        sheets.push_back([&out, file, g] { out.writeContactSheet(file, 1200, g); });
       }
+      art::runParallel(sheets, threads);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "artgen: %s\n", e.what());

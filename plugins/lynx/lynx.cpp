@@ -136,6 +136,14 @@ private:
         return score;
     }
 
+    bool nearStone(int square) const {
+        const int row = square / in.columns, column = square % in.columns;
+        for (int r = row - 2; r <= row + 2; ++r)
+            for (int c = column - 2; c <= column + 2; ++c)
+                if (inside(r, c) && squares[r * in.columns + c] != in.empty) return true;
+        return false;
+    }
+
     // Empty squares within two of a stone, best first; the centre on an empty board.
     std::vector<int> candidates(char side) const {
         std::vector<std::pair<long, int> > scored;
@@ -145,12 +153,7 @@ private:
                 anyStone = true;
                 continue;
             }
-            const int row = square / in.columns, column = square % in.columns;
-            bool near = false;
-            for (int r = row - 2; r <= row + 2 && !near; ++r)
-                for (int c = column - 2; c <= column + 2 && !near; ++c)
-                    if (inside(r, c) && squares[r * in.columns + c] != in.empty) near = true;
-            if (near) scored.emplace_back(squareScore(square, side), square);
+            if (nearStone(square)) scored.emplace_back(squareScore(square, side), square);
         }
         std::vector<int> moves;
         if (!anyStone) {
@@ -172,16 +175,44 @@ private:
         return moves;
     }
 
-    // Static value of the position for side: its best threat against the opponent's.
+    // Static value of the position for side, which is to move: every window
+    // of five that only one side occupies counts for that side, the more
+    // stones the more; a four of the side to move wins, two fours of the
+    // other side on different squares cannot both be blocked.
     long evaluate(char side) const {
+        static const long kWindow[5] = {0, 1, 12, 150, 2500};
+        static const int dr[4] = {0, 1, 1, 1};
+        static const int dc[4] = {1, 0, 1, -1};
         const char opponent = side == me ? other : me;
-        long mine = 0, theirs = 0;
-        for (int square = 0; square < n; ++square) {
-            if (squares[square] != in.empty) continue;
-            mine = std::max(mine, squareScore(square, side));
-            theirs = std::max(theirs, squareScore(square, opponent));
+        long sum = 0;
+        int fourSquare = -1;
+        bool twoFours = false;
+        for (int d = 0; d < 4; ++d) {
+            for (int row = 0; row < in.rows; ++row) {
+                for (int column = 0; column < in.columns; ++column) {
+                    if (!inside(row + 4 * dr[d], column + 4 * dc[d])) continue;
+                    int own = 0, opp = 0, empty = -1;
+                    for (int k = 0; k < 5; ++k) {
+                        const int square = (row + k * dr[d]) * in.columns + column + k * dc[d];
+                        const char s = squares[square];
+                        if (s == side) ++own;
+                        else if (s == opponent) ++opp;
+                        else empty = square;
+                    }
+                    if (opp == 0 && own > 0) {
+                        if (own >= 4) return kWin / 2;
+                        sum += kWindow[own];
+                    } else if (own == 0 && opp > 0) {
+                        if (opp >= 4) {
+                            if (fourSquare >= 0 && fourSquare != empty) twoFours = true;
+                            fourSquare = empty;
+                        }
+                        sum -= kWindow[std::min(opp, 4)] * 6 / 5;
+                    }
+                }
+            }
         }
-        return mine - theirs;
+        return twoFours ? -kWin / 2 : sum;
     }
 
     long negamax(char side, int depth, long alpha, long beta) {

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engines/DllEngine.h"
+#include "engines/basic/BasicEngine.h"
+#include "engines/recursion/RecursionEngine.h"
+#include "ModelFixture.h"
+
+using engines::AbstractEngine;
+
+namespace {
+
+class GameEngineFactoryTest : public ModelFixture {};
+
+} // namespace
+
+TEST_F(GameEngineFactoryTest, TypeCodeChoosesTheEngine) {
+    struct Case {
+        LONG type;
+        const char* engine;  // null: none is built
+        int level;           // basic level or search difficulty
+    } cases[] = {
+        {40, "basicEngine", 1}, {41, "basicEngine", 2}, {42, "basicEngine", 3}, {43, "basicEngine", 0},
+        {44, "ShaEngine", -1},  {50, "recursionEngine", 1}, {59, "recursionEngine", 10},
+        {45, nullptr, -1},      {60, nullptr, -1},       {3, nullptr, -1},
+        // Network opponents come with the network play.
+        {1, nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        const LONG id = player("P" + std::to_string(c.type), c.type, 1)->getUniqueId();
+        std::unique_ptr<AbstractEngine> engine(GameConfig::createGameEngine(id));
+        if (!c.engine) {
+            EXPECT_EQ(engine, nullptr);
+            continue;
+        }
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(std::string(engine->getType()), c.engine);
+        EXPECT_EQ(engine->getId(), id);
+        if (auto* basic = dynamic_cast<engines::basic::BasicEngine*>(engine.get())) {
+            EXPECT_EQ(basic->getWeightType(), c.level);
+        }
+        if (auto* search = dynamic_cast<engines::recursion::RecursionEngine*>(engine.get())) {
+            EXPECT_EQ(search->getDifficulty(), c.level);
+        }
+    }
+    EXPECT_EQ(GameConfig::createGameEngine(12345), nullptr);
+}
+
+TEST_F(GameEngineFactoryTest, PluginPlayerLoadsOnlyItsResolvedLibrary) {
+    ot::RefPtr<game::GameEngineInfo> lynx = player("LYNX", 2, 1);
+    lynx->setDllName("liblynx.so");
+    lynx->setDllInitParameter(1);
+    // Not resolved inside a plug-in directory: nothing is loaded.
+    EXPECT_EQ(GameConfig::createGameEngine(lynx->getUniqueId()), nullptr);
+    lynx->setDllPath(LYNX_PLUGIN);
+    std::unique_ptr<AbstractEngine> engine(GameConfig::createGameEngine(lynx->getUniqueId()));
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(std::string(engine->getType()), "dllEngine");
+    EXPECT_EQ(engine->getId(), lynx->getUniqueId());
+    // A library that does not load gives no engine.
+    lynx->setDllPath(directory + "/missing.so");
+    EXPECT_EQ(GameConfig::createGameEngine(lynx->getUniqueId()), nullptr);
+}
+
+TEST_F(GameEngineFactoryTest, PluginPlaysAGameOfTheModel) {
+    ot::RefPtr<game::GameEngineInfo> lynx = player("LYNX", 2, 1);
+    lynx->setDllPath(LYNX_PLUGIN);
+    lynx->setDllInitParameter(2);
+    ot::RefPtr<game::GameEngineInfo> basic = player("BASIC", 41, 1);
+    ot::RefPtr<game::Game> game(new game::Game(GameConfig::createGameEngine(lynx->getUniqueId()), lynx,
+                                               GameConfig::createGameEngine(basic->getUniqueId()), basic));
+    game->setStatus(game::GAME_STATUS_RUNNING);
+    while (!game->isFinished()) {
+        const char side = game->getPlayingSquare();
+        const int square = game->getPlayingEngine()->move(game->getBoard()->getData(), side, -1);
+        ASSERT_EQ(game->getBoard()->getData()[square], 'N');
+        game->addMove(square / 19, square % 19, side, 0);
+        if (game->checkGameStatus() == game::GAME_STATUS_RUNNING) game->setPlayingSquare(getOpponentSquare(side));
+    }
+    EXPECT_EQ(game->getStatus(), game::GAME_STATUS_FINISHED);
+    EXPECT_EQ(game->getWinnerSquare(), 'X');  // Lynx beats the second basic level
+}

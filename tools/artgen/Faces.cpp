@@ -438,15 +438,33 @@ Look machineLook(int family, int level) {
     L.metal = hex(0xB87333), L.backdrop = hex(0x7A4A22), L.eyeShape = 0;
   } else if (family == 1) {
     L.metal = hex(0x2A9D8F), L.backdrop = hex(0x1D6B63), L.eyeShape = 1;
-  } else {
+  } else if (family == 2) {
     L.metal = hex(0x6C8EBF), L.backdrop = hex(0x3C5A85), L.eyeShape = 2;
+  } else {  // plug-ins: violet
+    L.metal = hex(0x8C6FA8), L.backdrop = hex(0x4A3A5E), L.eyeShape = 1;
   }
   L.lamps = level;
   return L;
 }
 
+void paintFace(Canvas& c, const Look& L, Mood m, int i, int n, uint32_t seed) {
+  Pose p = poseOf(m, i, n, seed);
+  if (L.machine)
+    machine(c.cr(), L, p);
+  else
+    person(c.cr(), L, p);
+  frame(c.cr());
+}
+
 void drawFace(Output& out, const std::string& file, const Look& L, Mood m, uint32_t seed) {
   const int n = m == Mood::Over ? 16 : 20;
+  if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0) {
+    // A picture face: one telling frame of the mood.
+    Canvas c(kW, kH);
+    paintFace(c, L, m, n / 4, n, seed);
+    out.png(file, c, PngMode::Opaque);
+    return;
+  }
   out.flic(file, kW, kH, n, false, [&](Canvas& c, int i) {
     Pose p = poseOf(m, i, n, seed);
     if (L.machine)
@@ -473,7 +491,7 @@ Mood moodOf(std::string stem) {
 
 std::string identityOf(std::string stem) {
   std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char ch) { return std::tolower(ch); });
-  for (const char* s : {"win", "good", "lose", "poor", "over", "mouse"}) {
+  for (const char* s : {"win", "good", "lose", "poor", "mouseover", "over", "mouse", "normal"}) {
     std::string e = s;
     if (stem.size() > e.size() && stem.compare(stem.size() - e.size(), e.size(), e) == 0) {
       stem.resize(stem.size() - e.size());
@@ -491,9 +509,13 @@ void faceFromPath(Output& out, const std::string& rel) {
   stem = stem.substr(0, stem.size() - 4);
   std::string id = identityOf(stem);
   Mood m = moodOf(stem);
-  bool engine = rel.find("engines/") != std::string::npos;
+  bool plugin = rel.compare(0, 8, "plugins/") == 0;
+  bool engine = plugin || rel.find("engines/") != std::string::npos;
   if (engine) {
-    int family = id.find("basic") != std::string::npos ? 0 : id.find("pattern") != std::string::npos ? 1 : 2;
+    int family = plugin ? 3
+                 : id.find("basic") != std::string::npos   ? 0
+                 : id.find("pattern") != std::string::npos ? 1
+                                                           : 2;
     int level = 0;
     size_t d = id.find_last_not_of("0123456789");
     if (family == 2 && d + 1 < id.size()) level = std::clamp(std::atoi(id.c_str() + d + 1), 1, 10);

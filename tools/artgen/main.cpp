@@ -1,10 +1,12 @@
 // Draws every picture, animation and font sheet that the game reads.
 //
 //   artgen --glyphs FILE            writes the glyph-table header only
-//   artgen --out DIR [--data DIR] [--sheet FILE] [--threads N]
+//   artgen --out DIR [--data DIR] [--plugins DIR] [--faces-list FILE]
+//          [--sheet FILE] [--threads N]
 //
-// --data names the repository's data/ folder: the face animations named by
-// its faces and engines files are drawn as well.
+// --data and --plugins name the repository's data/ and plugins/ folders: the
+// faces named by their faces and engines files are drawn as well, and so is
+// every path of the faces list.
 #include <dirent.h>
 
 #include <algorithm>
@@ -43,11 +45,53 @@ std::vector<std::string> listXml(const std::string& dir) {
   return v;
 }
 
-// Every file="....flc" attribute of the catalogue and faces files.
-std::vector<std::string> faceFilesOf(const std::string& dataDir) {
+std::vector<std::string> subdirs(const std::string& dir) {
+  std::vector<std::string> v;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != ".." && e->d_type == DT_DIR) v.push_back(dir + "/" + n);
+    }
+    closedir(d);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+bool endsWith(const std::string& s, const char* e) {
+  size_t n = std::strlen(e);
+  return s.size() > n && s.compare(s.size() - n, n, e) == 0;
+}
+
+// Every face file named by a file="..." attribute of the catalogue and faces
+// files (FLC animations, and PNG pictures of plug-ins), and every line of the
+// faces list the catalogue tool leaves beside the generator.
+std::vector<std::string> faceFilesOf(const std::string& dataDir, const std::string& pluginsDir,
+                                     const std::string& listFile) {
   std::set<std::string> found;
-  std::vector<std::string> files = listXml(dataDir + "/faces");
-  for (const char* f : {"/engines.xml", "/engines_user.xml"}) files.push_back(dataDir + f);
+  std::vector<std::string> files;
+  if (!dataDir.empty()) {
+    files = listXml(dataDir + "/faces");
+    for (const char* f : {"/engines.xml", "/engines_user.xml"}) files.push_back(dataDir + f);
+  }
+  if (!pluginsDir.empty())
+    for (const std::string& p : subdirs(pluginsDir)) {
+      files.push_back(p + "/engines.xml");
+      for (const std::string& f : listXml(p + "/faces")) files.push_back(f);
+    }
+  auto accept = [&](const std::string& name) {
+    if ((endsWith(name, ".flc") || endsWith(name, ".png")) && name.find("..") == std::string::npos &&
+        !name.empty() && name[0] != '/')
+      found.insert(name);
+  };
+  if (!listFile.empty()) {
+    std::istringstream lines(readFile(listFile));
+    std::string line;
+    while (std::getline(lines, line)) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (!line.empty() && line[0] != '#') accept(line);
+    }
+  }
   for (const std::string& path : files) {
     std::string s = readFile(path);
     size_t at = 0;
@@ -59,16 +103,15 @@ std::vector<std::string> faceFilesOf(const std::string& dataDir) {
       if (end == std::string::npos) break;
       std::string name = s.substr(at, end - at);
       at = end;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".flc") == 0 && name.find("..") == std::string::npos &&
-          name[0] != '/')
-        found.insert(name);
+      accept(name);
     }
   }
   return {found.begin(), found.end()};
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: artgen --glyphs FILE | --out DIR [--data DIR] [--sheet FILE] [--threads N]\n");
+  std::fprintf(stderr, "usage: artgen --glyphs FILE | --out DIR [--data DIR] [--plugins DIR] [--faces-list FILE] "
+                       "[--sheet FILE] [--threads N]\n");
   return 2;
 }
 
@@ -145,7 +188,7 @@ int main(int argc, char** argv) {
     return montage(argc - 4, argv + 4, argv[2], std::atoi(argv[3]));
   if (argc == 5 && std::strcmp(argv[1], "--zoom") == 0) return zoom(argv[2], argv[3], std::atoi(argv[4]));
   if (argc == 5 && std::strcmp(argv[1], "--frame") == 0) return frameToPng(argv[2], std::atoi(argv[3]), argv[4]);
-  std::string glyphs, outDir, dataDir, sheet;
+  std::string glyphs, outDir, dataDir, pluginsDir, facesList, sheet;
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -153,6 +196,8 @@ int main(int argc, char** argv) {
     if (a == "--glyphs") glyphs = argv[++i];
     else if (a == "--out") outDir = argv[++i];
     else if (a == "--data") dataDir = argv[++i];
+    else if (a == "--plugins") pluginsDir = argv[++i];
+    else if (a == "--faces-list") facesList = argv[++i];
     else if (a == "--sheet") sheet = argv[++i];
     else if (a == "--threads") threads = std::atoi(argv[++i]);
     else return usage();
@@ -171,7 +216,7 @@ int main(int argc, char** argv) {
     art::addWidgetJobs(out, jobs);
     art::addScreenJobs(out, jobs);
     art::addIntroJobs(out, jobs);
-    art::addFaceJobs(out, jobs, dataDir.empty() ? std::vector<std::string>{} : faceFilesOf(dataDir));
+    art::addFaceJobs(out, jobs, faceFilesOf(dataDir, pluginsDir, facesList));
     art::runParallel(jobs, std::min(threads > 0 ? threads : 4, 16));
     if (!sheet.empty()) {
       art::Jobs sheets;

@@ -1,7 +1,6 @@
 #include "engines/recursion/RecursionEngine.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "engines/CStopException.h"

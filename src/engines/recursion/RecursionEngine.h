@@ -18,9 +18,11 @@ namespace recursion {
 // so the caller's text is never written.
 //
 // Time: every move is bounded by a budget of a twentieth of the remaining
-// time, checked at every node; with less than 30 s left it plays the
-// evaluated square at once. A negative remaining time means an untimed game.
-// A stop during the move ends it with CStopException.
+// time, checked at every node, whatever the difficulty's time cap. Below
+// 15 s left it plays the evaluated square at once, and so it does from its
+// fourth move on below 30 s. A negative remaining time means an untimed game.
+// A stop during the move ends it with CStopException, never with a square
+// computed after the stop.
 class RecursionEngine : public AbstractEngine {
 public:
     static constexpr int MAX_DIFFICULTY = 10;

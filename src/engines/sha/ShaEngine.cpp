@@ -1,6 +1,5 @@
 #include "engines/sha/ShaEngine.h"
 
-#include <cstring>
 
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"

@@ -46,7 +46,9 @@ bool animationFinished(int itemId)
     if (!animationItem)
         return false;
     ot::RefPtr<graphics::Animation> animation = animationItem->getAnimation();
-    return animation && animation->getFinishedCount() > 0;
+    // An animation that could not be opened counts as played, so a missing
+    // file does not hold the program in its intro or outro.
+    return !animation || animation->getStatus() < 0 || animation->getFinishedCount() > 0;
 }
 
 } // namespace

@@ -572,6 +572,12 @@ void XMLEngineConfig::updateEngineElement(DOMElement* element,
         if (index >= 0 && index < STORED_ATTRIBUTES)
             XMLHelper::setNodeValue(attribute, info->getAttribute(index));
     }
+    // The rating is the player's history: an element written without it (or
+    // without the value that seals it) would never keep a rating change.
+    if (!hasAttribute(element, "rating") || !hasAttribute(element, "hash")) {
+        XMLHelper::setAttribute(element, "rating", info->getAttribute(game::ATTRIBUTE_RATING));
+        XMLHelper::setAttribute(element, "hash", info->getAttribute(game::ATTRIBUTE_HASH));
+    }
     updateFaceElement(firstChildElement(element, "face"), info->getFace());
 }
 

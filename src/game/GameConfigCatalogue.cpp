@@ -325,8 +325,12 @@ void GameConfig::initAllEnginesXML()
         client->setServer(FALSE);
         client->setType(ENGINE_TYPE_REMOTE);
         client->setServerURL("LOCALHOST");
-        for (const ot::RefPtr<GameEngineInfo>& info : {local, server, client})
+        // Sealed again: type and server flag belong to the identity, and the
+        // next start would otherwise find a mismatching value in the file.
+        for (const ot::RefPtr<GameEngineInfo>& info : {local, server, client}) {
+            info->updateHash();
             map[info->getUniqueId()] = info;
+        }
     }
     resolveLibraries(map, before, "");
 

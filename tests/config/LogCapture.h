@@ -41,10 +41,21 @@ public:
                                               }));
     }
     bool contains(const std::string& part) const { return count(part) > 0; }
+    // Messages at the priority or more severe (log4cpp: lower is more severe).
+    std::vector<std::string> atLeast(log4cpp::Priority::Value priority) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> result;
+        for (size_t i = 0; i < messages.size(); ++i)
+            if (priorities[i] <= priority)
+                result.push_back(messages[i]);
+        return result;
+    }
     void clear()
     {
         std::lock_guard<std::mutex> lock(mutex);
         messages.clear();
+        priorities.clear();
     }
 
     void close() override {}
@@ -57,6 +68,7 @@ protected:
     {
         std::lock_guard<std::mutex> lock(mutex);
         messages.push_back(event.message);
+        priorities.push_back(event.priority);
     }
 
 private:
@@ -64,4 +76,5 @@ private:
     log4cpp::Priority::Value oldPriority;
     mutable std::mutex mutex;
     std::vector<std::string> messages;
+    std::vector<log4cpp::Priority::Value> priorities;
 };

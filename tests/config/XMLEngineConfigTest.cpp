@@ -173,7 +173,7 @@ TEST_F(XMLEngineConfigTest, WriterMergesAndKeepsWhatItDoesNotKnow)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->attributes.at("color"), "red");
     EXPECT_EQ(b->attributes.at("rating"), "1333");
-    EXPECT_EQ(b->attributes.count("hash"), 0u) << "old elements get no new attributes";
+    EXPECT_EQ(b->attributes.at("hash"), basic->getHashAsString()) << "the rating is sealed";
     EXPECT_EQ(b->attributes.at("description"), "first");
     ASSERT_EQ(b->animations.size(), 2u);
     EXPECT_EQ(b->animations[0].at("file"), "gfx/b.flc");
@@ -182,7 +182,7 @@ TEST_F(XMLEngineConfigTest, WriterMergesAndKeepsWhatItDoesNotKnow)
 
     const ElementView* renamed = byName(views, "NEW");
     ASSERT_NE(renamed, nullptr);
-    EXPECT_EQ(renamed->attributes.size(), 3u);
+    EXPECT_EQ(renamed->attributes.size(), 5u) << "name, sort, type, and the sealed rating";
     EXPECT_EQ(byName(views, "OLD"), nullptr);
     EXPECT_EQ(GameConfig::getGameEngineInfoByName("NEW")->getLocalName(), "NEW");
 

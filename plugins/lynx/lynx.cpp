@@ -3,8 +3,9 @@
 // It scores every line window of five squares with its own weights, keeps the
 // best-scoring candidates near the stones and looks a few plies ahead with a
 // small alpha-beta search. The init parameter is the search depth (1 to 4,
-// 2 when out of range). Stop and pause requests arrive on another thread and
-// are polled at every node of the search.
+// 2 when out of range); a side with less than three seconds left looks one
+// move ahead only. Stop and pause requests arrive on another thread and are
+// polled at every node of the search.
 #define VORLANE_PLUGIN_IMPLEMENTATION
 #include "engines/vorlane_plugin.h"
 
@@ -45,6 +46,7 @@ const long kAttack[6] = {0, 4, 40, 600, 20000, 1000000};
 const long kDefence[6] = {0, 3, 30, 450, 12000, 1000000};
 const int kCandidates = 10;
 const long kWin = 100000000;
+const int32_t kHurryMillis = 3000;
 
 struct Abort {
     int code;
@@ -52,8 +54,8 @@ struct Abort {
 
 class Search {
 public:
-    Search(Instance& instance, const char* board, char side)
-        : in(instance), n(instance.rows * instance.columns), squares(board, board + n), me(side),
+    Search(Instance& instance, const char* board, char side, int searchDepth)
+        : in(instance), depth(searchDepth), n(instance.rows * instance.columns), squares(board, board + n), me(side),
           other(side == instance.own[0] ? instance.own[1] : instance.own[0]) {}
 
     int32_t best() {
@@ -68,7 +70,7 @@ public:
         long alpha = -2 * kWin;
         for (int square : moves) {
             squares[square] = me;
-            long value = -negamax(other, in.depth - 1, -2 * kWin, -alpha);
+            long value = -negamax(other, depth - 1, -2 * kWin, -alpha);
             squares[square] = in.empty;
             if (value > alpha) {
                 alpha = value;
@@ -215,17 +217,17 @@ private:
         return twoFours ? -kWin / 2 : sum;
     }
 
-    long negamax(char side, int depth, long alpha, long beta) {
+    long negamax(char side, int plies, long alpha, long beta) {
         poll();
         const char opponent = side == me ? other : me;
         std::vector<int> moves = candidates(side);
         if (moves.empty()) return 0;
         for (int square : moves)
-            if (makesFive(square, side)) return kWin + depth;
-        if (depth <= 0) return evaluate(side);
+            if (makesFive(square, side)) return kWin + plies;
+        if (plies <= 0) return evaluate(side);
         for (int square : moves) {
             squares[square] = side;
-            const long value = -negamax(opponent, depth - 1, -beta, -alpha);
+            const long value = -negamax(opponent, plies - 1, -beta, -alpha);
             squares[square] = in.empty;
             if (value > alpha) alpha = value;
             if (alpha >= beta) break;
@@ -234,6 +236,7 @@ private:
     }
 
     Instance& in;
+    const int depth;
     const int n;
     std::vector<char> squares;
     const char me;
@@ -260,11 +263,13 @@ int32_t init(int32_t initParameter, int32_t columns, int32_t rows, char sideX, c
     return id;
 }
 
-int32_t move(int32_t instanceId, const char* board, char side, int32_t /*remainingMillis*/) {
+int32_t move(int32_t instanceId, const char* board, char side, int32_t remainingMillis) {
     std::shared_ptr<Instance> instance = find(instanceId);
     if (!instance || !board) return VORLANE_MOVE_STOPPED;
     try {
-        Search search(*instance, board, side);
+        // Short of time, look one move ahead only.
+        const int depth = remainingMillis >= 0 && remainingMillis < kHurryMillis ? 1 : instance->depth;
+        Search search(*instance, board, side, depth);
         return search.best();
     } catch (const Abort& abort) {
         return abort.code;

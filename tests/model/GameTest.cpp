@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engines/EngineException.h"
 #include "ModelFixture.h"
 
@@ -322,4 +324,34 @@ TEST_F(GameTest, AdviceSuggestsEmptySquaresOnly) {
     ASSERT_FALSE(threats.empty());
     const int first = threats[0]->dRow * 19 + threats[0]->dColumn;
     EXPECT_TRUE(first == 9 * 19 + 5 || first == 9 * 19 + 10) << first;
+}
+
+// The referee thread plays while the main thread reads clocks and status
+// each frame; every accessor takes the game's lock.
+TEST_F(GameTest, ReadersAndTheRefereeShareOneGame) {
+    RefPtr<Game> game = newGame(8);
+    game->setStatus(game::GAME_STATUS_RUNNING);
+    std::atomic<bool> done{false};
+    std::thread referee([&] {
+        for (int i = 0; i < 200; ++i) {
+            const char side = i % 2 ? 'O' : 'X';
+            game->startMoveClock(side);
+            game->addMove(i / 19, i % 19, side, game->stopMoveClock(side));
+            game->setPlayingSquare(getOpponentSquare(side));
+            if (i % 7 == 0) game->removeLastMove();
+        }
+        done = true;
+    });
+    int frames = 0;
+    while (!done || frames == 0) {
+        char winner = 0;
+        game->checkGameStatusTime(&winner);
+        game->getTimeText('X');
+        game->getRemainingTime('O');
+        RefPtr<Game> copy(new Game(game));
+        EXPECT_GE(copy->getMovesCount(), 0);
+        ++frames;
+    }
+    referee.join();
+    EXPECT_GT(game->getMovesCount(), 0);
 }

@@ -312,11 +312,13 @@ void drawGlyph(cairo_t* cr, const FontStyle& st, int fontType, const Glyph& g, C
     std::string s = glyphText(g.code);
     double adv = textAdvance(cr, s);
     double x = g.x + std::floor((g.width - adv) / 2.0 + 0.5);
+    // The underscore sits below the baseline, outside the small cells: lift it.
+    double base = g.y + st.baseline - (g.code == '_' ? 2 : 0);
     if (st.shadow) {
       x = g.x + std::floor((g.width - 1 - adv) / 2.0 + 0.5);
-      text(cr, x + 1, g.y + st.baseline + 1, s, hex(0x000000, 0.55));
+      text(cr, x + 1, base + 1, s, hex(0x000000, 0.55));
     }
-    text(cr, x, g.y + st.baseline, s, color);
+    text(cr, x, base, s, color);
   }
   cairo_restore(cr);
 }

@@ -17,6 +17,9 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
+inline bool operator==(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+inline bool operator!=(const Rgb& a, const Rgb& b) { return !(a == b); }
+
 using Palette = std::array<Rgb, 256>;
 
 class FlcWriter {

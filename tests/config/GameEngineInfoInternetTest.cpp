@@ -1,0 +1,80 @@
+#include "ConfigFixture.h"
+#include "LogCapture.h"
+#include "game/GameEngineInfo.h"
+#include "game/GameEngineInfoInternet.h"
+#include "graphics/AnimationInfo.h"
+#include "graphics/Face.h"
+#include "graphics/FlicAnimationInfo.h"
+
+using game::GameEngineInfo;
+using game::GameEngineInfoInternet;
+using ot::RefPtr;
+
+class GameEngineInfoInternetTest : public ConfigFixture {
+protected:
+    // The message a peer sends for its player.
+    RefPtr<GameEngineInfoInternet> message(INT rating)
+    {
+        RefPtr<graphics::Face> face(new graphics::Face("PEER FACE", "THEIRS"));
+        face->setAnimationInfo(0, new graphics::FlicAnimationInfo("gfx/peer.flc", 2, 154, 157));
+        RefPtr<GameEngineInfo> theirs(new GameEngineInfo(52, 1, "STEEL 3", "SEARCH", face));
+        theirs->setRating(rating);
+        theirs->updateHash();
+        return new GameEngineInfoInternet(theirs, 'O');
+    }
+};
+
+TEST_F(GameEngineInfoInternetTest, AMessageBecomesARemoteDescription)
+{
+    RefPtr<GameEngineInfoInternet> sent = message(1900);
+    EXPECT_EQ(sent->getSquare(), 'O');
+    EXPECT_EQ(sent->getAnimationFile(0), "gfx/peer.flc");
+    EXPECT_EQ(sent->getAnimationPlayMode(0), 2);
+    EXPECT_EQ(sent->getAnimationFile(1), "");
+    EXPECT_FALSE(sent->isAnimationFileAvailable(0));
+
+    RefPtr<GameEngineInfo> info = sent->createGameEngineInfo();
+    ASSERT_FALSE(info.isNull());
+    EXPECT_EQ(info->getSort(), 2);
+    EXPECT_EQ(info->getName(), "");
+    EXPECT_EQ(info->getLocalName(), "");
+    EXPECT_NE(info->getUniqueId(), sent->getUniqueId());
+    EXPECT_EQ(info->getRemoteName(), "STEEL 3");
+    EXPECT_EQ(info->getRemoteType(), 52);
+    EXPECT_EQ(info->getRating(), 1900) << "a matching value keeps the rating";
+    const char* defaults[] = {"gfx/engines/noimage.flc", "gfx/local/good.flc", "gfx/local/poor.flc",
+                              "gfx/engines/noimage.flc"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(info->getFace()->getAnimationInfo(i)->getFileName(), defaults[i]);
+        EXPECT_TRUE(info->getFace()->getAnimationInfo(i)->isFallback());
+    }
+    EXPECT_EQ(info->getEffectiveName(), "") << "shown only once copied as valid remote info";
+
+    // Raised by one without a new value: shown with 800.
+    RefPtr<GameEngineInfoInternet> forged = message(1900);
+    forged->setRating(1901);
+    LogCapture log("game.GameEngineInfoInternet");
+    EXPECT_EQ(forged->createGameEngineInfo()->getRating(), 800);
+    EXPECT_TRUE(log.contains("Wrong hash in remote game engine: STEEL 3, rating set to default value: 800"));
+}
+
+TEST_F(GameEngineInfoInternetTest, PeerFileNamesStayInsideTheWorkingDirectory)
+{
+    write("gfx/peer.flc", "x");
+    write("../outside.flc", "x");
+    RefPtr<GameEngineInfoInternet> sent = message(1000);
+    sent->setAnimationFile(1, "../outside.flc");
+    sent->setAnimationFile(2, directory + "/gfx/peer.flc");
+    RefPtr<GameEngineInfo> info = sent->createGameEngineInfo();
+    EXPECT_EQ(info->getFace()->getAnimationInfo(0)->getFileName(), "gfx/peer.flc");
+    EXPECT_EQ(info->getFace()->getAnimationInfo(0)->getPlayMode(), 2);
+    EXPECT_EQ(info->getFace()->getAnimationInfo(1)->getFileName(), "gfx/local/good.flc");
+    EXPECT_EQ(info->getFace()->getAnimationInfo(2)->getFileName(), "gfx/local/poor.flc");
+    EXPECT_TRUE(sent->isAnimationFileAvailable(0));
+    std::remove("../outside.flc");
+
+    LogCapture log("game.GameEngineInfoInternet");
+    EXPECT_EQ(sent->getAnimationFile(4), "");
+    sent->setAnimationFile(-1, "x");
+    EXPECT_EQ(log.count("Assertion failed: FALSE"), 2);
+}

@@ -172,10 +172,9 @@ public:
     static void sortEngines();
 
     // ---- engine factory ---------------------------------------------------------
-    // createGameEngine (LONG lUniqueId), createGameEngineX () and
-    // createGameEngineO () come with the game model, in a source file of their
-    // own (the engines and the network opponents are built there). A plug-in
-    // player's library is GameEngineInfo::getDllPath, never the stored name.
+    // In GameConfigFactory.cpp, apart from the catalogue, since it pulls in
+    // every engine. A plug-in player's library is GameEngineInfo::getDllPath,
+    // never the stored name.
     // A new engine for the player of that id, or null (no such player, a
     // type the factory does not build, a library that does not load); the
     // caller owns it.

@@ -61,7 +61,6 @@ Game::Game(engines::AbstractEngine* pEngineX, RefPtr<GameEngineInfo> infoX,
 {
     ot::AutoLock lock(*this);
     initNewGame();
-    // Owned from here on, also when this constructor throws.
     engineX = pEngineX;
     engineO = pEngineO;
     try {
@@ -83,7 +82,9 @@ Game::Game(engines::AbstractEngine* pEngineX, RefPtr<GameEngineInfo> infoX,
         if (engineO)
             engineO->init(board);
     } catch (...) {
-        deleteEngines();
+        // The caller still owns the engines of a game that was not built.
+        engineX = nullptr;
+        engineO = nullptr;
         delete moves;
         moves = nullptr;
         throw;

@@ -46,10 +46,10 @@ enum MoveClockState { MOVE_CLOCK_RUNNING = 0, MOVE_CLOCK_PAUSED = 1, MOVE_CLOCK_
 // game's own re-entrant lock, so the referee thread, the main thread and the
 // network threads may all use one game.
 //
-// The engines belong to the game from the moment they are handed to a
-// constructor: the destructor deletes them, and so does a constructor that
-// fails. Either engine may be null (the referee reports the missing player);
-// a null engine is never called.
+// The engines belong to the game once its constructor has succeeded, and its
+// destructor deletes them; when the constructor throws, they still belong to
+// the caller, who deletes them. Either engine may be null (the referee
+// reports the missing player); a null engine is never called.
 //
 // A game without a game type (an unknown type id) plays untimed.
 class Game : public AbstractMovesInfo, public ot::SynchronizedObject, public virtual ot::ManagedObject {

@@ -5,10 +5,7 @@
 
 #include "engines/DllEngine.h"
 #include "engines/EngineException.h"
-#if __has_include("engines/PlayerEngine.h")
 #include "engines/PlayerEngine.h"
-#define VORLANE_HAS_PLAYER_ENGINE 1
-#endif
 #include "engines/basic/BasicEngine.h"
 #include "engines/recursion/RecursionEngine.h"
 #include "engines/sha/ShaEngine.h"
@@ -35,12 +32,7 @@ engines::AbstractEngine* GameConfig::createGameEngine(LONG lUniqueId)
     const LONG lType = info->getType();
     engines::AbstractEngine* engine = nullptr;
     if (lType == 0) {
-#ifdef VORLANE_HAS_PLAYER_ENGINE
         engine = new engines::PlayerEngine();
-#else
-        logger().error("Error in GameConfig::createGameEngine(LONG lUniqueId), no human player engine");
-        return nullptr;
-#endif
     } else if (lType == 1) {
         logger().debug(format("GameConfig::createGameEngine(..), gameEngine name: %s", info->getRemoteName()));
         // Network opponents are played by the network play's engines.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "engines/EngineException.h"
@@ -49,15 +50,20 @@ TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndInitsEngines) {
     EXPECT_EQ(deleted, 2);
 }
 
-TEST_F(GameTest, FailedConstructionDeletesTheEnginesItWasGiven) {
+TEST_F(GameTest, FailedConstructionLeavesTheEnginesToTheCaller) {
     std::atomic<int> deleted{0};
+    std::unique_ptr<FakeEngine> x(new FakeEngine(&deleted));
+    std::unique_ptr<FakeEngine> o(new FakeEngine(&deleted));
     try {
-        Game game(new FakeEngine(&deleted), player("A", 43, 0), new FakeEngine(&deleted),
-                  RefPtr<game::GameEngineInfo>());
+        Game game(x.get(), player("A", 43, 0), o.get(), RefPtr<game::GameEngineInfo>());
         ADD_FAILURE() << "built without a player";
     } catch (const engines::EngineException& e) {
         EXPECT_EQ(e.getReason(), "INVALID PLAYER");
     }
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(x->inits, 0);
+    x.reset();
+    o.reset();
     EXPECT_EQ(deleted, 2);
 }
 

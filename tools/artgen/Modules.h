@@ -19,4 +19,7 @@ void addIntroJobs(Output& out, Jobs& jobs);
 // faceFiles: the face animations named by the faces and engines files.
 void addFaceJobs(Output& out, Jobs& jobs, const std::vector<std::string>& faceFiles);
 
+// A mock-up of the playing screen made of the files under gameDir.
+void writePreview(const std::string& gameDir, const std::string& path);
+
 }  // namespace art

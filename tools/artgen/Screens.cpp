@@ -186,12 +186,11 @@ void mainMenu(Output& out) {
   cairo_t* cr = c.cr();
   drawPanel(cr, 0, 0, 112, 466);
   drawTitleBand(cr, 4, 2, 104, 12, "VORLANE");
-  // Rows 7 and 14 stay empty: brass separators with a small stone.
-  for (int row : {7, 14}) {
-    double y = 15 + 23 * row + 11;
-    drawRule(cr, 8, y, 96);
-    drawStone(cr, 56, y, 3.5, row == 7, 1.0, false);
-  }
+  // Row 7 stays empty: a brass separator with a small stone. Row 14 lies
+  // under the lower half of the logo button.
+  double y = 15 + 23 * 7 + 11;
+  drawRule(cr, 8, y, 96);
+  drawStone(cr, 56, y, 3.5, true, 1.0, false);
   out.png("gfx/menus/mainmenu.png", c, PngMode::Opaque);
 }
 

@@ -232,6 +232,7 @@ int main(int argc, char** argv) {
         std::string file = stem + "-" + name.substr(0, name.size() - 1) + ".png";
         sheets.push_back([&out, file, g] { out.writeContactSheet(file, 1200, g); });
       }
+      sheets.push_back([&] { art::writePreview(outDir, stem + "-screen.png"); });
       art::runParallel(sheets, threads);
     }
   } catch (const std::exception& e) {

@@ -1,0 +1,60 @@
+#include "engines/PlayerEngine.h"
+
+#include "engines/CPauseException.h"
+#include "engines/CStopException.h"
+#include "graphics/GraphicBoard.h"
+#include "ot/Thread.h"
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+
+#include <cstring>
+
+namespace engines {
+
+PlayerEngine::PlayerEngine() : AbstractEngine(0, 0)
+{
+    getCategory("engines.PlayerEngine").debug("Constructing PlayerEngine");
+}
+
+// Only a click made after this turn began counts: a click while the opponent
+// thought, or the square of a move just taken back, is not played by itself.
+int PlayerEngine::move(const char* board, char, long)
+{
+    const std::size_t length = board != nullptr ? std::strlen(board) : 0;
+    long clicksAtStart = 0;
+    {
+        ot::RefPtr<graphics::GraphicBoard> view = graphics::GraphicBoard::getInstance();
+        if (view)
+            clicksAtStart = view->getClickCount();
+    }
+    for (;;) {
+        if (isStopped())
+            throw CStopException("PlayerEngine::move()", "PlayerEngine engine has been stopped.");
+        if (isPaused())
+            throw CPauseException("PlayerEngine::move()", "PlayerEngine engine has been paused.");
+        ot::Thread::sleep(20);
+        ot::RefPtr<graphics::GraphicBoard> view = graphics::GraphicBoard::getInstance();
+        if (!view)
+            continue;
+        long clicks = 0;
+        const int square = view->getLastClick(&clicks);
+        if (clicks != clicksAtStart && square >= 0 && static_cast<std::size_t>(square) < length &&
+            board[square] == 'N')
+            return square;
+    }
+}
+
+void PlayerEngine::moveBack() {}
+
+const char* PlayerEngine::getType()
+{
+    return "playerEngine";
+}
+
+bool PlayerEngine::isPauseSupported()
+{
+    return true;
+}
+
+}  // namespace engines

@@ -1,0 +1,10 @@
+#include "graphics/GraphicCursorListener.h"
+
+namespace graphics {
+
+void GraphicCursorListener::notify()
+{
+    updateGraphicCursor();
+}
+
+} // namespace graphics

@@ -1,0 +1,16 @@
+#include "graphics/GraphicMenuItemPictAnimation.h"
+
+#include "graphics/PictureAnimationInfo.h"
+
+namespace graphics {
+
+GraphicMenuItemPictAnimation::GraphicMenuItemPictAnimation(int x, int y, int w, int h, int dAnimationType, int dId,
+                                                           bool bVisible, GraphicMenuItemListener* listener,
+                                                           const ot::RefPtr<PictureAnimationInfo>& info,
+                                                           const ot::RefPtr<PictureAnimationInfo>& infoOver)
+    : GraphicMenuItemAnimation(x, y, w, h, dAnimationType, dId, bVisible, listener, ot::RefPtr<AnimationInfo>(info),
+                               ot::RefPtr<AnimationInfo>(infoOver))
+{
+}
+
+} // namespace graphics

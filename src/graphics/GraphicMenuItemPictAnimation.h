@@ -1,0 +1,17 @@
+#pragma once
+
+#include "graphics/GraphicMenuItemAnimation.h"
+
+namespace graphics {
+
+class PictureAnimationInfo;
+
+// The animation item for picture animations only (the game-type pictures).
+class GraphicMenuItemPictAnimation : public GraphicMenuItemAnimation {
+public:
+    GraphicMenuItemPictAnimation(int x, int y, int w, int h, int dAnimationType, int dId, bool bVisible,
+                                 GraphicMenuItemListener* listener, const ot::RefPtr<PictureAnimationInfo>& info,
+                                 const ot::RefPtr<PictureAnimationInfo>& infoOver);
+};
+
+} // namespace graphics

@@ -1,0 +1,268 @@
+#include "GuiGfx.h"
+#include "GuiTestSupport.h"
+
+#include "graphics/Animation.h"
+#include "graphics/GraphicFont.h"
+#include "graphics/GraphicMenuInfo.h"
+#include "graphics/GraphicMenuItemButton.h"
+#include "graphics/GraphicMenuItemButtonEngine.h"
+#include "graphics/GraphicMenuItemButtonMove.h"
+#include "graphics/GraphicMenuItemRadioButton.h"
+#include "graphics/GraphicMenuItemText.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace guitest;
+using graphics::GraphicMenuItemButton;
+
+class ButtonTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gfxContext = new GuiGfx(); }
+    static void TearDownTestSuite()
+    {
+        delete gfxContext;
+        gfxContext = nullptr;
+    }
+    void SetUp() override
+    {
+        GraphicMenuItemButton::initAnimationInfos();
+        EventObject::setLButtonDown(false);
+        lastMouseX = lastMouseY = -1;
+    }
+    void TearDown() override { GraphicMenuItemButton::releaseAnimationInfos(); }
+
+    // Blits of the button's cells (texture 1), in order.
+    static std::vector<gfx::BltRecord> cells(const BlitRecorder& rec, int texture)
+    {
+        std::vector<gfx::BltRecord> v;
+        for (const auto& r : rec.records)
+            if (r.textureIndex == texture || (texture >= 0 && r.textureIndex == -1 && r.texture == textureInfoTable[texture].texture))
+                v.push_back(r);
+        return v;
+    }
+
+    static GuiGfx* gfxContext;
+    RecordingMenu menu;
+};
+
+GuiGfx* ButtonTest::gfxContext = nullptr;
+
+// Every picture row is in the picture table and the two FLIC rows in the FLIC
+// table; no row is in both.
+TEST_F(ButtonTest, EachAnimationRowLivesInExactlyOneTable)
+{
+    for (int row = 0; row < GraphicMenuItemButton::ANIMATION_ROW_COUNT; ++row)
+        EXPECT_EQ(row <= 100 ? 1 : 2, GraphicMenuItemButton::getAnimationRowKind(row)) << row;
+    std::set<int> used;
+    for (int t = 0; t < GraphicMenuItemButton::BUTTON_TYPE_COUNT; ++t)
+        for (const auto& s : GraphicMenuItemButton::getButtonTypeRecord(t)->states)
+            used.insert(s.row);
+    EXPECT_EQ(103u, used.size());
+    EXPECT_EQ(nullptr, GraphicMenuItemButton::getButtonTypeRecord(32));
+    EXPECT_EQ(nullptr, GraphicMenuItemButton::getButtonTypeRecord(-1));
+}
+
+TEST_F(ButtonTest, SizesComeFromTheTypesFirstCell)
+{
+    struct Case {
+        int type, w, h;
+    } cases[] = {{0, 102, 22}, {4, 438, 22}, {10, 25, 45}, {12, 25, 23}, {13, 154, 11}, {24, 79, 24},
+                 {28, 42, 24}, {30, 206, 22}, {31, 102, 45}, {99, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.w, GraphicMenuItemButton::getButtonWidth(c.type)) << c.type;
+        EXPECT_EQ(c.h, GraphicMenuItemButton::getButtonHeight(c.type)) << c.type;
+    }
+}
+
+TEST_F(ButtonTest, TypeZeroClicksButNeverDraws)
+{
+    auto* b = new GraphicMenuItemButton(10, 10, "GO", 0, 4, true, &menu);
+    menu.getMenuInfo()->addMenuItem(b);
+    menu.setVisible(true);
+    BlitRecorder rec;
+    b->drawItem();
+    EXPECT_TRUE(rec.records.empty());
+    click(20, 20);
+    EXPECT_EQ(std::vector<int>{4}, menu.clicks);
+}
+
+TEST_F(ButtonTest, HoverDrawsTheNormalCellThenTheHoverCellWithDeferredText)
+{
+    if (!gfxContext->hasTexture(1))
+        GTEST_SKIP() << "buttons.png not generated";
+    auto* b = new GraphicMenuItemButton(100, 200, "PLAY", 2, 4, true, &menu);
+    menu.getMenuInfo()->addMenuItem(b);
+    menu.setVisible(true);
+    move(110, 210);
+    ASSERT_EQ(1, b->getState());
+    BlitRecorder rec;
+    b->drawItem();
+    const auto c = cells(rec, 1);
+    ASSERT_EQ(2u, c.size());
+    EXPECT_EQ(0, c[0].rect.left);  // state 0 cell
+    EXPECT_EQ(0, c[1].rect.left);  // state 1 cell of type 2 is at (0,0) too
+    EXPECT_FALSE(c[0].deferred);
+    // Text: immediate variant 0 with the base, deferred variant 1 over it.
+    bool immediateText = false, deferredText = false;
+    for (const auto& r : rec.records) {
+        if (r.textureIndex == 6 && !r.deferred)
+            immediateText = true;
+        if (r.textureIndex == 6 && r.deferred && r.rect.top >= 24 && r.rect.top < 48)
+            deferredText = true;
+    }
+    EXPECT_TRUE(immediateText);
+    EXPECT_TRUE(deferredText);
+
+    rec.clear();
+    press(110, 210);
+    b->drawItem();
+    const auto p = cells(rec, 1);
+    ASSERT_EQ(2u, p.size());
+    EXPECT_EQ(102, p[1].rect.left);  // pressed cell
+}
+
+TEST_F(ButtonTest, DisabledDrawsOnlyTheDisabledCell)
+{
+    if (!gfxContext->hasTexture(1))
+        GTEST_SKIP() << "buttons.png not generated";
+    auto* b = new GraphicMenuItemButton(100, 200, "PLAY", 3, 4, true, &menu);
+    menu.getMenuInfo()->addMenuItem(b);
+    b->setEnabled(false);
+    b->setState(3);
+    BlitRecorder rec;
+    b->drawItem();
+    const auto c = cells(rec, 1);
+    ASSERT_EQ(1u, c.size());
+    EXPECT_EQ(102, c[0].rect.left);
+    EXPECT_EQ(22, c[0].rect.top);
+}
+
+TEST_F(ButtonTest, MarksSitTwentyPixelsInsideBothEnds)
+{
+    if (!gfxContext->hasTexture(1))
+        GTEST_SKIP() << "buttons.png not generated";
+    auto* b = new GraphicMenuItemButton(129, 300, "", 5, 4, true, &menu);
+    menu.getMenuInfo()->addMenuItem(b);
+    BlitRecorder rec;
+    b->drawItem();
+    std::vector<int> xs;
+    for (const auto& r : rec.records)
+        if (r.textureIndex == 6)
+            xs.push_back(r.x);
+    ASSERT_EQ(2u, xs.size());
+    EXPECT_EQ(129 + 20, xs[0]);
+    EXPECT_EQ(129 + 438 - 20 - graphics::GraphicFont::getTextWidth(3, "x"), xs[1]);
+}
+
+TEST_F(ButtonTest, NewTypeResetsTheStateAndBadTypesAreRefused)
+{
+    LogCapture log("graphic.GraphicMenuItemButton");
+    auto* b = new GraphicMenuItemButton(0, 0, "A", 2, 4, true, &menu);
+    menu.getMenuInfo()->addMenuItem(b);
+    b->setState(1);
+    b->setType(2);
+    EXPECT_EQ(1, b->getState());
+    b->setType(3);
+    EXPECT_EQ(0, b->getState());
+    EXPECT_EQ(3, b->getType());
+    b->setType(40);
+    EXPECT_EQ(3, b->getType());
+    EXPECT_TRUE(log.contains("unknown button type: 40"));
+    auto* odd = new GraphicMenuItemButton(0, 0, "A", -7, 5, true, &menu);
+    menu.getMenuInfo()->addMenuItem(odd);
+    EXPECT_EQ(0, odd->getType());
+}
+
+TEST_F(ButtonTest, ButtonBuiltBeforeTheTablesHasNoPicturesAndDrawsNothing)
+{
+    GraphicMenuItemButton::releaseAnimationInfos();
+    auto* b = new GraphicMenuItemButton(0, 0, "A", 2, 4, true, &menu);
+    menu.getMenuInfo()->addMenuItem(b);
+    EXPECT_EQ(nullptr, b->getAnimation(0));
+    b->setPosX(5);
+    b->setState(1);
+    BlitRecorder rec;
+    b->drawItem();
+    for (const auto& r : rec.records)
+        EXPECT_NE(1, r.textureIndex);
+}
+
+TEST_F(ButtonTest, LockedEngineRowStaysDisabledUnlessChecked)
+{
+    auto* b = new graphics::GraphicMenuItemButtonEngine(0, 0, "ENGINE", 13, 4, true, &menu);
+    menu.getMenuInfo()->addMenuItem(b);
+    b->setAboveRatingLimit(true);
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(3, b->getState());
+    b->setEnabled(true);
+    EXPECT_FALSE(b->isEnabled());
+    b->setChecked(true);
+    EXPECT_EQ(2, b->getState());
+    b->setEnabled(true);
+    EXPECT_TRUE(b->isEnabled());
+    b->setChecked(false);
+    EXPECT_EQ(3, b->getState());
+    b->setAboveRatingLimit(false);
+    EXPECT_TRUE(b->isEnabled());
+}
+
+TEST_F(ButtonTest, RadioSwapsItsLookBeforeTheMenuHearsOfTheClick)
+{
+    class Watching : public RecordingMenu {
+    public:
+        void onClick(int dId) override
+        {
+            RecordingMenu::onClick(dId);
+            onWhenClicked = radio->isOn();
+        }
+        graphics::GraphicMenuItemRadioButton* radio = nullptr;
+        bool onWhenClicked = false;
+    };
+    Watching m;
+    m.radio = new graphics::GraphicMenuItemRadioButton(10, 10, "ON", 0, 9, true, &m);
+    m.getMenuInfo()->addMenuItem(m.radio);
+    m.setVisible(true);
+    EXPECT_EQ(25, m.radio->getActiveButton()->getType());
+    click(15, 15);
+    EXPECT_EQ(std::vector<int>{9}, m.clicks);
+    EXPECT_TRUE(m.onWhenClicked);
+    EXPECT_EQ(24, m.radio->getActiveButton()->getType());
+    EXPECT_TRUE(m.radio->getActiveButton()->isVisible());
+    EXPECT_FALSE(m.radio->getInactiveButton()->isVisible());
+
+    graphics::GraphicMenuItemRadioButton odd(0, 0, "", 5, 1, false, nullptr);
+    EXPECT_EQ(0, odd.getRadioKind());
+}
+
+TEST_F(ButtonTest, MoveRowDrawsItsSecondTextAtItsOwnX)
+{
+    if (!gfxContext->hasTexture(1))
+        GTEST_SKIP() << "buttons.png not generated";
+    auto* b = new graphics::GraphicMenuItemButtonMove(611, 96, "     x 1.", 13, 4, true, &menu);
+    b->setSecondText("(10,J)");
+    b->setSecondTextX(707);
+    menu.getMenuInfo()->addMenuItem(b);
+    BlitRecorder rec;
+    b->drawItem();
+    bool atSecond = false;
+    for (const auto& r : rec.records)
+        atSecond = atSecond || (r.textureIndex == 5 && r.x == 707);
+    EXPECT_TRUE(atSecond);
+}
+
+TEST_F(ButtonTest, CentredTextWiderThanItsItemStartsLeftOfIt)
+{
+    graphics::GraphicMenuItemText wide(100, 0, 10, 12, "A LONG CAPTION", 1, 0, 1, true, nullptr);
+    EXPECT_LT(wide.getTextX(), 100);
+    wide.setCentered(false);
+    EXPECT_EQ(100, wide.getTextX());
+    wide.moveToX(200);
+    EXPECT_EQ(200, wide.getTextX());
+    EXPECT_TRUE(wide.contains(205, 5));
+}
+
+} // namespace

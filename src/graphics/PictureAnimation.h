@@ -12,7 +12,7 @@ class PictureAnimation : public Animation {
 public:
     // Control entries carried out in one step at most: a table that jumps in
     // a circle without a frame stops there instead of hanging the frame.
-    static const int MAX_SCRIPT_STEPS = 256;
+    static constexpr int MAX_SCRIPT_STEPS = 256;
 
     PictureAnimation(const ot::RefPtr<PictureAnimationInfo>& info, INT x, INT y);
     ~PictureAnimation() override;

@@ -78,8 +78,10 @@ GameEngineInfo& GameEngineInfo::operator=(const GameEngineInfo& other)
 {
     if (this == &other)
         return *this;
+    // Only the source is locked: holding two descriptions' locks at once
+    // would deadlock two assignments in opposite directions. The target of an
+    // assignment is a fresh or private copy.
     ot::AutoLock otherLock(other);
-    ot::AutoLock lock(*this);
     remoteInfoValid = other.remoteInfoValid;
     enginesURL = other.enginesURL;
     name = other.name;

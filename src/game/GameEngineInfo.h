@@ -77,7 +77,8 @@ public:
     // A deep copy for editing: same id, own copy of the face (which shares
     // the animation descriptions).
     explicit GameEngineInfo(const ot::RefPtr<GameEngineInfo>& other);
-    // Member copy; shares the face.
+    // Member copy; shares the face. The target of an assignment must not be
+    // shared with other threads (only the source is locked).
     GameEngineInfo(const GameEngineInfo& other);
     GameEngineInfo& operator=(const GameEngineInfo& other);
     ~GameEngineInfo() override;

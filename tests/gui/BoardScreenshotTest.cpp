@@ -1,0 +1,106 @@
+#include "GuiGfx.h"
+#include "GuiTestSupport.h"
+
+#include "graphics/GBScreenCommand.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicCursor.h"
+#include "graphics/GraphicObject.h"
+#include "graphics/GraphicSquare.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace guitest;
+using graphics::GraphicBoard;
+using ot::RefPtr;
+
+int brightness(Uint32 rgb)
+{
+    return static_cast<int>(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
+}
+
+// One frame as DrawScreen makes it: every visible drawable, the deferred
+// blits, the cursor.
+SDL_Surface* drawFrame(GuiGfx& gfxContext)
+{
+    gfxContext.clear();
+    for (graphics::GraphicObject* o : graphics::GraphicObject::getGraphicObjectVector())
+        if (o != nullptr && o->isVisible())
+            o->draw();
+    drawSignedBltObjects();
+    if (graphicCursor != nullptr)
+        graphicCursor->draw();
+    return gfxContext.capture();
+}
+
+TEST(BoardScreenshotTest, APositionShowsStonesNumbersAndMarksOnTheWood)
+{
+    GuiGfx gfxContext;
+    if (!gfxContext.ready() || !gfxContext.hasTexture(10) || !gfxContext.hasTexture(0))
+        GTEST_SKIP() << "the game folder's pictures are not generated";
+    applicationState = APP_STATE_RUNNING;
+    RefPtr<GraphicBoard> board(new GraphicBoard(19, 19));
+    board->setVisible(true);
+    SDL_Surface* empty = drawFrame(gfxContext);
+
+    struct Stone {
+        int c, r, type, number;
+    } stones[] = {{9, 9, 14, 1}, {10, 9, 15, 2}, {10, 10, 14, 3}, {8, 8, 15, 4}, {11, 11, 14, 5},
+                  {9, 11, 15, 6}, {12, 12, 63, 7}};
+    for (const Stone& s : stones) {
+        const int index = s.r * 19 + s.c;
+        auto* set = new graphics::GBScreenCommand(board, graphics::GB_SET_SQUARE_TYPE, index, s.type);
+        board->addCommand(RefPtr<game::Command>(set));
+        auto* number = new graphics::GBScreenCommand(board, graphics::GB_SET_SQUARE_NUMBER, index);
+        number->setMoveNumber(s.number);
+        board->addCommand(RefPtr<game::Command>(number));
+        auto* show = new graphics::GBScreenCommand(board, graphics::GB_SET_SQUARE_NUMBER_VISIBLE, index);
+        show->setShowNumber(true);
+        board->addCommand(RefPtr<game::Command>(show));
+    }
+    board->addCommand(RefPtr<game::Command>(new graphics::GBScreenCommand(board, graphics::GB_SET_SQUARE_TYPE, 13 * 19 + 13, 65)));
+    board->getSquare(13 * 19 + 13)->setShowNumber(false);  // as the advice drawing leaves it
+    auto* last = new graphics::GBScreenCommand(board, graphics::GB_SET_LAST_MOVE);
+    last->setLastMove(12 * 19 + 12);
+    board->addCommand(RefPtr<game::Command>(last));
+    GraphicBoard::executeCommandsOfAllBoards();
+
+    auto probeBefore = graphics::GraphicCursor::pointerInsideWindow;
+    graphics::GraphicCursor::pointerInsideWindow = [] { return -1; };
+    graphics::GraphicCursor cursor;
+    graphicCursor = &cursor;
+    cursor.setVisible(true);
+    cursor.setType(1);
+    cursor.setPosition(130 + 23 * 6 + 4, 56 + 23 * 14 + 4);
+
+    SDL_Surface* shot = drawFrame(gfxContext);
+    gfxContext.save(shot, "board-position.png");
+
+    auto probe = [&](SDL_Surface* s, int c, int r) { return GuiGfx::pixel(s, 130 + 23 * c + 6, 56 + 23 * r + 5); };
+    // Empty squares keep the board picture; stones cover it.
+    EXPECT_EQ(probe(empty, 0, 0), probe(shot, 0, 0));
+    EXPECT_EQ(probe(empty, 15, 3), probe(shot, 15, 3));
+    for (const Stone& s : stones)
+        EXPECT_NE(probe(empty, s.c, s.r), probe(shot, s.c, s.r)) << s.c << "," << s.r;
+    const int wood = brightness(probe(empty, 9, 9));
+    EXPECT_LT(brightness(probe(shot, 9, 9)), wood - 60);      // X: dark stone
+    EXPECT_GT(brightness(probe(shot, 10, 9)), wood + 10);     // O: light stone
+    EXPECT_NE(probe(empty, 13, 13), probe(shot, 13, 13));     // advice mark
+    // The edge numbers of the last move stand out from the others.
+    const int x = 130 + 23 * 12;
+    bool differs = false;
+    for (int dx = 0; dx < 22 && !differs; ++dx)
+        for (int dy = 0; dy < 12 && !differs; ++dy)
+            differs = GuiGfx::pixel(shot, x + dx, 41 + dy) != GuiGfx::pixel(empty, x + dx, 41 + dy);
+    EXPECT_TRUE(differs);
+
+    SDL_FreeSurface(empty);
+    SDL_FreeSurface(shot);
+    graphicCursor = nullptr;
+    graphics::GraphicCursor::pointerInsideWindow = probeBefore;
+    graphics::GraphicCursor::releaseAnimationInfos();
+    applicationState = APP_STATE_INTRO;
+}
+
+} // namespace

@@ -281,3 +281,16 @@ TEST_F(CatalogueFilesTest, ShippedCatalogueLoadsWithoutAWarning)
         listed(GameConfig::getFace(i));
     EXPECT_GE(GameConfig::getNumberOfFaces(), 8);
 }
+
+TEST_F(CatalogueFilesTest, DamagedPluginFileEndsTheStart)
+{
+    twoComputers();
+    write("plugins/broken/engines.xml", "<engines><engine name=\"P\"");
+    try {
+        GameConfig::initAllEnginesXML();
+        ADD_FAILURE() << "no exception";
+    } catch (const utils::CException& e) {
+        EXPECT_EQ(e.getReason(), "Error during parsing of the file ./plugins/broken/engines.xml");
+    }
+    EXPECT_FALSE(GameConfig::storeAllEngines());
+}

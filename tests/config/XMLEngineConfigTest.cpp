@@ -302,3 +302,13 @@ TEST_F(XMLEngineConfigTest, WritesFromSeveralThreadsAtOnce)
         EXPECT_EQ(readBack("file" + std::to_string(i) + ".xml").size(), 1u);
     }
 }
+
+TEST_F(XMLEngineConfigTest, ExternalEntitiesAreNotExpanded)
+{
+    write("secret.txt", "TOPSECRET");
+    write("engines.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE engines [<!ENTITY s SYSTEM \"secret.txt\">]>\n"
+                         "<engines><engine name=\"A&s;\" type=\"40\"><face/></engine></engines>");
+    XMLEngineConfig::initializeAll("engines.xml", GameConfig::getGameEngineInfoMap());
+    for (auto& entry : GameConfig::getGameEngineInfoMap())
+        EXPECT_EQ(entry.second->getName().find("TOPSECRET"), std::string::npos);
+}

@@ -1,0 +1,130 @@
+#include "game/Referee.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicExtensionMenu.h"
+#include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicMenu.h"
+#include "graphics/GraphicMenuInfo.h"
+#include "graphics/GraphicObject.h"
+#include "graphics/GraphicSysCom.h"
+#include "ot/RefPtr.h"
+#include "vorlane.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const catalogue =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<engines>\n"
+    "  <engine name=\"PERSON\" description=\"a person\" sort=\"LOCAL\" type=\"0\" rating=\"800\"><face/></engine>\n"
+    "  <engine name=\"MACHINE\" description=\"a machine\" sort=\"COMPUTER\" type=\"40\" rating=\"900\"><face/></engine>\n"
+    "</engines>\n";
+
+// Each test runs the program's start-up in its own copy of the game folder,
+// headless (the dummy video driver).
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldDir = fs::current_path();
+        dir = fs::temp_directory_path() / ("vorlane_startup_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::copy(VORLANE_GAME_DIR, dir, fs::copy_options::recursive);
+        fs::current_path(dir);
+        // A small catalogue and bundle of its own, whatever the game ships.
+        std::ofstream("engines.xml") << catalogue;
+        fs::remove("engines_user.xml");
+        std::ofstream("messages_en.properties") << "hello=HELLO\ngame.started=STARTED\n";
+        std::ofstream("vorlane.properties") << "game.start.engineNameX = PERSON\n"
+                                               "game.start.engineNameO = MACHINE\n";
+    }
+    void TearDown() override
+    {
+        fs::current_path(oldDir);
+        fs::remove_all(dir);
+    }
+    fs::path oldDir, dir;
+};
+
+TEST_F(StartupTest, StartUpBuildsTheScreensInOrderAndShowsTheIntro)
+{
+    ASSERT_EQ(InitApplication(nullptr), 0);
+    EXPECT_EQ(applicationState.load(), APP_STATE_INTRO);
+    ASSERT_TRUE(currentMenu);
+    EXPECT_TRUE(currentMenu->isVisible());
+    EXPECT_EQ(currentMenu->getMenuInfo()->getMenuItemsCount(), 1);
+    EXPECT_NE(currentMenu->getMenuInfo()->getMenuItem(0), nullptr);
+
+    // Drawing order: the screens in the order they were built, the intro's
+    // menu last (on top).
+    auto& objects = graphics::GraphicObject::getGraphicObjectVector();
+    std::vector<graphics::GraphicObject*> screens = {
+        graphics::GraphicMainMenu::getInstance().get(), graphics::GraphicBoard::getInstance().get(),
+        graphics::GraphicExtensionMenu::getInstance().get(), graphics::GraphicSysCom::getInstance().get(),
+        currentMenu.get()};
+    std::vector<size_t> positions;
+    for (auto* s : screens) {
+        auto it = std::find(objects.begin(), objects.end(), s);
+        ASSERT_NE(it, objects.end());
+        positions.push_back(it - objects.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+
+    // The end of the intro, by the timer and by a click at once, starts the
+    // menus and the first game once.
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), static_cast<Uint32>(SDL_INIT_EVENTS));
+    pushUserEvent(UM_INTRO_FINISHED);
+    pushUserEvent(UM_INTRO_FINISHED);
+    SDL_Event e;
+    ot::RefPtr<game::Referee> first;
+    while (SDL_PollEvent(&e)) {
+        dispatchEvent(&e);
+        if (!first)
+            first = game::Referee::getInstance();
+    }
+    EXPECT_EQ(applicationState.load(), APP_STATE_RUNNING);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, game::Referee::getInstance());
+    EXPECT_TRUE(graphics::GraphicMainMenu::getInstance()->isVisible());
+    EXPECT_FALSE(currentMenu->isVisible());
+    first = nullptr;
+
+    CleanupApplication();
+    EXPECT_FALSE(currentMenu);
+    // A configuration that was loaded is written back.
+    EXPECT_NE(readFile("vorlane.properties").find("game.start.engineNameO = MACHINE"), std::string::npos);
+    EXPECT_FALSE(game::Referee::getInstance());
+    EXPECT_EQ(stateTimerId, 0);
+}
+
+TEST_F(StartupTest, AFailedStartUpEndsWithAnErrorAndLeavesTheCatalogueAlone)
+{
+    // A damaged catalogue ends the start-up.
+    const std::string damaged = "<?xml version=\"1.0\"?><engines><engine name=\"HALF";
+    std::ofstream("engines.xml") << damaged;
+    std::string settings = readFile("vorlane.properties");
+    EXPECT_NE(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(readFile("engines.xml"), damaged);
+    EXPECT_EQ(readFile("vorlane.properties"), settings);
+    EXPECT_FALSE(fs::exists("engines_user.xml"));
+    EXPECT_FALSE(currentMenu);
+    EXPECT_EQ(stateTimerId, 0);
+}
+
+} // namespace

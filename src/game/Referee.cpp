@@ -205,6 +205,8 @@ ot::RefPtr<Board> Referee::getBoard()
 
 ot::RefPtr<graphics::GraphicBoard> Referee::getGraphicBoard()
 {
+    // Locked: an abandoned referee's view is taken away from the main thread.
+    ot::AutoLock lock(this);
     return graphicBoard;
 }
 
@@ -332,6 +334,8 @@ bool Referee::stopWithin(uint32_t dTimeoutMs)
                 "Referee::stopWithin(), the game's thread did not stop within %d ms; its engine is abandoned",
                 static_cast<int>(dTimeoutMs)));
             abandonedReferees().push_back(ot::RefPtr<Referee>(this));
+            // Whatever it still computes must not reach the next game's view.
+            setGraphicBoard(ot::RefPtr<graphics::GraphicBoard>());
             return false;
         }
     }

@@ -100,8 +100,7 @@ void GraphicMenuItemAnimation::applyTextureRect(Animation* a)
 void GraphicMenuItemAnimation::checkTextureRectForAllAnimations()
 {
     if (!animation || !animationOver) {
-        logger().error("Error in GraphicMenuItemAnimation::checkTextureRectForAllAnimations(), this->animation  or "
-                       "this->animationOver is null");
+        logger().error(missingAnimationText());
         return;
     }
     if (textureRectUsed) {
@@ -142,7 +141,7 @@ void GraphicMenuItemAnimation::drawItem()
             current->updateFrame();
         }
     } catch (...) {
-        logger().error("Caught unknown exception in GraphicMenuItemAnimation::drawItem()");
+        logger().error(drawFailureText());
         throw;
     }
 }
@@ -163,6 +162,17 @@ void GraphicMenuItemAnimation::setPosY(int y)
     if (animationOver)
         animationOver->setY(y);
     GraphicMenuItem::setPosY(y);
+}
+
+const char* GraphicMenuItemAnimation::missingAnimationText()
+{
+    return "Error in GraphicMenuItemAnimation::checkTextureRectForAllAnimations(), this->animation  or "
+           "this->animationOver is null";
+}
+
+const char* GraphicMenuItemAnimation::drawFailureText()
+{
+    return "Caught unknown exception in GraphicMenuItemAnimation::drawItem()";
 }
 
 ot::RefPtr<Animation> GraphicMenuItemAnimation::getAnimation() { return animation; }

@@ -45,6 +45,11 @@ public:
     ot::RefPtr<Animation> getAnimation();
     ot::RefPtr<Animation> getAnimationOver();
 
+protected:
+    // The texts of the two error lines, which name the concrete class.
+    virtual const char* missingAnimationText();
+    virtual const char* drawFailureText();
+
 private:
     void init(int dAnimationType);
     ot::RefPtr<Animation> buildAnimation(int index);

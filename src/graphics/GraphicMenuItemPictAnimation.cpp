@@ -13,4 +13,15 @@ GraphicMenuItemPictAnimation::GraphicMenuItemPictAnimation(int x, int y, int w, 
 {
 }
 
+const char* GraphicMenuItemPictAnimation::missingAnimationText()
+{
+    return "Error in GraphicMenuItemPictAnimation::checkTextureRectForAllAnimations(), this->pictAnimation  or "
+           "this->pictAnimationOver is null";
+}
+
+const char* GraphicMenuItemPictAnimation::drawFailureText()
+{
+    return "Caught unknown exception in GraphicMenuItemPictAnimation::drawItem()";
+}
+
 } // namespace graphics

@@ -12,6 +12,10 @@ public:
     GraphicMenuItemPictAnimation(int x, int y, int w, int h, int dAnimationType, int dId, bool bVisible,
                                  GraphicMenuItemListener* listener, const ot::RefPtr<PictureAnimationInfo>& info,
                                  const ot::RefPtr<PictureAnimationInfo>& infoOver);
+
+protected:
+    const char* missingAnimationText() override;
+    const char* drawFailureText() override;
 };
 
 } // namespace graphics

@@ -101,6 +101,13 @@ TEST_F(AnimationItemTest, MovingTheItemMovesBothAnimationsAndTheTextureRectCuts)
     graphics::GraphicMenuItemPictAnimation item(
         0, 0, 22, 22, 0, 1, true, &menu, ot::staticCast<PictureAnimationInfo>(cell(stillA)),
         ot::staticCast<PictureAnimationInfo>(cell(stillB)));
+    {
+        LogCapture log("graphic.GraphicMenuItemAnimation");
+        graphics::GraphicMenuItemPictAnimation bare(0, 0, 22, 22, 2, 1, true, &menu, RefPtr<PictureAnimationInfo>(),
+                                                   RefPtr<PictureAnimationInfo>());
+        bare.checkTextureRectForAllAnimations();
+        EXPECT_TRUE(log.contains("GraphicMenuItemPictAnimation::checkTextureRectForAllAnimations(), this->pictAnimation"));
+    }
     item.setPosX(300);
     item.setPosY(200);
     EXPECT_EQ(300, item.getAnimation()->getX());

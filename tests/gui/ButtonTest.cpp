@@ -254,6 +254,38 @@ TEST_F(ButtonTest, MoveRowDrawsItsSecondTextAtItsOwnX)
     EXPECT_TRUE(atSecond);
 }
 
+// Type 30 is a single FLIC animation: only the current state is drawn, and
+// it steps by the flip time.
+TEST_F(ButtonTest, SingleAnimationTypeDrawsOnlyTheCurrentState)
+{
+    auto* b = new GraphicMenuItemButton(300, 300, "HOME", 30, 4, true, &menu);
+    menu.getMenuInfo()->addMenuItem(b);
+    ASSERT_NE(nullptr, b->getAnimation(0));
+    if (b->getAnimation(0)->getFrameCount() <= 0)
+        GTEST_SKIP() << "butt01.flc not generated";
+    b->setState(1);
+    auto animationBlits = [](const BlitRecorder& rec) {
+        int n = 0;
+        for (const auto& r : rec.records)
+            n += r.textureIndex < 0 && r.x == 300 && r.y == 300 ? 1 : 0;
+        return n;
+    };
+    g_last_flip_time = 10000;
+    int steps = 0;
+    int frame = b->getAnimation(1)->getFrameIndex();
+    for (int i = 0; i < 6; ++i) {
+        BlitRecorder rec;
+        b->drawItem();
+        EXPECT_EQ(1, animationBlits(rec));
+        g_last_flip_time += 60;
+        if (b->getAnimation(1)->getFrameIndex() != frame) {
+            ++steps;
+            frame = b->getAnimation(1)->getFrameIndex();
+        }
+    }
+    EXPECT_EQ(3, steps);  // armed on one frame, stepped on the next
+}
+
 TEST_F(ButtonTest, CentredTextWiderThanItsItemStartsLeftOfIt)
 {
     graphics::GraphicMenuItemText wide(100, 0, 10, 12, "A LONG CAPTION", 1, 0, 1, true, nullptr);

@@ -10,6 +10,7 @@
 #include "game/GameConfig.h"
 #include "game/Properties.h"
 #include "graphics/Animation.h"
+#include "graphics/GraphicCursor.h"
 #include "graphics/PictureAnimationInfo.h"
 #include "graphics/effects/Effect.h"
 #include "vorlane.h"
@@ -22,7 +23,6 @@ log4cpp::Category& logger = getCategory(ROOT_LOGGER_ID);
 void realSleep(DWORD ms) { Sleep(ms); }
 gfx::FlipSleeper flipSleeper = realSleep;
 std::vector<gfx::BltRecord>* bltRecorder = nullptr;
-gfx::CursorRefresh cursorRefresh = nullptr;
 
 const Uint32 WINDOW_FLAGS_FULLSCREEN = SDL_WINDOW_FULLSCREEN;
 const Uint32 WINDOW_FLAGS_WINDOWED = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
@@ -49,9 +49,6 @@ long flipPeriod()
 bool isBefore(DWORD a, DWORD b) { return static_cast<int32_t>(a - b) < 0; }
 
 } // namespace
-
-// Stand-in until the event loop's own definition is linked, which replaces it.
-__attribute__((weak)) void resetInputState() {}
 
 SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
@@ -194,8 +191,11 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
         }
         g_b_graphics_ready = true;
 
-        if (graphicCursor && cursorRefresh)
-            cursorRefresh();
+        if (graphicCursor) {
+            graphicCursor->updatePosition();
+            graphicCursor->setVisible(TRUE);
+            pushMouseMotionEvent(graphicCursor->getX(), graphicCursor->getY());
+        }
         return 0;
     } catch (const utils::CSdlException& e) {
         resetInputState();
@@ -572,7 +572,5 @@ namespace gfx {
 void setFlipSleeper(FlipSleeper sleeper) { flipSleeper = sleeper ? sleeper : realSleep; }
 
 void setBltRecorder(std::vector<BltRecord>* recorder) { bltRecorder = recorder; }
-
-void setCursorRefresh(CursorRefresh refresh) { cursorRefresh = refresh; }
 
 } // namespace gfx

@@ -103,9 +103,4 @@ struct BltRecord {
 };
 void setBltRecorder(std::vector<BltRecord>* recorder);
 
-// Run after every window set-up while the drawn cursor exists: places the
-// cursor at the mouse, shows it and posts a motion event at its position.
-typedef void (*CursorRefresh)();
-void setCursorRefresh(CursorRefresh refresh);
-
 } // namespace gfx

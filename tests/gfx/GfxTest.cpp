@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx.h"
+#include "graphics/GraphicCursor.h"
 #include "vorlane.h"
 
 using namespace gfxtest;
@@ -377,4 +378,24 @@ TEST(GfxGameFolder, EveryTextureOfTheGeneratedFolderPassesTheSizeCheck)
     saveScreenshot(::testing::TempDir() + "vorlane_gfx_game_folder.png");
     CleanupGraphics();
     applicationProperties = nullptr;
+}
+
+TEST_F(Gfx, EveryWindowSetUpShowsTheDrawnCursorAtTheMouse)
+{
+    int savedState = applicationState.load();
+    applicationState = APP_STATE_RUNNING;
+    graphicCursor = new graphics::GraphicCursor();
+    ASSERT_FALSE(graphicCursor->isVisible());
+    CleanupGraphics();
+    ASSERT_EQ(InitGraphics(), 0);
+    EXPECT_TRUE(graphicCursor->isVisible());
+    SDL_PumpEvents();
+    SDL_Event events[16];
+    int n = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION);
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(events[n - 1].motion.x, graphicCursor->getX());
+    EXPECT_EQ(events[n - 1].motion.y, graphicCursor->getY());
+    delete graphicCursor;
+    graphicCursor = nullptr;
+    applicationState = savedState;
 }

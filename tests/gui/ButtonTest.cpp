@@ -66,6 +66,68 @@ TEST_F(ButtonTest, EachAnimationRowLivesInExactlyOneTable)
     EXPECT_EQ(nullptr, GraphicMenuItemButton::getButtonTypeRecord(-1));
 }
 
+// The cell each state of each picture type shows, as the button catalogue
+// lists them: {texture, x0, y0, x1, y1, x2, y2, x3, y3}; -1 for no picture.
+TEST_F(ButtonTest, EveryPictureTypeShowsItsCatalogueCells)
+{
+    const int cells[30][9] = {
+        {-1},
+        {1, 0, 0, -1, -1, -1, -1, -1, -1},
+        {1, 0, 0, 0, 0, 102, 0, 102, 0},
+        {1, 0, 22, 0, 22, 102, 22, 102, 22},
+        {1, 0, 220, 0, 220, 0, 242, 0, 242},
+        {1, 0, 220, 0, 220, 0, 242, 0, 242},
+        {1, 0, 220, 0, 220, 0, 242, 0, 242},
+        {1, 0, 220, 0, 220, 0, 242, 0, 242},
+        {1, 0, 264, 0, 264, 0, 286, 0, 286},
+        {1, 0, 0, 0, 0, 102, 0, 0, 0},
+        {20, 25, 0, 50, 0, 75, 0, 0, 0},
+        {20, 25, 69, 50, 69, 75, 69, 0, 69},
+        {20, 0, 46, 0, 46, 25, 46, -1, -1},
+        {1, 204, 0, 204, 0, 204, 11, 204, 22},
+        {32, 313, 0, 288, 0, 338, 0, 363, 0},
+        {32, 313, 22, 288, 22, 338, 22, 363, 22},
+        {1, 0, 44, 0, 44, 140, 44, 140, 44},
+        {1, 0, 66, 0, 66, 140, 66, 140, 66},
+        {1, 0, 88, 0, 88, 154, 88, 154, 88},
+        {1, 0, 110, 0, 110, 154, 110, 154, 110},
+        {1, 0, 308, 0, 308, 0, 330, 0, 330},
+        {1, 0, 352, 0, 352, 0, 374, 0, 374},
+        {1, 0, 176, 0, 176, 206, 176, 206, 176},
+        {1, 0, 198, 0, 198, 206, 198, 206, 198},
+        {35, 0, 0, 0, 0, 0, 0, 0, 0},
+        {35, 79, 0, 79, 0, 79, 0, 79, 0},
+        {35, 0, 24, 0, 24, 0, 24, 0, 24},
+        {35, 79, 24, 79, 24, 79, 24, 79, 24},
+        {35, 0, 48, 42, 48, 84, 48, 0, 48},
+        {35, 0, 72, 42, 72, 84, 72, 0, 72},
+    };
+    for (int type = 1; type < 30; ++type) {
+        const int texture = cells[type][0];
+        if (!gfxContext->hasTexture(texture))
+            continue;
+        GraphicMenuItemButton b(50, 60, "", type, 4, true, nullptr);
+        for (int state = 0; state < 4; ++state) {
+            graphics::Animation* a = b.getAnimation(state);
+            BlitRecorder rec;
+            if (a != nullptr)
+                a->draw();
+            const int x = cells[type][1 + 2 * state], y = cells[type][2 + 2 * state];
+            if (x < 0) {
+                EXPECT_TRUE(rec.records.empty()) << "type " << type << " state " << state;
+                continue;
+            }
+            ASSERT_EQ(1u, rec.records.size()) << "type " << type << " state " << state;
+            const auto& r = rec.records[0];
+            EXPECT_EQ(textureInfoTable[texture].texture, r.texture) << "type " << type;
+            EXPECT_EQ(x, r.rect.left) << "type " << type << " state " << state;
+            EXPECT_EQ(y, r.rect.top) << "type " << type << " state " << state;
+            EXPECT_EQ(GraphicMenuItemButton::getButtonWidth(type), r.rect.right - r.rect.left) << "type " << type;
+            EXPECT_EQ(50, r.x);
+        }
+    }
+}
+
 TEST_F(ButtonTest, SizesComeFromTheTypesFirstCell)
 {
     struct Case {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
+
+#include "flic/FliDecoder.h"
 
 #include "gfx.h"
 #include "graphics/GraphicCursor.h"
@@ -398,4 +401,26 @@ TEST_F(Gfx, EveryWindowSetUpShowsTheDrawnCursorAtTheMouse)
     delete graphicCursor;
     graphicCursor = nullptr;
     applicationState = savedState;
+}
+
+// Every animation the generator wrote decodes frame by frame, twice round.
+TEST(GfxGameFolder, EveryGeneratedFlicDecodesThroughItsLoop)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VORLANE_GAME_DIR) + "/gfx")) {
+        if (entry.path().extension() != ".flc")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        SDL_RWops* rw = SDL_RWFromFile(entry.path().c_str(), "rb");
+        ASSERT_NE(rw, nullptr);
+        FliDecoder* d = nullptr;
+        ASSERT_EQ(FLI_Open(rw, &d), FLI_OK);
+        for (unsigned f = 0; f < 2 * d->state->frameCount; ++f)
+            ASSERT_EQ(FLI_DecodeNextFrame(d), FLI_OK) << "frame " << f;
+        EXPECT_EQ(d->state->frameNumber, 1u);
+        FLI_Close(d);
+        SDL_RWclose(rw);
+    }
+    EXPECT_GT(files, 50);
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "flic/FliDecoder.h"
+#include "graphics/FlicAnimation.h"
+#include "graphics/FlicAnimationInfo.h"
 
 #include "gfx.h"
 #include "graphics/GraphicCursor.h"
@@ -378,6 +380,22 @@ TEST(GfxGameFolder, EveryTextureOfTheGeneratedFolderPassesTheSizeCheck)
     EXPECT_EQ(BltObject(129, 55, &board, 10), 0);
     RECT menu{0, 0, 112, 466};
     EXPECT_EQ(BltObject(2, 41, &menu, 2), 0);
+    {
+        using graphics::FlicAnimationInfo;
+        ot::RefPtr<graphics::FlicAnimation> face(new graphics::FlicAnimation(
+            ot::RefPtr<FlicAnimationInfo>(new FlicAnimationInfo("gfx/local/Local01.flc", 0, 154, 157)), 613, 120));
+        ot::RefPtr<graphics::FlicAnimation> stone(new graphics::FlicAnimation(
+            ot::RefPtr<FlicAnimationInfo>(new FlicAnimationInfo("gfx/board/22xb.flc", 0, 22, 22)), 130 + 23 * 9, 56 + 23 * 9));
+        ot::RefPtr<graphics::FlicAnimation> cursor(new graphics::FlicAnimation(
+            ot::RefPtr<FlicAnimationInfo>(new FlicAnimationInfo("gfx/cursors/Cur1ax.flc", 0, 24, 24, 50, 1, 0x404040, 50)),
+            130 + 23 * 10 + 5, 56 + 23 * 9 + 8));
+        EXPECT_EQ(face->getStatus(), 0);
+        EXPECT_EQ(stone->getStatus(), 0);
+        EXPECT_EQ(cursor->getStatus(), 0);
+        face->draw();
+        stone->draw();
+        cursor->draw();
+    }
     saveScreenshot(::testing::TempDir() + "vorlane_gfx_game_folder.png");
     CleanupGraphics();
     applicationProperties = nullptr;

@@ -14,16 +14,18 @@ namespace {
 log4cpp::Category& logger = getCategory("graphic.Animation");
 }
 
+// Both live to the very end of the process: animations held by other
+// class-wide tables may be destroyed during the exit's static clean-up.
 std::vector<Animation*>& Animation::getAnimationVector()
 {
-    static std::vector<Animation*> animationVector;
-    return animationVector;
+    static auto* animationVector = new std::vector<Animation*>();
+    return *animationVector;
 }
 
 ot::RefPtr<ot::SynchronizedObject> Animation::getSync()
 {
-    static ot::RefPtr<ot::SynchronizedObject> sync(new ot::SynchronizedObject());
-    return sync;
+    static auto* sync = new ot::RefPtr<ot::SynchronizedObject>(new ot::SynchronizedObject());
+    return *sync;
 }
 
 Animation::Animation(INT dX, INT dY) : GraphicObject(false), x(dX), y(dY)

@@ -15,8 +15,9 @@ log4cpp::Category& logger = getCategory("graphic.effects.Effect");
 
 std::vector<Effect*>& Effect::getEffectVector()
 {
-    static std::vector<Effect*> effectVector;
-    return effectVector;
+    // Kept to the end of the process, for effects destroyed during the exit.
+    static auto* effectVector = new std::vector<Effect*>();
+    return *effectVector;
 }
 
 Effect::Effect(int dWidth, int dHeight, int dScreenWidth, int dScreenHeight, int dScreenOffsetX,

@@ -47,7 +47,7 @@ Animation::~Animation()
 
 void Animation::reInitAll()
 {
-    assert(&(*Animation::getSync()) != 0);
+    assert(Animation::getSync().get() != nullptr);
     ot::AutoLock lock(*getSync());
     auto& v = getAnimationVector();
     logger.debug(format("Reinitialization of all AnimationObjects, animationVector size:%d", static_cast<int>(v.size())));

@@ -90,6 +90,21 @@ std::string message(const char* key)
     return ResourceBundle::getMessage(key);
 }
 
+// Joins and drops the abandoned referees whose thread has ended after all.
+void reapAbandonedReferees()
+{
+    auto& list = abandonedReferees();
+    for (auto it = list.begin(); it != list.end();) {
+        ot::RefPtr<ot::Thread> thread = (*it)->getThread();
+        if (!thread || !thread->isAlive()) {
+            (*it)->Threadable::stop();
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 } // namespace
 
 // ---- construction and the current referee --------------------------------
@@ -179,6 +194,7 @@ void Referee::setInstance(ot::RefPtr<Referee> referee)
 void Referee::releaseInstance()
 {
     setInstance(ot::RefPtr<Referee>());
+    reapAbandonedReferees();
 }
 
 // ---- accessors ---------------------------------------------------------------
@@ -323,6 +339,7 @@ void Referee::setStopped(bool bStopped)
 
 bool Referee::stopWithin(uint32_t dTimeoutMs)
 {
+    reapAbandonedReferees();
     setStopped(true);
     ot::RefPtr<ot::Thread> thread = getThread();
     if (thread) {

@@ -21,5 +21,6 @@ void addFaceJobs(Output& out, Jobs& jobs, const std::vector<std::string>& faceFi
 
 // A mock-up of the playing screen made of the files under gameDir.
 void writePreview(const std::string& gameDir, const std::string& path);
+void writeScreensPreview(const std::string& gameDir, const std::string& setupPath, const std::string& optionsPath);
 
 }  // namespace art

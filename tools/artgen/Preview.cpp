@@ -114,6 +114,21 @@ class Screen {
     text(font, variant[state], caption, x, ty + (state == 2 ? 1 : 0), true, 102);
   }
 
+  // A 438 x 22 bar (button types 4 to 8) with its caption and marks.
+  void bar(int x, int y, const std::string& caption, int type, bool pressed) {
+    int cellY = type == 8 ? (pressed ? 286 : 264) : (pressed ? 242 : 220);
+    int font = type == 8 ? 4 : 3;
+    blit("gfx/menu_items/buttons.png", 0, cellY, 438, 22, x, y);
+    int variant = pressed ? 3 : 0;
+    text(font, variant, caption, x, y + (22 - glyphHeight(font, caption[0])) / 2, true, 438);
+    std::string mark = type == 5 ? "x" : type == 6 ? "o" : pressed ? "h" : "d";
+    int my = y + (22 - glyphHeight(font == 4 ? 3 : font, mark[0])) / 2;
+    if (type >= 5) {
+      text(3, variant, mark, x + 20, my);
+      text(3, variant, mark, x + 438 - 20 - textWidth(3, mark), my);
+    }
+  }
+
   void write(const std::string& path) {
     if (cairo_surface_write_to_png(canvas_.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
       throw std::runtime_error("cannot write " + path);
@@ -143,6 +158,52 @@ class Screen {
 };
 
 }  // namespace
+
+// The setup screen (its labels are part of its picture) and a player tab.
+void writeScreensPreview(const std::string& gameDir, const std::string& setupPath, const std::string& optionsPath) {
+  {
+    Screen s(gameDir);
+    s.blit("gfx/menus/setupmenu.png", 0, 0, 466, 466, 115, 41);
+    s.blit("gfx/menus/extmenusetup.png", 0, 0, 216, 466, 582, 41);
+    s.text(1, 5, "9010", 353, 134 + 10, true, 192);
+    s.blit("gfx/menu_items/onoff.png", 0, 0, 79, 24, 204, 136);
+    s.blit("gfx/menu_items/onoff.png", 79, 24, 79, 24, 410, 194);
+    s.blit("gfx/menu_items/onoff.png", 79, 0, 79, 24, 410, 286);
+    s.blit("gfx/menu_items/onoff.png", 0, 0, 79, 24, 410, 401);
+    s.bar(129, 447, "DONE", 8, false);
+    s.bar(129, 470, "CANCEL", 8, false);
+    const char* res[5] = {"800 X 600", "1024 X 600", "1024 X 768", "1152 X 864", "1200 X 800"};
+    for (int r = 0; r < 5; ++r) {
+      s.blit("gfx/menu_items/buttons.png", 204, r == 2 ? 11 : 0, 154, 11, 611, 96 + 11 * r);
+      s.text(1, r == 2 ? 5 : 0, res[r], 611, 96 + 11 * r + 1, true, 154);
+    }
+    s.blit("gfx/menu_items/scrollbar.png", 25, 0, 25, 45, 766, 79);
+    s.blit("gfx/menu_items/scrollbar.png", 25, 69, 25, 45, 766, 424);
+    s.blit("gfx/menu_items/scrollbar.png", 0, 46, 25, 23, 766, 126);
+    s.write(setupPath);
+  }
+  {
+    Screen s(gameDir);
+    s.blit("gfx/menus/optionsmenu.png", 0, 0, 466, 466, 115, 41);
+    s.bar(129, 56, "PLAYER X", 5, true);
+    s.bar(129, 79, "PLAYER O", 6, false);
+    s.blit("gfx/menus/optionsmenuhuman.png", 0, 0, 438, 298, 129, 102);
+    s.flic("gfx/local/male03over.flc", 4, 382, 150);
+    s.text(1, 5, "MALE 03", 173, 150 + 8, true, 163);
+    s.text(1, 5, "PLAYER AT THIS COMPUTER", 161, 200 + 8, true, 187);
+    s.text(4, 2, "1420", 161, 250 + 6);
+    s.blit("gfx/menu_items/onoff.png", 0, 48, 42, 24, 158, 288);
+    s.blit("gfx/menu_items/onoff.png", 0, 72, 42, 24, 309, 288);
+    s.text(2, 2, "CHANGE THE FACE", 158, 289 + 7, true, 192);
+    s.text(1, 0, "PLAYER AT THIS COMPUTER / MALE 03, 7/8", 160, 341 + 8, true, 376);
+    s.bar(129, 401, "GAME TYPE", 4, false);
+    s.bar(129, 424, "SWAP SIDES", 4, false);
+    s.bar(129, 447, "DONE", 8, false);
+    s.bar(129, 470, "CANCEL", 8, false);
+    s.blit("gfx/menus/extmenuengines.png", 0, 0, 216, 466, 582, 41);
+    s.write(optionsPath);
+  }
+}
 
 void writePreview(const std::string& gameDir, const std::string& path) {
   Screen s(gameDir);

@@ -34,16 +34,21 @@ void faceFrame(cairo_t* cr, double x, double y) {
 }
 
 // The right column: panel, title band, list well and the scroll track.
-void rightColumn(Canvas& c, const std::string& title, double listTop) {
+// trackTop: where the up arrow starts; buttons above it leave room for a
+// thin title band only.
+void rightColumn(Canvas& c, const std::string& title, double listTop, double trackTop) {
   cairo_t* cr = c.cr();
   drawPanel(cr, 0, 0, 216, 466);
-  drawTitleBand(cr, 4, 4, 208, 28, title);
+  if (trackTop > 38)
+    drawTitleBand(cr, 4, 2, 208, 12, title);
+  else
+    drawTitleBand(cr, 4, 4, 208, 28, title);
   drawWell(cr, 26, listTop - 3, 157, 432 - listTop);
   // Track of the thumb between the arrows (x 184 to 209).
-  roundedRect(cr, 187, 38, 19, 390, 6);
+  roundedRect(cr, 187, trackTop, 19, 428 - trackTop, 6);
   setSource(cr, hex(0x120F0D));
   cairo_fill(cr);
-  cairo_rectangle(cr, 196, 84, 1, 298);
+  cairo_rectangle(cr, 196, trackTop + 46, 1, 428 - trackTop - 92);
   setSource(cr, hex(0x3A2F25));
   cairo_fill(cr);
   drawRule(cr, 8, 455, 200);
@@ -78,7 +83,7 @@ void playerTab(Output& out, const std::string& file, int kind) {
   field(cr, 32, 148, 187, 23);
   if (kind >= 2) {
     labelRight(cr, 138, 202, "SERVE THE GAME", pal::brass, 8.5);
-  } else {
+  } else if (kind == 0) {
     setFont(cr, Font::Sans, 9, true);
     textShadowed(cr, 32, 200, "A COMPUTER ENGINE: ITS NAME AND", hex(0xBFB3A0));
     textShadowed(cr, 32, 213, "RATING ARE KEPT BY THE GAME.", hex(0xBFB3A0));
@@ -263,9 +268,9 @@ void gameTypePicture(Output& out, const std::string& id, const std::string& name
     cairo_rectangle(cr, cx - 8, cy - 58, 16, 12);
     setSource(cr, hex(0x8C8478));
     cairo_fill(cr);
-    // The label of the automatic-advice switch at (179, 193).
-    setFont(cr, Font::SansBold, 9.5, true);
-    textShadowed(cr, 250 + 26, 187, "AUTOMATIC ADVICE", pal::brassLight);
+    // The label of the automatic-advice switch, which lies at (179, 193).
+    labelRight(cr, 172, 209, "AUTOMATIC ADVICE", pal::brassLight, 9.5);
+    drawRule(cr, 24, 222, 150);
   } else {
     // A clock face whose hand shows the limit.
     cairo_arc(cr, cx, cy, 78, 0, 2 * M_PI);
@@ -456,16 +461,22 @@ void addScreenJobs(Output& out, Jobs& jobs) {
     const struct {
       const char* file;
       const char* title;
-      double top;
-    } lists[] = {{"gfx/menus/extmenumoves.png", "MOVES", 55},      {"gfx/menus/extmenuengines.png", "PLAYERS", 110},
-                 {"gfx/menus/extmenuscore.png", "RANKING", 55},    {"gfx/menus/extmenuload.png", "LOAD A GAME", 143},
-                 {"gfx/menus/extmenusave.png", "SAVE THE GAME", 143}, {"gfx/menus/extmenugame.png", "GAME TYPES", 55},
-                 {"gfx/menus/extmenuinfo.png", "INFORMATION", 55}, {"gfx/menus/extmenusetup.png", "RESOLUTION", 55}};
+      double top, track;
+    } lists[] = {{"gfx/menus/extmenumoves.png", "MOVES", 55, 38},
+                 {"gfx/menus/extmenuengines.png", "PLAYERS", 110, 93},
+                 {"gfx/menus/extmenuscore.png", "RANKING", 55, 38},
+                 {"gfx/menus/extmenuload.png", "LOAD A GAME", 143, 126},
+                 {"gfx/menus/extmenusave.png", "SAVE THE GAME", 143, 126},
+                 {"gfx/menus/extmenugame.png", "GAME TYPES", 55, 38},
+                 {"gfx/menus/extmenuinfo.png", "INFORMATION", 55, 38},
+                 {"gfx/menus/extmenusetup.png", "RESOLUTION", 55, 38}};
     for (const auto& l : lists) {
       Canvas c(216, 466);
-      rightColumn(c, l.title, l.top);
-      if (std::string(l.file).find("extmenusave") != std::string::npos) {
-        label(c.cr(), 22, 61, "NAME OF THE SAVED GAME", pal::brass, 8);
+      rightColumn(c, l.title, l.top, l.track);
+      if (l.track == 126) {
+        // The name input of the load and save screens lies at (21, 65).
+        label(c.cr(), 22, 40, l.title[0] == 'L' ? "THE SAVED GAMES" : "NAME OF THE GAME", pal::brass, 8);
+        drawRule(c.cr(), 14, 47, 188);
         field(c.cr(), 21, 65, 169, 23);
       }
       out.png(l.file, c, PngMode::Opaque);

@@ -233,6 +233,7 @@ int main(int argc, char** argv) {
         sheets.push_back([&out, file, g] { out.writeContactSheet(file, 1200, g); });
       }
       sheets.push_back([&] { art::writePreview(outDir, stem + "-screen.png"); });
+      sheets.push_back([&] { art::writeScreensPreview(outDir, stem + "-setup.png", stem + "-options.png"); });
       art::runParallel(sheets, threads);
     }
   } catch (const std::exception& e) {

@@ -3,8 +3,13 @@
 // FLC of the frame size its user expects.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -203,6 +208,57 @@ TEST(ArtOutput, SquareAnimationsBlendIntoTheBoard) {
     uint32_t corner = (static_cast<uint32_t>(c.r) << 16) | (c.g << 8) | c.b;
     EXPECT_LE(channelGap(corner, boardWood), 24);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every face file that the shipped catalogue and faces files name is there,
+// in the face size.
+TEST(ArtOutput, EveryFaceTheCatalogueNamesExists) {
+  std::vector<std::string> xml = {"engines.xml", "engines_user.xml"};
+  if (DIR* d = opendir(arttest::gamePath("faces").c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".xml") xml.push_back("faces/" + n);
+    }
+    closedir(d);
+  }
+  int faces = 0;
+  for (const std::string& x : xml) {
+    std::ifstream in(arttest::gamePath(x));
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at = s.find("file=\""); at != std::string::npos; at = s.find("file=\"", at)) {
+      at += 6;
+      std::string file = s.substr(at, s.find('"', at) - at);
+      SCOPED_TRACE(x + ": " + file);
+      ++faces;
+      if (file.size() > 4 && file.substr(file.size() - 4) == ".flc") {
+        flicwriter::FlcFile flc;
+        ASSERT_NO_THROW(flc = flicwriter::readFlcFile(arttest::gamePath(file)));
+        EXPECT_EQ(flc.width, 154);
+        EXPECT_EQ(flc.height, 157);
+      } else {
+        Picture p = loadPicture(file);
+        ASSERT_TRUE(p.rgba);
+        EXPECT_EQ(p.width(), 154);
+        EXPECT_EQ(p.height(), 157);
+      }
+    }
+  }
+  EXPECT_GT(faces, 0);
+}
+
+// The same sources give the same bytes, whatever the number of threads.
+TEST(ArtOutput, GenerationIsDeterministic) {
+  char tmpl[] = "/tmp/artgen-testXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string base = tmpl;
+  std::string cmd = std::string(ARTGEN_EXE) + " --out " + base + "/a --threads 1 && " + ARTGEN_EXE + " --out " +
+                    base + "/b --threads 8 && diff -r -q " + base + "/a " + base + "/b";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::system(("rm -rf " + base).c_str());
 }
 
 }  // namespace

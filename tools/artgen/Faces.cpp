@@ -544,7 +544,9 @@ void silhouette(cairo_t* cr, Color c) {
 }
 
 void caption(cairo_t* cr, const std::string& s, Color c, double y = 146) {
-  setFont(cr, Font::SansBold, 11, true);
+  double size = 11;
+  setFont(cr, Font::SansBold, size, true);
+  while (textAdvance(cr, s) > kW - 30 && size > 7) setFont(cr, Font::SansBold, size -= 0.5, true);
   roundedRect(cr, 12, y - 12, kW - 24, 17, 4);
   setSource(cr, hex(0x000000, 0.55));
   cairo_fill(cr);
@@ -663,7 +665,7 @@ void addPictograms(Output& out, Jobs& jobs) {
                  cairo_stroke(cr);
                  setFont(cr, Font::SansBold, 40, false);
                  textCentered(cr, 77, 76, "!", hex(0x1A1511));
-                 caption(cr, hover ? "OPPONENT UNREACHABLE" : "NO CONNECTION", hex(0xFFC0B0));
+                 caption(cr, hover ? "UNREACHABLE" : "NO CONNECTION", hex(0xFFC0B0));
                });
     out.flic("gfx/menu_items/waitingforconnection.flc", kW, kH, 16, false, [&](Canvas& c, int i) {
       cairo_t* cr = c.cr();

@@ -75,6 +75,13 @@ int itemOfScreen(int dMenu)
     }
 }
 
+// The main-menu buttons that open a screen, with that screen's menu id.
+struct ScreenButton {
+    int dItemId;
+    int dMenuId;
+};
+const ScreenButton screenButtons[] = {{4, 20}, {9, 6}, {10, 8}, {11, 9}, {5, 1}, {6, 3}, {8, 13}, {17, 16}};
+
 bool isCentreScreen(int dMenu)
 {
     return itemOfScreen(dMenu) != -1;
@@ -286,9 +293,10 @@ void GraphicMainMenu::checkMainMenuItemStates()
         return;
     GraphicMenuInfo* info = getMenuInfo();
     // Buttons of screens this build does not have stay disabled.
-    for (int id : {4, 9, 10, 11, 5, 6, 8, 17})
-        if (GraphicMenuItem* item = info->getMenuItem(id))
-            setItemLook(item, false, 3);
+    for (const auto& s : screenButtons)
+        if (!screenOf(s.dMenuId))
+            if (GraphicMenuItem* item = info->getMenuItem(s.dItemId))
+                setItemLook(item, false, 3);
     if (GraphicMenuItem* back = info->getMenuItem(14)) {
         bool allowed = isMoveBackAllowed();
         back->setActive(allowed);
@@ -393,20 +401,18 @@ void GraphicMainMenu::onClick(int dId)
             openMenu(10);
         break;
     }
-    case 4: case 9: case 10: case 11: case 5: case 6: case 8: case 17: {
+    case 4: case 9: case 10: case 11: case 5: case 6: case 8: case 17:
         // Replay, history, load, save, options, setup, hall of fame and
         // information open screens of their own; those this build lacks
         // leave their buttons disabled.
-        static const int screens[][2] = {{4, 20}, {9, 6}, {10, 8}, {11, 9}, {5, 1}, {6, 3}, {8, 13}, {17, 16}};
-        for (const auto& s : screens) {
-            if (s[0] != dId)
+        for (const auto& s : screenButtons) {
+            if (s.dItemId != dId)
                 continue;
-            GraphicMenu* screen = screenOf(s[1]);
+            GraphicMenu* screen = screenOf(s.dMenuId);
             if (screen && !screen->isVisible())
-                openMenu(s[1]);
+                openMenu(s.dMenuId);
         }
         break;
-    }
     case 20: openHomePage(); break;
     case 15:
         if (lensEffect)

@@ -220,6 +220,30 @@ TEST_F(EventServicesTest, F3SwitchesTheFrameRateAndAltF4Quits)
     EXPECT_EQ(e.type, static_cast<Uint32>(SDL_QUIT));
 }
 
+TEST_F(EventServicesTest, FrameRateShowsAfterTheFirstSecond)
+{
+    std::vector<gfx::BltRecord> blits;
+    gfx::setBltRecorder(&blits);
+    win32::setFakeTime(5000);
+    fpsPeriodStart = 5000;
+    fpsFrameCount = 0;
+    fpsValue = 0;
+    int firstShown = -1;
+    for (int frame = 1; frame <= 30 && firstShown < 0; ++frame) {
+        win32::advanceFakeTime(50);
+        drawFPS();
+        if (!blits.empty())
+            firstShown = frame;
+    }
+    // 21 frames in 1050 ms: the first period of more than a second.
+    EXPECT_EQ(firstShown, 21);
+    EXPECT_EQ(fpsValue, 20u);
+    for (const auto& b : blits)
+        EXPECT_TRUE(b.deferred);
+    gfx::setBltRecorder(nullptr);
+    win32::resetTime();
+}
+
 // ---- the frame's clock check ----------------------------------------------------------
 
 class WaitingEngine : public engines::AbstractEngine {

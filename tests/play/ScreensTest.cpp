@@ -13,10 +13,13 @@
 #include "graphics/GraphicMenuItem.h"
 #include "graphics/GraphicMenuItemGameStatus.h"
 #include "graphics/GraphicSysCom.h"
+#include "graphics/GraphicSysComMessage.h"
 #include "vorlane.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,26 @@ TEST_F(ScreensTest, MessagesScrollOneAfterTheOther)
     }
     EXPECT_LT(shown[0]->getEndX(), 766);
     EXPECT_GE(shown[0]->getEndX(), 766 - 3);
+}
+
+TEST_F(ScreensTest, AMissingSavedGameIsReportedAndTheCurrentRefereeStays)
+{
+    const std::string base = (std::filesystem::temp_directory_path() / ("vorlane_screens_" + std::to_string(::getpid()))).string();
+    std::ofstream(base + "_en.properties") << "io.filenotfound=NOT FOUND:\ngame.startfailed=NO START\n";
+    applicationResourceBundle = new game::ResourceBundle(base, "en");
+    std::filesystem::remove(base + "_en.properties");
+    useGame(0, game::GAME_STATUS_STOPPED);
+    ot::RefPtr<game::Referee> before = game::Referee::getInstance();
+    before->setStopped(true);
+    strip->update();
+    size_t shownBefore = strip->getShownMessages().size();
+    startGomokuGame("no/such/game.xml", true);
+    strip->update();
+    const auto& shown = strip->getShownMessages();
+    ASSERT_EQ(shown.size(), shownBefore + 2);
+    EXPECT_EQ(shown[shownBefore]->getText(), std::string("\x05 NOT FOUND: no/such/game.xml"));
+    EXPECT_EQ(shown[shownBefore + 1]->getText(), std::string("\x05 NO START"));
+    EXPECT_EQ(game::Referee::getInstance(), before);
 }
 
 TEST_F(ScreensTest, TheHundredAndFirstMessageIsRefused)

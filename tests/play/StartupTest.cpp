@@ -1,4 +1,5 @@
 #include "game/Referee.h"
+#include "ot/Thread.h"
 #include "graphics/GraphicBoard.h"
 #include "graphics/GraphicExtensionMenu.h"
 #include "graphics/GraphicMainMenu.h"
@@ -103,7 +104,20 @@ TEST_F(StartupTest, StartUpBuildsTheScreensInOrderAndShowsTheIntro)
     EXPECT_EQ(first, game::Referee::getInstance());
     EXPECT_TRUE(graphics::GraphicMainMenu::getInstance()->isVisible());
     EXPECT_FALSE(currentMenu->isVisible());
+
+    // A new game while one runs: the running one is stopped and joined, and
+    // a new referee takes its place.
+    pushUserEvent(UM_NEW_GAME, 0);
+    while (SDL_PollEvent(&e))
+        dispatchEvent(&e);
+    ot::RefPtr<game::Referee> second = game::Referee::getInstance();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->isStopped());
+    EXPECT_FALSE(first->getThread());
+    EXPECT_FALSE(second->isStopped());
     first = nullptr;
+    second = nullptr;
 
     CleanupApplication();
     EXPECT_FALSE(currentMenu);

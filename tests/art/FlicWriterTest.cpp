@@ -162,11 +162,43 @@ TEST(FlicReader, RefusesDamagedFiles) {
   std::vector<uint8_t> truncated(good.begin(), good.end() - 3);
   EXPECT_THROW(flicwriter::readFlc(truncated), std::runtime_error);
   std::vector<uint8_t> magic = good;
-  magic[4] = 0x11;
+  magic[4] = 0x34;
+  magic[5] = 0x12;
   EXPECT_THROW(flicwriter::readFlc(magic), std::runtime_error);
   std::vector<uint8_t> chunk = good;
   chunk[128 + 16 + 4] = 5;  // an unknown chunk type
   EXPECT_THROW(flicwriter::readFlc(chunk), std::runtime_error);
+}
+
+// The builder's other chunk types, in an FLI file, come back through the reader.
+TEST(FlicBuilder, EveryChunkTypeReadsBack) {
+  const int w = 320, h = 200;
+  Frame a(static_cast<size_t>(w) * h), b, c(a.size(), 0), d;
+  uint32_t seed = 5;
+  for (auto& v : a) v = static_cast<uint8_t>(lcg(seed) % 7);
+  b = a;
+  for (int x = 0; x < w; x += 3) b[static_cast<size_t>(150) * w + x] = 200;  // long skips on one line
+  b[static_cast<size_t>(10) * w + 319] = 9;
+  d = c;
+  runs(d, w, h, 2);
+  flicwriter::Palette p64{};
+  for (int i = 0; i < 256; ++i) p64[i] = {static_cast<uint8_t>(i % 64), 63, 32};
+  flicwriter::FlicBuilder fb(flicwriter::FlicBuilder::kMagicFli, w, h, 5);
+  fb.addFrame({flicwriter::FlicBuilder::color64(p64), flicwriter::FlicBuilder::copy(a.data(), w, h)});
+  fb.addFrame({flicwriter::FlicBuilder::deltaFli(a.data(), b.data(), w, h)});
+  fb.addFrame({flicwriter::FlicBuilder::black()});
+  fb.addFrame({flicwriter::FlicBuilder::postageStamp({1, 2, 3, 4}), flicwriter::FlicBuilder::byteRun(d.data(), w, h)});
+  flicwriter::FlcFile r = flicwriter::readFlc(fb.bytes());
+  EXPECT_TRUE(r.fli);
+  EXPECT_EQ(r.delayMs, 71);
+  EXPECT_EQ(r.palette[63].r, 255);
+  EXPECT_EQ(r.palette[32].r, 129);
+  EXPECT_EQ(r.palette[0].g, 255);
+  ASSERT_EQ(r.pixels.size(), 4u);
+  EXPECT_EQ(r.pixels[0], a);
+  EXPECT_EQ(r.pixels[1], b);
+  EXPECT_EQ(r.pixels[2], c);
+  EXPECT_EQ(r.pixels[3], d);
 }
 
 }  // namespace

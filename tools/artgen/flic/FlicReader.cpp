@@ -1,5 +1,6 @@
 #include "FlicReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -45,7 +46,7 @@ void decodeFrame(const std::vector<uint8_t>& b, size_t at, size_t frameEnd, FlcF
     unsigned type = c.u16();
     if (csize < 6 || chunkAt + csize > frameEnd) throw std::runtime_error("FLC: bad chunk size");
     Cursor d{b, c.at, chunkAt + csize};
-    if (type == 4) {
+    if (type == 4 || type == 11) {
       unsigned packets = d.u16();
       unsigned index = 0;
       for (unsigned p = 0; p < packets; ++p) {
@@ -54,9 +55,13 @@ void decodeFrame(const std::vector<uint8_t>& b, size_t at, size_t frameEnd, FlcF
         if (n == 0) n = 256;
         for (unsigned i = 0; i < n; ++i, ++index) {
           if (index > 255) throw std::runtime_error("FLC: palette overflow");
-          f.palette[index].r = static_cast<uint8_t>(d.u8());
-          f.palette[index].g = static_cast<uint8_t>(d.u8());
-          f.palette[index].b = static_cast<uint8_t>(d.u8());
+          auto channel = [&] {
+            unsigned v = d.u8();
+            return static_cast<uint8_t>(type == 11 ? v * 255 / 63 : v);
+          };
+          f.palette[index].r = channel();
+          f.palette[index].g = channel();
+          f.palette[index].b = channel();
         }
       }
     } else if (type == 15) {
@@ -113,6 +118,33 @@ void decodeFrame(const std::vector<uint8_t>& b, size_t at, size_t frameEnd, FlcF
         --lines;
       }
       if (d.at != d.end) throw std::runtime_error("FLC: DELTA_FLC chunk has trailing bytes");
+    } else if (type == 12) {
+      int y = static_cast<int>(d.u16());
+      int lines = static_cast<int>(d.u16());
+      for (int l = 0; l < lines; ++l, ++y) {
+        if (y >= h) throw std::runtime_error("FLC: line out of the frame");
+        unsigned packets = d.u8();
+        int x = 0;
+        for (unsigned p = 0; p < packets; ++p) {
+          x += static_cast<int>(d.u8());
+          int n = static_cast<int8_t>(d.u8());
+          if (n >= 0) {
+            if (x + n > w) throw std::runtime_error("FLC: DELTA_FLI past the line");
+            for (int i = 0; i < n; ++i) px[static_cast<size_t>(y) * w + x++] = static_cast<uint8_t>(d.u8());
+          } else {
+            if (x - n > w) throw std::runtime_error("FLC: DELTA_FLI past the line");
+            uint8_t v = static_cast<uint8_t>(d.u8());
+            for (int i = 0; i < -n; ++i) px[static_cast<size_t>(y) * w + x++] = v;
+          }
+        }
+      }
+    } else if (type == 13) {
+      std::fill(px.begin(), px.end(), 0);
+    } else if (type == 16) {
+      d.need(px.size());
+      std::memcpy(px.data(), &b[d.at], px.size());
+    } else if (type == 18) {
+      // A postage stamp: a preview the reader skips.
     } else {
       throw std::runtime_error("FLC: unexpected chunk type " + std::to_string(type));
     }
@@ -127,20 +159,23 @@ FlcFile readFlc(const std::vector<uint8_t>& bytes) {
   Cursor h{bytes, 0, bytes.size()};
   FlcFile f;
   f.fileSize = h.u32();
-  if (h.u16() != 0xAF12) throw std::runtime_error("FLC: bad magic");
+  unsigned magic = h.u16();
+  if (magic != 0xAF12 && magic != 0xAF11) throw std::runtime_error("FLC: bad magic");
+  f.fli = magic == 0xAF11;
   f.frames = static_cast<int>(h.u16());
   f.width = static_cast<int>(h.u16());
   f.height = static_cast<int>(h.u16());
   if (h.u16() != 8) throw std::runtime_error("FLC: depth is not 8");
   h.u16();
-  f.delayMs = static_cast<int>(h.u32());
+  f.delayMs = f.fli ? static_cast<int>(h.u16()) * 1000 / 70 : static_cast<int>(h.u32());
   if (f.fileSize != bytes.size()) throw std::runtime_error("FLC: file size field is wrong");
   if (f.frames < 1 || f.frames > 4000 || f.width < 1 || f.height < 1)
     throw std::runtime_error("FLC: bad frame count or size");
   h.at = 80;
-  size_t at = h.u32();
+  size_t at = f.fli ? 128 : h.u32();
   std::vector<uint8_t> px(static_cast<size_t>(f.width) * f.height, 0);
   for (int i = 0; i <= f.frames; ++i) {
+    if (i == f.frames && at >= bytes.size()) break;  // no ring frame
     if (at + 16 > bytes.size()) throw std::runtime_error("FLC: frame past the end");
     Cursor fc{bytes, at, bytes.size()};
     uint32_t size = fc.u32();

@@ -1,6 +1,6 @@
-// A small, strict reader of the FLC files that FlcWriter produces: header,
-// COLOR_256, BYTE_RUN and DELTA_FLC. Used by the tests and by artgen's review
-// helpers; it is not the game's decoder.
+// A small, strict reader of the files that FlcWriter and FlicBuilder produce
+// (FLC, and FLI headers; every image and palette chunk type). Used by the
+// tests and by artgen's review helpers; it is not the game's decoder.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,12 @@
 namespace flicwriter {
 
 struct FlcFile {
+  bool fli = false;
   int width = 0, height = 0, frames = 0, delayMs = 0;
   uint32_t fileSize = 0;
   Palette palette{};
   std::vector<std::vector<uint8_t>> pixels;  // one picture per counted frame
-  bool ringMatchesFirst = false;             // the ring frame leads back to frame 1
+  bool ringMatchesFirst = false;             // a ring frame exists and leads back to frame 1
 };
 
 // Decodes every frame; throws std::runtime_error with a reason on bad data.

@@ -247,4 +247,110 @@ bool FlcWriter::writeFile(const std::string& path) const {
   return ok;
 }
 
+// ---------------------------------------------------------------- builder
+
+FlicBuilder::FlicBuilder(uint16_t magic, int width, int height, uint32_t speed, int depth)
+    : magic_(magic), width_(width), height_(height), depth_(depth), speed_(speed) {}
+
+void FlicBuilder::addFrame(const std::vector<Chunk>& chunks) {
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> c;
+  for (const Chunk& k : chunks) c.emplace_back(k.type, k.data);
+  frames_.push_back(makeFrame(c));
+}
+
+std::vector<uint8_t> FlicBuilder::bytes() const {
+  std::vector<uint8_t> file(kHeaderSize, 0);
+  set16(file, 4, magic_);
+  set16(file, 6, static_cast<unsigned>(headerFrames_ >= 0 ? headerFrames_ : static_cast<int>(frames_.size())));
+  set16(file, 8, static_cast<unsigned>(width_));
+  set16(file, 10, static_cast<unsigned>(height_));
+  set16(file, 12, static_cast<unsigned>(depth_));
+  if (magic_ == kMagicFlc) {
+    set16(file, 14, 3);
+    set32(file, 16, speed_);
+    set32(file, 80, kHeaderSize);
+  } else {
+    set16(file, 16, speed_ & 0xFFFF);
+  }
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    if (i == 1 && magic_ == kMagicFlc) set32(file, 84, static_cast<uint32_t>(file.size()));
+    file.insert(file.end(), frames_[i].begin(), frames_[i].end());
+  }
+  set32(file, 0, static_cast<uint32_t>(file.size()));
+  return file;
+}
+
+Chunk FlicBuilder::color256(const Palette& palette) { return {kChunkColor256, FlcWriter::encodeColor256(palette)}; }
+
+Chunk FlicBuilder::color64(const Palette& palette) {
+  std::vector<uint8_t> d = FlcWriter::encodeColor256(palette);
+  for (size_t i = 4; i < d.size(); ++i) d[i] &= 0x3F;
+  return {11, d};
+}
+
+Chunk FlicBuilder::byteRun(const uint8_t* pixels, int width, int height) {
+  return {kChunkByteRun, FlcWriter::encodeByteRun(pixels, width, height)};
+}
+
+Chunk FlicBuilder::deltaFlc(const uint8_t* previous, const uint8_t* current, int width, int height) {
+  return {kChunkDeltaFlc, FlcWriter::encodeDeltaFlc(previous, current, width, height)};
+}
+
+Chunk FlicBuilder::deltaFli(const uint8_t* previous, const uint8_t* current, int width, int height) {
+  // First changed line, number of lines from there to the last changed one;
+  // per line a packet count, then (skip, count) packets of single bytes.
+  int first = -1, last = -1;
+  for (int y = 0; y < height; ++y)
+    if (std::memcmp(previous + static_cast<size_t>(y) * width, current + static_cast<size_t>(y) * width,
+                    static_cast<size_t>(width)) != 0) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  std::vector<uint8_t> out;
+  if (first < 0) {
+    put16(out, 0);
+    put16(out, 0);
+    return {12, out};
+  }
+  put16(out, static_cast<unsigned>(first));
+  put16(out, static_cast<unsigned>(last - first + 1));
+  for (int y = first; y <= last; ++y) {
+    const uint8_t* a = previous + static_cast<size_t>(y) * width;
+    const uint8_t* b = current + static_cast<size_t>(y) * width;
+    size_t countAt = out.size();
+    out.push_back(0);
+    unsigned packets = 0;
+    int x = 0;
+    while (x < width) {
+      int skip = 0;
+      while (x < width && a[x] == b[x] && skip < 255) ++x, ++skip;
+      if (x >= width) break;
+      int n = 0;
+      while (x + n < width && n < 127 && a[x + n] != b[x + n]) ++n;
+      if (n == 0) {  // a skip of 255 that needs another packet
+        out.push_back(static_cast<uint8_t>(skip));
+        out.push_back(0);
+        ++packets;
+        continue;
+      }
+      out.push_back(static_cast<uint8_t>(skip));
+      out.push_back(static_cast<uint8_t>(n));
+      out.insert(out.end(), b + x, b + x + n);
+      x += n;
+      ++packets;
+    }
+    if (packets > 255) throw std::length_error("FlicBuilder: too many DELTA_FLI packets on a line");
+    out[countAt] = static_cast<uint8_t>(packets);
+  }
+  return {12, out};
+}
+
+Chunk FlicBuilder::black() { return {13, {}}; }
+
+Chunk FlicBuilder::copy(const uint8_t* pixels, int width, int height) {
+  return {16, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(width) * height)};
+}
+
+Chunk FlicBuilder::postageStamp(const std::vector<uint8_t>& payload) { return {18, payload}; }
+
 }  // namespace flicwriter

@@ -54,4 +54,43 @@ class FlcWriter {
   std::vector<std::vector<uint8_t>> frames_;
 };
 
+// Assembles FLI or FLC files from chunks chosen by the caller: for decoder
+// tests that need the chunk types the game never ships (COLOR_64, DELTA_FLI,
+// BLACK, FLI_COPY, PSTAMP) or deliberately odd files. No ring frame is added.
+struct Chunk {
+  uint16_t type;
+  std::vector<uint8_t> data;
+};
+
+class FlicBuilder {
+ public:
+  static const uint16_t kMagicFli = 0xAF11;
+  static const uint16_t kMagicFlc = 0xAF12;
+
+  // speed: 1/70 s units for FLI (two bytes), milliseconds for FLC.
+  FlicBuilder(uint16_t magic, int width, int height, uint32_t speed, int depth = 8);
+
+  void addFrame(const std::vector<Chunk>& chunks);
+  // Header and frames; the header's frame count is the number of frames added
+  // unless overridden.
+  std::vector<uint8_t> bytes() const;
+  void setHeaderFrameCount(int frames) { headerFrames_ = frames; }
+
+  static Chunk color256(const Palette& palette);
+  static Chunk color64(const Palette& palette);  // channel values are taken as 0..63
+  static Chunk byteRun(const uint8_t* pixels, int width, int height);
+  static Chunk deltaFlc(const uint8_t* previous, const uint8_t* current, int width, int height);
+  static Chunk deltaFli(const uint8_t* previous, const uint8_t* current, int width, int height);
+  static Chunk black();
+  static Chunk copy(const uint8_t* pixels, int width, int height);
+  static Chunk postageStamp(const std::vector<uint8_t>& payload);
+
+ private:
+  uint16_t magic_;
+  int width_, height_, depth_;
+  uint32_t speed_;
+  int headerFrames_ = -1;
+  std::vector<std::vector<uint8_t>> frames_;
+};
+
 }  // namespace flicwriter

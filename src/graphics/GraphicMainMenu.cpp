@@ -35,9 +35,6 @@ const MenuRegion menuRegionTable[] = {
     {0, 1, 0, 0},  {1, 0, 1, 1},  {3, 0, 1, 1},  {6, 0, 0, 1},  {10, 0, 0, 1}, {11, 0, 0, 0}, {12, 0, 0, 0},
     {13, 0, 1, 1}, {14, 0, 1, 0}, {16, 0, 1, 1}, {8, 0, 1, 1},  {9, 0, 1, 1},  {20, 0, 1, 1}, {-1, 0, 0, 0}};
 
-// The product's home page, opened by the logo button.
-const char* const homePageAddress = "https://vorlane.org/";
-
 enum { REGION_LEFT = 0, REGION_CENTRE = 1, REGION_RIGHT = 2 };
 int currentRegionMenu[3] = {-1, -1, -1};
 int previousRegionMenu[3] = {-1, -1, -1};
@@ -447,7 +444,11 @@ void GraphicMainMenu::openHomePage()
     if (game::GameConfig::isFullscreen())
         pushUserEvent(UM_TOGGLE_FULLSCREEN, -1);
     logger().debug("GraphicMainMenu::onClick(..), opening home vorlane page");
-    ShellExecuteA(nullptr, "open", homePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+    // The product's home page is the one it ships: the front page of its help.
+    std::string dir = ot::io::File::getCurrentDirectory();
+    std::string home = format("%s%shelp%sindex.html", dir.c_str(), ot::io::File::separator.c_str(),
+                              ot::io::File::separator.c_str());
+    ShellExecuteA(nullptr, "open", home.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void GraphicMainMenu::draw()

@@ -8,6 +8,7 @@
 #include "graphics/Face.h"
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"
+#include "soap/soapH.h"
 
 namespace game {
 
@@ -28,9 +29,75 @@ bool checkIndex(INT dType, int line)
     return false;
 }
 
+String fromWire(const char* s)
+{
+    if (!s)
+        return String();
+    String text(s);
+    if (text.size() > GameEngineInfoInternet::MAX_TEXT_LENGTH)
+        text.resize(GameEngineInfoInternet::MAX_TEXT_LENGTH);
+    return text;
+}
+
 } // namespace
 
 GameEngineInfoInternet::GameEngineInfoInternet() = default;
+
+GameEngineInfoInternet::GameEngineInfoInternet(const api__GameEngineInfoInternet* info)
+{
+    if (!info)
+        return;
+    animationFiles[0] = fromWire(info->animFileNameNormal);
+    animationFiles[1] = fromWire(info->animFileNameWin);
+    animationFiles[2] = fromWire(info->animFileNameLose);
+    animationFiles[3] = fromWire(info->animFileNameMouseOver);
+    faceName = fromWire(info->faceName);
+    faceDescription = fromWire(info->faceDescription);
+    uniqueId = info->lUniqueId;
+    square = info->cSquare;
+    name = fromWire(info->name);
+    description = fromWire(info->description);
+    rating = info->dRating;
+    type = info->lType;
+    sort = info->dSort;
+    hash = info->lHash;
+    animationFormats[0] = info->dAnimFormatNormal;
+    animationFormats[1] = info->dAnimFormatWin;
+    animationFormats[2] = info->dAnimFormatLose;
+    animationFormats[3] = info->dAnimFormatMouseOver;
+    animationPlayModes[0] = info->dAnimPlayModeNormal;
+    animationPlayModes[1] = info->dAnimPlayModeWin;
+    animationPlayModes[2] = info->dAnimPlayModeLose;
+    animationPlayModes[3] = info->dAnimPlayModeMouseOver;
+}
+
+void GameEngineInfoInternet::fill(struct soap* soap, api__GameEngineInfoInternet* info) const
+{
+    soap_default_api__GameEngineInfoInternet(soap, info);
+    info->cSquare = square;
+    info->name = soap_strdup(soap, name.c_str());
+    info->description = soap_strdup(soap, description.c_str());
+    info->dRating = rating;
+    info->dSort = sort;
+    info->lType = type;
+    info->lHash = hash;
+    info->faceName = soap_strdup(soap, faceName.c_str());
+    info->faceDescription = soap_strdup(soap, faceDescription.c_str());
+    info->animFileNameNormal = soap_strdup(soap, animationFiles[0].c_str());
+    info->animFileNameWin = soap_strdup(soap, animationFiles[1].c_str());
+    info->animFileNameLose = soap_strdup(soap, animationFiles[2].c_str());
+    info->animFileNameMouseOver = soap_strdup(soap, animationFiles[3].c_str());
+    info->dAnimFormatNormal = animationFormats[0];
+    info->dAnimFormatWin = animationFormats[1];
+    info->dAnimFormatLose = animationFormats[2];
+    info->dAnimFormatMouseOver = animationFormats[3];
+    info->dAnimPlayModeNormal = animationPlayModes[0];
+    info->dAnimPlayModeWin = animationPlayModes[1];
+    info->dAnimPlayModeLose = animationPlayModes[2];
+    info->dAnimPlayModeMouseOver = animationPlayModes[3];
+    info->lUniqueId = uniqueId;
+    info->dResult = 0;
+}
 
 GameEngineInfoInternet::GameEngineInfoInternet(const ot::RefPtr<GameEngineInfo>& info, CHAR cSquare)
     : square(cSquare)

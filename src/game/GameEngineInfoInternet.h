@@ -4,6 +4,9 @@
 #include "ot/RefPtr.h"
 #include "utils/utils.h"
 
+struct soap;
+struct api__GameEngineInfoInternet;
+
 namespace game {
 
 class GameEngineInfo;
@@ -14,15 +17,15 @@ class GameEngineInfo;
 class GameEngineInfoInternet : public virtual ot::ManagedObject {
 public:
     static const int NUMBER_OF_ANIMATIONS = 4;
+    static const size_t MAX_TEXT_LENGTH = 1000;
 
     GameEngineInfoInternet();
     // What is sent for the local player of side cSquare (the local fields).
     GameEngineInfoInternet(const ot::RefPtr<GameEngineInfo>& info, CHAR cSquare);
-    // ---- from the service structure ------------------------------------------
-    // GameEngineInfoInternet (api__GameEngineInfoInternet*) is added with the
-    // generated bindings of the network service; it copies every element
-    // (an absent text stays "") except dResult.
-    // ---------------------------------------------------------------------------
+    // From a received service structure (owned by its SOAP context): every
+    // element but dResult; an absent text stays "", a text is cut to
+    // MAX_TEXT_LENGTH characters.
+    explicit GameEngineInfoInternet(const api__GameEngineInfoInternet* info);
     ~GameEngineInfoInternet() override;
 
     // Whether the file of animation dType (0 normal, 1 win, 2 lose, 3
@@ -62,6 +65,9 @@ public:
     void setAnimationFormat(INT dType, INT dFormat);
     INT getAnimationPlayMode(INT dType) const;
     void setAnimationPlayMode(INT dType, INT dPlayMode);
+
+    // Fills a service structure; the texts are allocated in the context.
+    void fill(struct soap* soap, api__GameEngineInfoInternet* info) const;
 
     // A relative path that stays inside the working directory.
     static bool isSafeRelativePath(const String& sPath);

@@ -1,0 +1,3 @@
+// The namespace table of every SOAP context of the program.
+#include "soap/soapH.h"
+#include "soap/vorlane.nsmap"

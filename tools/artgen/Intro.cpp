@@ -140,7 +140,8 @@ void addIntroJobs(Output& out, Jobs& jobs) {
     const int frames = 40;
     out.flic("gfx/others/outro.flc", 800, 600, frames, false, [&](Canvas& c, int i) {
       cairo_t* cr = c.cr();
-      double dark = smooth((i - 16) / 22.0);
+      // The fade moves in steps of two frames: half the full-picture deltas.
+      double dark = smooth(((i - 16) / 2 * 2) / 22.0);
       table(cr);
       cairo_set_source_surface(cr, b.surface(), kBoardX, kBoardY);
       cairo_paint(cr);

@@ -151,7 +151,7 @@ void drawScrollbar(Output& out) {
     for (int k = 0; k < 3; ++k) {
       double a = f * M_PI / 12 + k * 2 * M_PI / 3;
       cairo_arc(cr, cx, cy, 6, a, a + 1.3);
-      setSource(cr, k == 0 ? pal::brassLight : pal::brass);
+      setSource(cr, pal::brassLight);
       cairo_set_line_width(cr, 2);
       cairo_stroke(cr);
     }
@@ -323,7 +323,7 @@ void addCursorFlics(Output& out, Jobs& jobs) {
                [&](Canvas& c, int i) {
                  cairo_t* cr = c.cr();
                  cairo_translate(cr, 11.5, 10.5);
-                 cairo_rotate(cr, M_PI * i / 12.0);
+                 cairo_rotate(cr, 2 * M_PI * i / 12.0);
                  double r = pressed ? 4.2 : 4.8;
                  setSource(cr, withAlpha(pal::brass, 0.9));
                  cairo_set_line_width(cr, 1.2);

@@ -27,6 +27,7 @@ struct Look {
   // machine
   Color metal;
   int lamps = 0;  // lit antenna lamps of 10; 0 for a single lamp
+  int chestLeds = 0;  // lit lights on the chest plate (the basic engine's level)
   int eyeShape = 0;
 };
 
@@ -284,8 +285,9 @@ void machine(cairo_t* cr, const Look& L, const Pose& p) {
   roundedRect(cr, 18, 124 + p.breath, 118, 50, 12);
   fillShaded(cr, darker(metal, 0.2), 0, 124, 0, kH);
   for (int k = 0; k < 4; ++k) {
-    cairo_arc(cr, 34 + 28.7 * k, 136 + p.breath, 2.2, 0, 2 * M_PI);
-    setSource(cr, lighter(metal, 0.4));
+    bool lit = k < L.chestLeds;
+    cairo_arc(cr, 34 + 28.7 * k, 136 + p.breath, lit ? 3 : 2.2, 0, 2 * M_PI);
+    setSource(cr, lit ? G(hex(0x7CF0A8)) : lighter(metal, 0.4));
     cairo_fill(cr);
   }
   // Neck.
@@ -518,9 +520,11 @@ void faceFromPath(Output& out, const std::string& rel) {
                                                            : 2;
     int level = 0;
     size_t d = id.find_last_not_of("0123456789");
-    if (family == 2 && d + 1 < id.size()) level = std::clamp(std::atoi(id.c_str() + d + 1), 1, 10);
-    if (family == 2 && level == 0) level = 5;
-    drawFace(out, rel, machineLook(family, level), m, hashText(id));
+    int number = d + 1 < id.size() ? std::atoi(id.c_str() + d + 1) : 0;
+    if (family == 2) level = std::clamp(number == 0 ? 5 : number, 1, 10);
+    Look look = machineLook(family, level);
+    if (family == 0) look.chestLeds = std::clamp(number, 0, 4);
+    drawFace(out, rel, look, m, hashText(id));
   } else {
     drawFace(out, rel, personLook(hashText(id)), m, hashText(id));
   }

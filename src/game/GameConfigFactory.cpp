@@ -6,10 +6,14 @@
 #include "engines/DllEngine.h"
 #include "engines/EngineException.h"
 #include "engines/PlayerEngine.h"
+#include "engines/RemoteEngineClient.h"
+#include "engines/RemoteEngineServer.h"
 #include "engines/basic/BasicEngine.h"
 #include "engines/recursion/RecursionEngine.h"
 #include "engines/sha/ShaEngine.h"
 #include "game/GameEngineInfo.h"
+#include "game/InternetClient.h"
+#include "game/InternetServer.h"
 
 namespace game {
 
@@ -35,10 +39,14 @@ engines::AbstractEngine* GameConfig::createGameEngine(LONG lUniqueId)
         engine = new engines::PlayerEngine();
     } else if (lType == 1) {
         logger().debug(format("GameConfig::createGameEngine(..), gameEngine name: %s", info->getRemoteName()));
-        // Network opponents are played by the network play's engines.
-        logger().error(format("Error in GameConfig::createGameEngine(LONG lUniqueId), no network engine, lUniqueId: %ld",
-                              lUniqueId));
-        return nullptr;
+        if (info->isServer()) {
+            ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
+            if (!server)
+                return nullptr;
+            engine = new engines::RemoteEngineServer(1, server);
+        } else {
+            engine = new engines::RemoteEngineClient(1, new InternetClient(info));
+        }
     } else if (lType == 2) {
         // Only a library resolved inside the player's plug-in directory loads.
         const String sPath = info->getDllPath();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+
+#include "engines/AbstractEngine.h"
+#include "utils/utils.h"
+
+namespace engines {
+
+// The engine that stands for the player on the other computer. The referee
+// asks it only through moveRemote; it talks to the peer by pushing commands
+// into its sender's queues and polling them every 200 ms.
+class RemoteEngine : public AbstractEngine {
+public:
+    static const long POLL_MILLIS = 200;
+
+    RemoteEngine(BOOL bClient, BOOL bComputer);
+    ~RemoteEngine() override;
+
+    int move(const char* board, char square, long remainingTime) override;
+    void moveBack() override;
+    bool isPauseSupported() override;
+
+    virtual BOOL isConnected() = 0;
+    virtual BOOL startSender(CHAR cSquare) = 0;
+    // The start handshake: dGameType and lGameId come in as the local game's
+    // values and go out as the agreed ones (lGameId -1: no game was agreed).
+    virtual void beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT* dGameType, LONG* lGameId) = 0;
+    virtual void afterGame(const char* sBoard, CHAR cSquare, INT dMovePosition, LONG lMoveDuration) = 0;
+    // The peer's move: its square index, -2 when its board does not agree,
+    // -3 when it reports the end of the game on time.
+    virtual INT moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, INT dLastMovePosition,
+                           LONG lLastMoveDuration, LONG* lMoveDuration) = 0;
+    virtual void disableSender() = 0;
+    virtual BOOL isSenderStopped() = 0;
+
+    BOOL isClient() const { return bClient; }
+    BOOL isFirstMove() const { return firstMove.load(); }
+    void setFirstMove(BOOL b) { firstMove.store(b != 0); }
+
+    // Whether a received move agrees with the board before it: a position on
+    // the board (or the markers -2 and -3), a board text of the board's size
+    // made of 'X', 'O' and 'N', differing from the board in exactly that
+    // square.
+    static INT checkMove(const ot::RefPtr<game::Board>& board, INT dPosition, const String& sPeerBoard);
+
+private:
+    const BOOL bClient;
+    std::atomic<bool> firstMove{false};
+};
+
+} // namespace engines

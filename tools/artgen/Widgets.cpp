@@ -341,25 +341,38 @@ void addCursorFlics(Output& out, Jobs& jobs) {
       double tw = 0.5 + 0.5 * std::sin(2 * M_PI * i / 10.0);
       cairo_save(cr);
       cairo_translate(cr, 13, 16);
-      // Finger pointing up at the hot spot, palm below.
-      roundedRect(cr, -2.5, -1, 5, 9, 2.5);
-      roundedRect(cr, -6, 6, 12, 9, 3);
+      // An index finger pointing up at the hot spot; the fist below with its
+      // thumb on the left and the folded fingers on the right.
+      roundedRect(cr, -6.5, 5, 13, 10, 3.5);
+      roundedRect(cr, -3.2, -1.5, 4, 9, 2);
+      cairo_save(cr);
+      cairo_translate(cr, -7, 9);
+      cairo_scale(cr, 2.6, 3.6);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);
       setSource(cr, hex(0x16120F));
       cairo_set_line_width(cr, 2.2);
       cairo_stroke_preserve(cr);
       setSource(cr, hex(0xF1CBA8));
       cairo_fill(cr);
       setSource(cr, hex(0xA8724E));
-      cairo_set_line_width(cr, 0.8);
-      for (int k = 0; k < 3; ++k) {
-        cairo_move_to(cr, -3 + 3 * k, 7);
-        cairo_line_to(cr, -3 + 3 * k, 10);
+      cairo_set_line_width(cr, 0.9);
+      for (int k = 0; k < 2; ++k) {
+        cairo_move_to(cr, 1.5 + 2.4 * k, 5.5);
+        cairo_line_to(cr, 1.5 + 2.4 * k, 8.5);
       }
       cairo_stroke(cr);
       cairo_restore(cr);
-      cairo_arc(cr, 13, 14, 3 + 2 * tw, 0, 2 * M_PI);
-      setSource(cr, withAlpha(pal::green, 0.9 - 0.5 * tw));
-      cairo_set_line_width(cr, 1.3);
+      // Rays above the fingertip.
+      for (int k = 0; k < 5; ++k) {
+        double a = M_PI * (1.15 + 0.175 * k);
+        cairo_move_to(cr, 11.8 + 4 * std::cos(a), 13 + 4 * std::sin(a));
+        cairo_line_to(cr, 11.8 + (6.5 + 1.5 * tw) * std::cos(a), 13 + (6.5 + 1.5 * tw) * std::sin(a));
+      }
+      setSource(cr, mix(pal::green, hex(0xCFF5DA), tw));
+      cairo_set_line_width(cr, 1.8);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
       cairo_stroke(cr);
       drawStar(cr, 21, 6, 3 + 2 * tw, 4, hex(0xFFE7A8));
     });

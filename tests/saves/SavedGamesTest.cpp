@@ -1,0 +1,292 @@
+#include "SavesFixture.h"
+
+#include "game/XMLGameState.h"
+#include "graphics/GraphicMenuInfo.h"
+#include "graphics/GraphicMenuItemButton.h"
+#include "graphics/GraphicMenuItemInput.h"
+#include "graphics/GraphicSelectorSaves.h"
+#include "graphics/GraphicSelectorSavesMenu.h"
+#include "graphics/GraphicSquare.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using graphics::GraphicSelectorSaves;
+using graphics::GraphicSelectorSavesMenu;
+using savestest::SavesFixture;
+using savestest::finalType;
+
+std::vector<std::string> rowTexts(GraphicSelectorSaves* list)
+{
+    std::vector<std::string> out;
+    for (graphics::GraphicMenuItem* row : *list->getSelectorMenuInfo())
+        if (auto* b = dynamic_cast<graphics::GraphicMenuItemButton*>(row))
+            out.push_back(b->getText());
+    return out;
+}
+
+class SavedGamesTest : public SavesFixture {
+protected:
+    void TearDown() override
+    {
+        GraphicSelectorSavesMenu::releaseInstance();
+        SavesFixture::TearDown();
+    }
+
+    GraphicSelectorSavesMenu* screen(bool bLoad) { return GraphicSelectorSavesMenu::getInstance(bLoad).get(); }
+
+    // Types a name into the screen's input and leaves it.
+    static void type(GraphicSelectorSavesMenu* s, const std::string& text)
+    {
+        auto* input = dynamic_cast<graphics::GraphicMenuItemInput*>(s->getMenuInfo()->getMenuItem(5));
+        ASSERT_NE(input, nullptr);
+        input->setText(text);
+        s->onBlur(5);
+    }
+
+    // The row whose shown name is text, -1 when none.
+    static int rowId(GraphicSelectorSavesMenu* s, const std::string& text)
+    {
+        for (graphics::GraphicMenuItem* row : *s->getSelectorSaves()->getSelectorMenuInfo())
+            if (auto* b = dynamic_cast<graphics::GraphicMenuItemButton*>(row))
+                if (b->getText() == text)
+                    return b->getId();
+        return -1;
+    }
+
+    // A saved game of the two people on disk.
+    void saveGame(const std::string& path, const std::vector<std::pair<int, int>>& moves)
+    {
+        ot::RefPtr<game::Game> g = currentGame(moves);
+        game::XMLGameState::store(path, g);
+        game::Referee::releaseInstance();
+    }
+
+    static int stonesOn(const ot::RefPtr<graphics::GraphicBoard>& board)
+    {
+        graphics::GraphicBoard::executeCommandsOfAllBoards();
+        int n = 0;
+        for (int i = 0; i < 361; ++i)
+            n += finalType(board->getSquare(i)) != 0 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(SavedGamesTest, ListsOnlySavedGamesSortedUnderTheirShownNames)
+{
+    mkdir("saves", 0755);
+    for (const char* n : {"b.xml", "A.XML", "notes.txt", ".xml", "c.Xml.bak", "Game.xml", "GAME.xml"})
+        write(std::string("saves/") + n, "x");
+    const std::string longName(40, 'q');
+    write("saves/" + longName + ".xml", "x");
+    GraphicSelectorSaves list(nullptr);
+    const std::vector<std::string> expected = {"A", "B", "GAME", "GAME", std::string(32, 'Q')};
+    EXPECT_EQ(rowTexts(&list), expected);
+    // Rows start at id 5; the two GAME rows keep their own files.
+    std::string p5, p7, p8;
+    ASSERT_TRUE(list.findFilePath(5, &p5));
+    EXPECT_EQ(p5, "./saves/A.XML");
+    ASSERT_TRUE(list.findFilePath(7, &p7));
+    ASSERT_TRUE(list.findFilePath(8, &p8));
+    EXPECT_NE(p7, p8);
+    EXPECT_FALSE(list.findFilePath(10, nullptr));
+
+    list.updateFileList("./missing/");
+    EXPECT_TRUE(rowTexts(&list).empty());
+    EXPECT_EQ(list.checkSelected(), 0);
+}
+
+TEST_F(SavedGamesTest, TypedNamesBecomeFilesOfTheSavesDirectoryOnly)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"MyGame", "./saves/mygame.xml"}, {" a b ", "./saves/ a b .xml"}, {"SAVE 2", "./saves/save 2.xml"},
+        {"../evil", ""},   {"a/b", ""},      {"/etc/passwd", ""}, {"..", ""}, {"a\\b", ""}, {"x\ny", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GraphicSelectorSaves::getFileName(c.name), c.path) << c.name;
+
+    applicationProperties = new game::Properties();
+    game::Properties::setGlobalString("game.saves.dir", "./mysaves");
+    EXPECT_EQ(GraphicSelectorSaves::getFileName("x"), "./mysavesx.xml");
+
+    struct View {
+        const char* path;
+        const char* view;
+    } views[] = {{"./saves/mygame.xml", "MYGAME"}, {"a.b.xml", "A.B"}, {".xml", ".XML"}, {"./saves/x", "X"}};
+    for (const View& v : views)
+        EXPECT_EQ(GraphicSelectorSaves::getFileNameView(v.path), v.view) << v.path;
+}
+
+TEST_F(SavedGamesTest, FirstRunWithoutSavesDirectory)
+{
+    EXPECT_EQ(screen(true)->getInputText(), "");
+    EXPECT_EQ(screen(true)->getFileName(), "");
+    EXPECT_EQ(screen(false)->getInputText(), "SAVE");
+    EXPECT_EQ(screen(false)->getFileName(), "./saves/save.xml");
+    EXPECT_EQ(screen(true)->getSelectorSaves()->getSelectorMenuInfo()->getMenuItemsCount(), 0);
+}
+
+TEST_F(SavedGamesTest, TypingAMissingNameInTheLoadScreenSaysSo)
+{
+    GraphicSelectorSavesMenu* load = screen(true);
+    load->setVisible(true);
+    type(load, "NOPE");
+    EXPECT_TRUE(posted("io.filenotfound ./saves/nope.xml"));
+    EXPECT_EQ(load->getInputText(), "NOPE");
+    EXPECT_EQ(load->getSelectorSaves()->getCheckedRowId(), -1);
+    EXPECT_FALSE(load->isBoardLoaded());
+}
+
+TEST_F(SavedGamesTest, SaveThenLoadPreviewsAndStartsTheGame)
+{
+    currentGame({{9, 9}, {9, 10}, {10, 10}});
+    GraphicSelectorSavesMenu* save = screen(false);
+    save->setVisible(true);
+    // The save screen previews the current game under a new name.
+    EXPECT_TRUE(save->isBoardLoaded());
+    EXPECT_EQ(stonesOn(save->getBoard()), 3);
+    type(save, "MINE");
+    save->onClick(7);
+    EXPECT_TRUE(exists("saves/mine.xml"));
+    EXPECT_TRUE(posted("io.savegameOK"));
+    EXPECT_FALSE(save->isVisible());
+
+    GraphicSelectorSavesMenu* load = screen(true);
+    load->setVisible(true);
+    const int row = rowId(load, "MINE");
+    ASSERT_NE(row, -1);
+    load->getSelectorSaves()->onClick(row);
+    EXPECT_EQ(load->getFileName(), "./saves/mine.xml");
+    EXPECT_EQ(load->getInputText(), "MINE");
+    EXPECT_TRUE(load->isBoardLoaded());
+    EXPECT_EQ(stonesOn(load->getBoard()), 3);
+    // Loading posts nothing and asks the main loop for the saved game.
+    strip->update();
+    const size_t shown = strip->getShownTexts().size();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    load->onClick(7);
+    EXPECT_EQ(userEvents(), (std::vector<std::pair<int, int>>{{UM_NEW_GAME, 1}}));
+    EXPECT_EQ(GameConfig::getSaveFileName(), "./saves/mine.xml");
+    strip->update();
+    EXPECT_EQ(strip->getShownTexts().size(), shown);
+    EXPECT_FALSE(load->isVisible());
+}
+
+TEST_F(SavedGamesTest, ReselectingThePreviewedFileDoesNotReadItAgain)
+{
+    mkdir("saves", 0755);
+    saveGame("./saves/one.xml", {{9, 9}});
+    GraphicSelectorSavesMenu* load = screen(true);
+    load->setVisible(true);
+    const int row = rowId(load, "ONE");
+    load->getSelectorSaves()->onClick(row);
+    ASSERT_TRUE(load->isBoardLoaded());
+    write("saves/one.xml", "damaged");
+    load->getSelectorSaves()->onClick(row);
+    EXPECT_FALSE(posted("io.loadgamefailed"));
+    // Opening again rebuilds the preview and finds the damage; the preview
+    // keeps what it showed.
+    load->setVisible(false);
+    load->setVisible(true);
+    EXPECT_TRUE(posted("io.loadgamefailed ./saves/one.xml"));
+    EXPECT_EQ(stonesOn(load->getBoard()), 1);
+}
+
+TEST_F(SavedGamesTest, DeletesRunOnlyOnDoneAndOnlyOnTheChosenRowsFile)
+{
+    mkdir("saves", 0755);
+    for (const char* n : {"a.xml", "b.xml", "MixedCase.xml"})
+        write(std::string("saves/") + n, "x");
+    GraphicSelectorSavesMenu* load = screen(true);
+    load->setVisible(true);
+    for (const char* n : {"A", "B"}) {
+        load->getSelectorSaves()->onClick(rowId(load, n));
+        load->onClick(6);
+    }
+    EXPECT_EQ(rowId(load, "A"), -1);
+    EXPECT_EQ(load->getFileName(), "");
+    load->onClick(8);
+    EXPECT_TRUE(exists("saves/a.xml") && exists("saves/b.xml"));
+
+    // The rows come back; delete again and done with an empty name.
+    load->setVisible(true);
+    ASSERT_NE(rowId(load, "A"), -1);
+    load->getSelectorSaves()->onClick(rowId(load, "A"));
+    load->onClick(6);
+    // A row chosen, then a different name typed: delete still removes the
+    // row the user sees chosen, here a file whose name is not lower case.
+    load->getSelectorSaves()->onClick(rowId(load, "MIXEDCASE"));
+    type(load, "MIXEDCASE");
+    load->onClick(6);
+    type(load, "   ");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    load->onClick(7);
+    EXPECT_FALSE(exists("saves/a.xml"));
+    EXPECT_FALSE(exists("saves/MixedCase.xml"));
+    EXPECT_TRUE(exists("saves/b.xml"));
+    EXPECT_TRUE(userEvents().empty());
+}
+
+TEST_F(SavedGamesTest, ALinkInTheSavesDirectoryIsNotFollowedByDelete)
+{
+    mkdir("saves", 0755);
+    write("precious.txt", "keep");
+    ASSERT_EQ(symlink("../precious.txt", "saves/link.xml"), 0);
+    GraphicSelectorSavesMenu* load = screen(true);
+    load->setVisible(true);
+    load->getSelectorSaves()->onClick(rowId(load, "LINK"));
+    load->onClick(6);
+    load->onClick(7);
+    EXPECT_TRUE(exists("precious.txt"));
+    EXPECT_TRUE(posted("io.deletiongamefailed ./saves/link.xml"));
+}
+
+TEST_F(SavedGamesTest, LoadingAListedFileWhoseNameIsNotLowerCase)
+{
+    mkdir("saves", 0755);
+    saveGame("./saves/Weekend.XML", {{3, 3}, {4, 4}});
+    GraphicSelectorSavesMenu* load = screen(true);
+    load->setVisible(true);
+    load->getSelectorSaves()->onClick(rowId(load, "WEEKEND"));
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    load->onClick(7);
+    EXPECT_EQ(GameConfig::getSaveFileName(), "./saves/Weekend.XML");
+    EXPECT_EQ(userEvents().size(), 1u);
+}
+
+TEST_F(SavedGamesTest, UnusableNamesKeepTheScreenOpenAndWriteNothing)
+{
+    currentGame({{9, 9}});
+    GraphicSelectorSavesMenu* save = screen(false);
+    save->setVisible(true);
+    auto* input = dynamic_cast<graphics::GraphicMenuItemInput*>(save->getMenuInfo()->getMenuItem(5));
+    input->setText("../ESCAPE");
+    save->onClick(7);
+    EXPECT_TRUE(posted("io.invalidgamename ../ESCAPE"));
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_FALSE(exists("escape.xml"));
+    EXPECT_FALSE(exists("saves"));
+
+    // Spaces only: nothing is saved and the screen closes.
+    input->setText("   ");
+    save->onClick(7);
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_FALSE(exists("saves"));
+}
+
+TEST_F(SavedGamesTest, SavingWithoutAGameDoesNothing)
+{
+    GraphicSelectorSavesMenu* save = screen(false);
+    save->setVisible(true);
+    type(save, "EMPTY");
+    EXPECT_FALSE(save->isBoardLoaded());
+    save->onClick(7);
+    EXPECT_FALSE(exists("saves/empty.xml"));
+    EXPECT_FALSE(posted("io.savegameOK"));
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#pragma once
+
+// A temporary working directory with its own saves directory, a message
+// bundle whose texts are their keys, a catalogue of two people, the message
+// strip, and SDL's event queue for the user events.
+
+#include "engines/AbstractEngine.h"
+#include "game/Game.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/GameInfo.h"
+#include "game/Properties.h"
+#include "game/Referee.h"
+#include "game/ResourceBundle.h"
+#include "gfx.h"
+#include "graphics/Face.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicExtensionMenu.h"
+#include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicMenuItemButton.h"
+#include "graphics/GraphicMenuItemGameStatus.h"
+#include "graphics/GraphicSquare.h"
+#include "graphics/GraphicSysCom.h"
+#include "vorlane.h"
+#include "win32/win32.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace savestest {
+
+class IdleEngine : public engines::AbstractEngine {
+public:
+    IdleEngine() : AbstractEngine(0, 0) {}
+    int move(const char*, char, long) override { return -1; }
+    void moveBack() override {}
+    const char* getType() override { return "IdleEngine"; }
+    bool isPauseSupported() override { return true; }
+};
+
+// The square type a square ends on once its queued animations have played.
+inline int finalType(const graphics::GraphicSquare* s)
+{
+    return s->getPendingTypes().empty() ? s->getType() : s->getPendingTypes().back();
+}
+
+class SavesFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vorlane-saves-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previousDirectory = cwd;
+        ASSERT_EQ(chdir(directory.c_str()), 0);
+        // The game folder's animations, as the program finds them.
+        ASSERT_EQ(symlink((std::string(VORLANE_GAME_DIR) + "/gfx").c_str(), "gfx"), 0);
+        write("messages_en.properties",
+              "io.filenotfound=io.filenotfound\n"
+              "io.loadgamefailed=io.loadgamefailed %s\n"
+              "io.savegamefailed=io.savegamefailed %s\n"
+              "io.savegameOK=io.savegameOK\n"
+              "io.deletiongamefailed=io.deletiongamefailed %s\n"
+              "io.invalidgamename=io.invalidgamename %s\n"
+              "game.enginenotfound=game.enginenotfound %s\n"
+              "saves.selector.button.delete=DELETE\n"
+              "saves.selector.button.done=DONE\n"
+              "saves.selector.button.cancel=CANCEL\n"
+              "replay.button.start=replay.button.start\n"
+              "replay.button.stop=replay.button.stop\n"
+              "replay.button.cancel=replay.button.cancel\n");
+        applicationResourceBundle = new game::ResourceBundle("./messages", "en");
+        GameConfig::cleanup();
+        GameConfig::initGameInfos();
+        GameConfig::setStartGameType(0);
+        GameConfig::setSaveFileName("./saves/save.xml");
+        playerX = addPlayer("ANNA");
+        playerO = addPlayer("BORIS");
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        graphics::GraphicMainMenu::resetRegions();
+        graphics::GraphicMenuItemButton::initAnimationInfos();
+        graphics::GraphicMenuItemGameStatus::initAnimationInfos();
+        strip = graphics::GraphicSysCom::getInstance();
+        gfx::setBltRecorder(&blits);
+    }
+
+    void TearDown() override
+    {
+        game::Referee::releaseInstance();
+        strip = nullptr;
+        graphics::GraphicMainMenu::releaseInstance();
+        graphics::GraphicExtensionMenu::releaseInstance();
+        graphics::GraphicBoard::releaseInstance();
+        graphics::GraphicSysCom::releaseInstance();
+        graphics::GraphicMenuItemButton::releaseAnimationInfos();
+        graphics::GraphicMenuItemGameStatus::releaseAnimationInfos();
+        gfx::setBltRecorder(nullptr);
+        SDL_Quit();
+        win32::resetTime();
+        GameConfig::cleanup();
+        applicationProperties = nullptr;
+        applicationResourceBundle = nullptr;
+        EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
+        EXPECT_EQ(std::system(("rm -rf '" + directory + "'").c_str()), 0);
+    }
+
+    static ot::RefPtr<game::GameEngineInfo> addPlayer(const std::string& name)
+    {
+        ot::RefPtr<game::GameEngineInfo> info(new game::GameEngineInfo(0, 0, name, name, ot::RefPtr<graphics::Face>()));
+        info->updateHash();
+        GameConfig::addGameEngineInfo(info);
+        return info;
+    }
+
+    // A game of the two people with the moves (row, column) played in turn
+    // from 'X', made the current referee's game.
+    ot::RefPtr<game::Game> currentGame(const std::vector<std::pair<int, int>>& moves)
+    {
+        ot::RefPtr<game::Game> g(new game::Game(new IdleEngine(), playerX, new IdleEngine(), playerO));
+        g->setGameInfo(GameConfig::getGameInfo(0));
+        char side = 'X';
+        for (const auto& m : moves) {
+            g->addMove(m.first, m.second, side, 1000);
+            side = side == 'X' ? 'O' : 'X';
+        }
+        g->setPlayingSquare(side);
+        game::Referee::setInstance(new game::Referee(g));
+        return g;
+    }
+
+    static void write(const std::string& path, const std::string& text)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+
+    static bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+    bool posted(const std::string& text)
+    {
+        for (const std::string& t : strip->getPostedTexts())
+            if (t.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // The user events waiting in SDL's queue, as (code, data).
+    static std::vector<std::pair<int, int>> userEvents()
+    {
+        std::vector<std::pair<int, int>> out;
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1)
+            out.emplace_back(e.user.code, static_cast<int>(reinterpret_cast<intptr_t>(e.user.data1)));
+        return out;
+    }
+
+    std::string directory;
+    std::string previousDirectory;
+    ot::RefPtr<game::GameEngineInfo> playerX;
+    ot::RefPtr<game::GameEngineInfo> playerO;
+    ot::RefPtr<graphics::GraphicSysCom> strip;
+    std::vector<gfx::BltRecord> blits;
+};
+
+} // namespace savestest

@@ -330,12 +330,6 @@ void addStoneFlics(Output& out, Jobs& jobs) {
   }
 }
 
-// A dissolve mask: true where a pixel is still shown at progress t.
-bool dissolveKeeps(int x, int y, double t) {
-  static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  return (bayer[y & 3][x & 3] + 0.5) / 16.0 >= t;
-}
-
 }  // namespace
 
 void addBoardJobs(Output& out, Jobs& jobs) {
@@ -382,7 +376,6 @@ void addBoardJobs(Output& out, Jobs& jobs) {
       }
     });
   });
-  (void)dissolveKeeps;
 }
 
 }  // namespace art

@@ -1,3 +1,4 @@
+#include "../gui/GuiTestSupport.h"
 #include "SavesFixture.h"
 
 #include "game/XMLGameState.h"
@@ -139,6 +140,18 @@ TEST_F(SavedGamesTest, TypingAMissingNameInTheLoadScreenSaysSo)
     EXPECT_EQ(load->getInputText(), "NOPE");
     EXPECT_EQ(load->getSelectorSaves()->getCheckedRowId(), -1);
     EXPECT_FALSE(load->isBoardLoaded());
+}
+
+TEST_F(SavedGamesTest, ANameTypedAndEnteredIsLookedUpInUpperCase)
+{
+    GraphicSelectorSavesMenu* load = screen(true);
+    load->setVisible(true);
+    guitest::click(603 + 20, 106 + 10);
+    guitest::text("late");
+    guitest::key(SDLK_RETURN);
+    EXPECT_EQ(load->getInputText(), "LATE");
+    EXPECT_TRUE(posted("io.filenotfound ./saves/late.xml"));
+    EXPECT_EQ(load->getFileName(), "./saves/late.xml");
 }
 
 TEST_F(SavedGamesTest, SaveThenLoadPreviewsAndStartsTheGame)

@@ -35,6 +35,8 @@ struct Values {
     BOOL autoAdviceMode = TRUE;
     String saveFileName = "./saves/save.xml";
     BOOL settingsLoaded = FALSE;
+    // init began; until the catalogue is loaded nothing may be stored.
+    BOOL initStarted = FALSE;
 };
 
 Values& values()
@@ -91,6 +93,7 @@ void GameConfig::load()
 
 void GameConfig::init()
 {
+    values().initStarted = TRUE;
     load();
     initGameInfos();
     loadAutoAdviceMode();
@@ -105,10 +108,11 @@ void GameConfig::loadAutoAdviceMode()
 void GameConfig::store()
 {
     Values& v = values();
-    if (!v.settingsLoaded) {
-        // A start-up that failed before the settings were read must not
-        // replace the user's file with the initial values.
-        logger.error("Error in GameConfig::store(), the settings were not loaded, nothing stored");
+    if (!v.settingsLoaded || (v.initStarted && !isCatalogueLoaded())) {
+        // A start-up that failed before or while the configuration was read
+        // must not replace the user's file with what it got so far.
+        logger.error("Error in GameConfig::store(), the configuration was not loaded completely, "
+                     "nothing stored");
         return;
     }
     Properties::setGlobalInt("server.port", v.serverPort);
@@ -148,6 +152,7 @@ void GameConfig::cleanup()
     resetStartEngines();
     setCatalogueLoaded(FALSE);
     values().settingsLoaded = FALSE;
+    values().initStarted = FALSE;
 }
 
 BOOL GameConfig::isSettingsLoaded() { return values().settingsLoaded; }

@@ -52,7 +52,8 @@ public:
     // exception of the catalogue ends the start-up.
     static void init();
     // Writes the stored values and the start players' names into the settings
-    // and the settings file. Does nothing unless the settings were loaded.
+    // and the settings file. Does nothing unless the settings were loaded and,
+    // once init began, the catalogue too.
     static void store();
     // Empties the containers and forgets the start players; nothing is stored
     // after it until the next load.

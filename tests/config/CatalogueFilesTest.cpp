@@ -294,3 +294,15 @@ TEST_F(CatalogueFilesTest, DamagedPluginFileEndsTheStart)
     }
     EXPECT_FALSE(GameConfig::storeAllEngines());
 }
+
+TEST_F(CatalogueFilesTest, AFailedStartUpStoresNoSettings)
+{
+    const std::string settings = "server.port = 80\ngame.start.engineNameX = SOMEONE\n";
+    useSettings(settings);
+    write("engines.xml", "<engines><engine name=\"HALF");
+    EXPECT_THROW(GameConfig::init(), utils::CException);
+    GameConfig::storeAllEngines();
+    GameConfig::store();
+    EXPECT_EQ(read("vorlane.properties"), settings);
+    EXPECT_FALSE(ot::io::File("engines_user.xml").exists());
+}

@@ -73,6 +73,11 @@ void GraphicSelectorMoves::update()
     ot::RefPtr<game::Board> board = game->getBoard();
     if (!board)
         return;
+    if (game != rowsGame) {
+        while (getSelectorMenuInfo()->getMenuItemsCount() > 0)
+            removeLastRow();
+        rowsGame = game;
+    }
     // The referee thread appends moves under this lock.
     ot::AutoLock lock(*game);
     game::Game::MoveVector* moves = game->getMoves();

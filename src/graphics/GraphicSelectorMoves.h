@@ -5,6 +5,7 @@
 
 namespace game {
 class Board;
+class Game;
 class Move;
 } // namespace game
 
@@ -31,6 +32,11 @@ public:
 
 protected:
     GraphicSelectorMoves();
+
+private:
+    // The game the rows were made from: another game (a loaded one starts
+    // with moves) replaces every row.
+    ot::RefPtr<game::Game> rowsGame;
 };
 
 } // namespace graphics

@@ -115,6 +115,9 @@ void GraphicSelectorReplayMenu::onShow()
         ot::RefPtr<game::Game> cut(new game::Game(current));
         setShownGame(cut);
         setGame(full);
+        // Rows of the new copy only, even when the move count is the old one.
+        while (replayMoves->getSelectorMenuInfo()->getMenuItemsCount() > 0)
+            replayMoves->removeLastMove();
         replayMoves->updateMoves(full);
         ready = showGame(cut);
     }

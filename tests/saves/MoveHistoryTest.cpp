@@ -66,6 +66,19 @@ TEST_F(MoveHistoryTest, FollowsTheGameRowByRow)
     EXPECT_EQ(rows(), 0);
 }
 
+TEST_F(MoveHistoryTest, AGameThatStartsWithMovesReplacesEveryRow)
+{
+    currentGame({{0, 0}, {0, 1}});
+    history->update();
+    // A loaded game: its own moves from the first frame on.
+    currentGame({{9, 9}, {9, 10}, {10, 10}});
+    history->update();
+    ASSERT_EQ(rows(), 3);
+    auto* first = dynamic_cast<graphics::GraphicMenuItemButtonMove*>(history->getSelectorMenuInfo()->getMenuItem(4));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getSecondText(), "(10,J)");
+}
+
 TEST_F(MoveHistoryTest, KeepsTheNewestMoveInViewUnlessTheUserScrolledAway)
 {
     ot::RefPtr<game::Game> g = currentGame(moves(34));

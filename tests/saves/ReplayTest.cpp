@@ -114,6 +114,23 @@ TEST_F(ReplayTest, ARowClickJumpsThereAndTheReplayGoesOnFromIt)
     EXPECT_EQ(shown(), 3);
 }
 
+TEST_F(ReplayTest, EachOpeningShowsTheMovesOfTheGameOfThatMoment)
+{
+    currentGame({{0, 0}, {0, 1}});
+    replay->setVisible(true);
+    replay->setVisible(false);
+    ot::RefPtr<game::Game> live = currentGame({{9, 9}, {9, 10}});
+    replay->setVisible(true);
+    auto* first = dynamic_cast<graphics::GraphicMenuItemButtonMove*>(
+        replay->getReplayMoves()->getSelectorMenuInfo()->getMenuItem(4));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getSecondText(), "(10,J)");
+    // Later moves of the live game stay out of the replay.
+    live->addMove(3, 3, 'X', 10);
+    frameAt(100000);
+    EXPECT_EQ(replay->getGame()->getMovesCount(), 2);
+}
+
 TEST_F(ReplayTest, CancelStopsTheReplayForTheNextOpening)
 {
     currentGame({{9, 9}});

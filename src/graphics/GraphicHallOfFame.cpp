@@ -206,8 +206,10 @@ void GraphicHallOfFame::setCurrentIndex(int a)
     } else if (currentIndex == pO) {
         items->setChecked(ID_O, true);
     } else {
-        items->setChecked(ID_X, false);
-        items->setChecked(ID_O, false);
+        // Item by item: the list's unchecking would check the other one.
+        for (int id : {ID_X, ID_O})
+            if (GraphicMenuItem* item = items->getMenuItem(id))
+                item->setChecked(false);
     }
 }
 

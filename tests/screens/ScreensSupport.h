@@ -1,0 +1,133 @@
+#pragma once
+
+// Shared set-up of the screen tests: the headless drawing context of the GUI
+// tests in the game folder, the game's message bundle, and the screens the
+// layout brings back (main menu, board, status panel, message strip).
+
+#include "../gui/GuiGfx.h"
+#include "../gui/GuiTestSupport.h"
+
+#include "engines/AbstractEngine.h"
+#include "game/Game.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/Referee.h"
+#include "game/ResourceBundle.h"
+#include "graphics/Face.h"
+#include "graphics/FlicAnimationInfo.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicExtensionMenu.h"
+#include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicMenuInfo.h"
+#include "graphics/GraphicMenuItem.h"
+#include "graphics/GraphicMenuItemButton.h"
+#include "graphics/GraphicObject.h"
+#include "graphics/GraphicSysCom.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace screenstest {
+
+class IdleEngine : public engines::AbstractEngine {
+public:
+    IdleEngine() : AbstractEngine(0, 1) {}
+    int move(const char*, char, long) override { return -1; }
+    void moveBack() override {}
+    const char* getType() override { return "IdleEngine"; }
+    bool isPauseSupported() override { return true; }
+};
+
+inline ot::RefPtr<graphics::Face> faceOf(const std::string& file)
+{
+    ot::RefPtr<graphics::Face> face = new graphics::Face(file, "");
+    for (int i = 0; i < 4; ++i)
+        face->setAnimationInfo(i, new graphics::FlicAnimationInfo(file, 0, 154, 157));
+    return face;
+}
+
+// One frame as the program draws it: every visible drawable in registration
+// order, then the deferred blits.
+inline SDL_Surface* drawFrame(guitest::GuiGfx& context)
+{
+    context.clear();
+    for (graphics::GraphicObject* o : graphics::GraphicObject::getGraphicObjectVector())
+        if (o != nullptr && o->isVisible())
+            o->draw();
+    drawSignedBltObjects();
+    return context.capture();
+}
+
+inline int brightness(Uint32 rgb)
+{
+    return static_cast<int>(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
+}
+
+// Pixels of a rectangle that differ clearly from its mean: a measure of
+// drawn detail (text, faces) as opposed to a flat fill.
+inline int detail(SDL_Surface* s, int x0, int y0, int w, int h)
+{
+    long sum = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            sum += brightness(guitest::GuiGfx::pixel(s, x, y));
+    const int mean = static_cast<int>(sum / (static_cast<long>(w) * h));
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            n += std::abs(brightness(guitest::GuiGfx::pixel(s, x, y)) - mean) > 40 ? 1 : 0;
+    return n;
+}
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!context.ready())
+            GTEST_SKIP() << "no headless renderer or no game folder pictures";
+        applicationResourceBundle = new game::ResourceBundle("./messages", "en");
+        graphics::GraphicMenuItemButton::initAnimationInfos();
+        game::GameConfig::cleanup();
+        graphics::GraphicMainMenu::resetRegions();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    void TearDown() override
+    {
+        game::Referee::releaseInstance();
+        graphics::GraphicMainMenu::releaseInstance();
+        graphics::GraphicBoard::releaseInstance();
+        graphics::GraphicExtensionMenu::releaseInstance();
+        graphics::GraphicSysCom::releaseInstance();
+        game::GameConfig::cleanup();
+        applicationResourceBundle = nullptr;
+        graphics::GraphicMenuItemButton::releaseAnimationInfos();
+        graphics::GraphicMainMenu::resetRegions();
+    }
+
+    // The start layout: main menu, board and status panel shown.
+    void buildStartLayout()
+    {
+        menu = graphics::GraphicMainMenu::getInstance();
+        graphics::GraphicBoard::getInstance();
+        graphics::GraphicExtensionMenu::getInstance();
+        graphics::GraphicSysCom::getInstance();
+        graphics::GraphicMainMenu::showStartMenus();
+    }
+
+    // A referee (never started) of a game between two catalogue players.
+    ot::RefPtr<game::Game> useGame(const ot::RefPtr<game::GameEngineInfo>& x, const ot::RefPtr<game::GameEngineInfo>& o,
+                                   char toMove)
+    {
+        ot::RefPtr<game::Game> g = new game::Game(new IdleEngine(), x, new IdleEngine(), o);
+        g->setPlayingSquare(toMove);
+        game::Referee::setInstance(new game::Referee(g));
+        return g;
+    }
+
+    guitest::GuiGfx context;
+    ot::RefPtr<graphics::GraphicMainMenu> menu;
+};
+
+} // namespace screenstest

@@ -6,6 +6,7 @@
 
 #include "engines/AbstractEngine.h"
 #include "engines/EngineException.h"
+#include "engines/RemoteEngine.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
@@ -825,11 +826,10 @@ bool Game::areGameEngineInfosReceived()
 void Game::stopRemoteEngines()
 {
     ot::AutoLock lock(*this);
-    // The network opponents' engines disable their senders when the network
-    // play is built; until then there is nothing to stop.
     for (engines::AbstractEngine* engine : {engineX, engineO})
         if (engine && engine->isRemote())
-            logger().debug(format("Game::stopRemoteEngines(), remote engine: %s", engine->getType()));
+            if (auto* remote = dynamic_cast<engines::RemoteEngine*>(engine))
+                remote->disableSender();
 }
 
 // ---- ratings ----

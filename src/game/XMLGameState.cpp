@@ -6,6 +6,7 @@
 #include <log4cpp/Category.hh>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -170,7 +171,9 @@ RefPtr<Game> XMLGameState::load(const String& fileURL)
         XMLHelper::secureParser(parser);
         parser.setErrorHandler(&errorReporter);
         try {
-            parser.parse(fileURL.c_str());
+            // Always a local file: a name that looks like an address is not fetched.
+            LocalFileInputSource source(XMLHelper::toXML(fileURL).c_str());
+            parser.parse(source);
             DOMDocument* document = parser.getDocument();
             if (errorReporter.getSawErrors() || !document) {
                 failed = true;

@@ -24,8 +24,6 @@ TEST_F(GameEngineFactoryTest, TypeCodeChoosesTheEngine) {
         {40, "basicEngine", 1}, {41, "basicEngine", 2}, {42, "basicEngine", 3}, {43, "basicEngine", 0},
         {0, "playerEngine", -1}, {44, "ShaEngine", -1},  {50, "recursionEngine", 1}, {59, "recursionEngine", 10},
         {45, nullptr, -1},      {60, nullptr, -1},       {3, nullptr, -1},
-        // Network opponents come with the network play.
-        {1, nullptr, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type);

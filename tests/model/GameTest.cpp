@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engines/EngineException.h"
+#include "engines/RemoteEngine.h"
 #include "ModelFixture.h"
 
 using game::Game;
@@ -360,4 +361,30 @@ TEST_F(GameTest, ReadersAndTheRefereeShareOneGame) {
     }
     referee.join();
     EXPECT_GT(game->getMovesCount(), 0);
+}
+
+namespace {
+
+class FakeRemoteEngine : public engines::RemoteEngine {
+public:
+    FakeRemoteEngine() : RemoteEngine(1, 0) {}
+    const char* getType() override { return "fakeRemoteEngine"; }
+    BOOL isConnected() override { return TRUE; }
+    BOOL startSender(CHAR) override { return TRUE; }
+    void beforeGame(LONG, CHAR, INT*, LONG*) override {}
+    void afterGame(const char*, CHAR, INT, LONG) override {}
+    INT moveRemote(ot::RefPtr<game::Board>, CHAR, INT, LONG, LONG*) override { return 0; }
+    void disableSender() override { ++disabled; }
+    BOOL isSenderStopped() override { return disabled > 0; }
+    int disabled = 0;
+};
+
+} // namespace
+
+TEST_F(GameTest, StoppingAGameDisablesTheNetworkOpponentsSenders) {
+    auto* remote = new FakeRemoteEngine();
+    auto* local = new FakeEngine();
+    RefPtr<Game> game(new Game(local, player("A", 43, 0), remote, player("PEER", 1, 2)));
+    game->stopRemoteEngines();
+    EXPECT_EQ(remote->disabled, 1);
 }

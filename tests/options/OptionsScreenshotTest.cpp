@@ -1,0 +1,93 @@
+#include "OptionsFixture.h"
+
+#include "game/GameConfig.h"
+#include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicObject.h"
+
+#include <set>
+
+namespace optionstest {
+
+namespace {
+
+int brightness(Uint32 rgb)
+{
+    return static_cast<int>(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
+}
+
+struct Area {
+    int x, y, w, h;
+};
+
+int brightPixels(SDL_Surface* s, Area a, int threshold)
+{
+    int n = 0;
+    for (int y = a.y; y < a.y + a.h; ++y)
+        for (int x = a.x; x < a.x + a.w; ++x)
+            n += brightness(guitest::GuiGfx::pixel(s, x, y)) > threshold ? 1 : 0;
+    return n;
+}
+
+size_t colours(SDL_Surface* s, Area a)
+{
+    std::set<Uint32> c;
+    for (int y = a.y; y < a.y + a.h; ++y)
+        for (int x = a.x; x < a.x + a.w; ++x)
+            c.insert(guitest::GuiGfx::pixel(s, x, y));
+    return c.size();
+}
+
+} // namespace
+
+class OptionsScreenshotTest : public OptionsTest {
+protected:
+    SDL_Surface* frame()
+    {
+        gfxContext->clear();
+        for (graphics::GraphicObject* o : graphics::GraphicObject::getGraphicObjectVector())
+            if (o != nullptr && o->isVisible())
+                o->draw();
+        drawSignedBltObjects();
+        return gfxContext->capture();
+    }
+};
+
+TEST_F(OptionsScreenshotTest, ThePlayerTabAndThePickerAreDrawnOverTheirBackgrounds)
+{
+    if (!gfxContext->ready() || !gfxContext->hasTexture(13) || !gfxContext->hasTexture(15) ||
+        !gfxContext->hasTexture(21))
+        GTEST_SKIP() << "the game folder's pictures are not generated";
+    RefPtr<graphics::GraphicMainMenu> menu = graphics::GraphicMainMenu::getInstance();
+    menu->openMenu(0);
+    if (!menu->openMenu(GraphicOptionsMenu::MENU_ID))
+        open();
+    // Each drawn frame moves the button and face animations on.
+    for (int i = 0; i < 3; ++i)
+        SDL_FreeSurface(frame());
+    SDL_Surface* shot = frame();
+    gfxContext->save(shot, "options-player.png");
+
+    // The panel's frame and the player picture lie under the items.
+    EXPECT_GT(brightPixels(shot, {300, 43, 100, 10}, 100), 10) << "no title";
+    EXPECT_GT(colours(shot, {129, 102, 438, 298}), 40u);
+    // A face plays in its frame; the name and the rating are written in
+    // their fields; the list shows the people with the chosen one checked.
+    EXPECT_GT(colours(shot, {384, 152, 150, 150}), 20u);
+    EXPECT_GT(brightPixels(shot, {175, 152, 160, 20}, 140), 15) << "no name";
+    EXPECT_GT(brightPixels(shot, {163, 252, 184, 20}, 140), 10) << "no rating";
+    EXPECT_GT(brightPixels(shot, {611, 151, 154, 22}, 140), 15) << "no rows";
+    EXPECT_GT(brightPixels(shot, {585, 56, 206, 66}, 140), 30) << "no sort buttons";
+    SDL_FreeSurface(shot);
+
+    click(options.get(), GraphicOptionsMenu::ITEM_GAME_MODE);
+    clickRow(options->getOptionsMenuGame()->getSelectorGames().get(), "TRAINING MODE");
+    for (int i = 0; i < 3; ++i)
+        SDL_FreeSurface(frame());
+    shot = frame();
+    gfxContext->save(shot, "options-game.png");
+    EXPECT_GT(colours(shot, {129, 102, 438, 298}), 40u) << "no game-type picture";
+    EXPECT_GT(brightPixels(shot, {611, 96, 154, 99}, 140), 60) << "no game-type rows";
+    SDL_FreeSurface(shot);
+}
+
+} // namespace optionstest

@@ -12,7 +12,7 @@ namespace engines {
 // into its sender's queues and polling them every 200 ms.
 class RemoteEngine : public AbstractEngine {
 public:
-    static const long POLL_MILLIS = 200;
+    static constexpr long POLL_MILLIS = 200;
 
     RemoteEngine(BOOL bClient, BOOL bComputer);
     ~RemoteEngine() override;

@@ -10,7 +10,7 @@ namespace engines {
 // program's game server.
 class RemoteEngineServer : public RemoteEngine {
 public:
-    static const LONG SAME_SQUARE_WARNING_MILLIS = 10000;
+    static constexpr LONG SAME_SQUARE_WARNING_MILLIS = 10000;
 
     RemoteEngineServer(BOOL bComputer, const ot::RefPtr<game::InternetServer>& internetServer);
     ~RemoteEngineServer() override;

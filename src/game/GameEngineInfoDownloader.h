@@ -22,8 +22,8 @@ typedef std::vector<GameEngineInfoDownloader*> GameEngineInfoDownloaderVector;
 // description exchange of the serving side.
 class GameEngineInfoDownloader : public Threadable, public CommandProxy {
 public:
-    static const long STEP_MILLIS = 100;
-    static const long ANIMATION_POLL_MILLIS = 300;
+    static constexpr long STEP_MILLIS = 100;
+    static constexpr long ANIMATION_POLL_MILLIS = 300;
 
     GameEngineInfoDownloader(const ot::RefPtr<InternetSender>& sender, BOOL bClient, INT dIndex);
     ~GameEngineInfoDownloader() override;

@@ -17,7 +17,7 @@ class GameEngineInfo;
 class GameEngineInfoInternet : public virtual ot::ManagedObject {
 public:
     static const int NUMBER_OF_ANIMATIONS = 4;
-    static const size_t MAX_TEXT_LENGTH = 1000;
+    static constexpr size_t MAX_TEXT_LENGTH = 1000;
 
     GameEngineInfoInternet();
     // What is sent for the local player of side cSquare (the local fields).

@@ -19,7 +19,7 @@ typedef std::vector<InternetClient*> InternetClientVector;
 // a class-wide registry (lock order: registry lock, then a client's lock).
 class InternetClient : public InternetSender {
 public:
-    static const INT FAILURES_FOR_LOST_CONNECTION = 10;
+    static constexpr INT FAILURES_FOR_LOST_CONNECTION = 10;
 
     explicit InternetClient(const ot::RefPtr<GameEngineInfo>& info);
     InternetClient();

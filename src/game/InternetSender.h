@@ -16,7 +16,7 @@ typedef ot::RefPtr<InternetSenderCommandWS> InternetSenderCommandWSPtr;
 class InternetSender : public Threadable {
 public:
     // A peer cannot grow a queue beyond this; further pushes are dropped.
-    static const INT MAX_QUEUE_LENGTH = 256;
+    static constexpr INT MAX_QUEUE_LENGTH = 256;
 
     InternetSender();
     ~InternetSender() override;

@@ -38,7 +38,19 @@ ot::RefPtr<InternetServer>& instance()
 const int SERVE_TIMEOUT_SECONDS = 5;
 const LONG PASS_MILLIS = 50;
 
+String& bindAddress()
+{
+    static String address;
+    return address;
+}
+
 } // namespace
+
+void InternetServer::setBindAddress(const String& sAddress)
+{
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    bindAddress() = sAddress;
+}
 
 std::atomic<LONG>& InternetServer::lastVersionWarning()
 {
@@ -136,7 +148,12 @@ BOOL InternetServer::bind()
             return 1;
     }
     const INT dPort = getPort();
-    SOAP_SOCKET master = soap_bind(context.get(), nullptr, dPort, 100);
+    String address;
+    {
+        std::lock_guard<std::mutex> lock(instanceMutex());
+        address = bindAddress();
+    }
+    SOAP_SOCKET master = soap_bind(context.get(), address.empty() ? nullptr : address.c_str(), dPort, 100);
     if (!soap_valid_socket(master)) {
         if (isStopped()) {
             logger().debug("InternetServer::bind() - bind() failed due to stopped InternetServer");

@@ -16,7 +16,7 @@ namespace game {
 // queue and park requests in the incoming queue.
 class InternetServer : public InternetSender {
 public:
-    static const INT CONNECTION_SILENCE_MILLIS = 20000;
+    static constexpr INT CONNECTION_SILENCE_MILLIS = 20000;
 
     static ot::RefPtr<InternetServer> getInstance(int dUnused = -1);
     static void releaseInstance();
@@ -39,6 +39,9 @@ public:
     BOOL bind();
     INT getPort();
     void setPort(INT dPort);
+
+    // The local address to listen on; empty (the default) is every address.
+    static void setBindAddress(const String& sAddress);
 
     // The process-wide time of the last "server.wrongclientversion" message.
     static std::atomic<LONG>& lastVersionWarning();

@@ -23,10 +23,10 @@ void syncSoapDone(struct soap* soap);
 // The only protocol wrapper: one SOAP context, used by one client thread.
 class WSClientgSoapWrapper : public AbstractProtocolWrapper {
 public:
-    static const size_t TEXT_FIELD_SIZE = 1000;
+    static constexpr size_t TEXT_FIELD_SIZE = 1000;
     // A call to a peer that stops answering ends after this long, so a
     // stopped client thread always finishes.
-    static const int CALL_TIMEOUT_SECONDS = 5;
+    static constexpr int CALL_TIMEOUT_SECONDS = 5;
 
     WSClientgSoapWrapper();
     ~WSClientgSoapWrapper() override;

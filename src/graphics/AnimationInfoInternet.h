@@ -16,7 +16,7 @@ namespace graphics {
 class AnimationInfoInternet : public virtual ot::ManagedObject {
 public:
     // Received data beyond this many Base64 characters is refused.
-    static const size_t MAX_DATA_LENGTH = 8 * 1024 * 1024;
+    static constexpr size_t MAX_DATA_LENGTH = 8 * 1024 * 1024;
 
     // Reads and encodes the file of the animation info; three attempts 300 ms
     // apart, the last failure is thrown on.

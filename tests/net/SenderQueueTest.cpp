@@ -1,0 +1,133 @@
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/InternetSender.h"
+
+using namespace game;
+
+namespace {
+
+const CHAR ANY = static_cast<CHAR>(-1);
+
+InternetSenderCommandWSPtr command(INT id, CHAR square, bool unique = false)
+{
+    InternetSenderCommandWSPtr c = new InternetSenderCommandWS(id, square);
+    c->setUnique(unique ? 1 : 0);
+    return c;
+}
+
+struct Held : InternetSender {
+};
+
+} // namespace
+
+TEST(SenderQueue, NewCommandHasItsDefaults)
+{
+    InternetSenderCommandWS c(3);
+    EXPECT_EQ(c.getCommandId(), 3);
+    EXPECT_EQ(c.isResultQueued(), 1);
+    EXPECT_EQ(c.isUnique(), 0);
+    EXPECT_EQ(c.getSquare(), NO_SQUARE);
+    EXPECT_EQ(c.getMovePosition(), -1);
+    EXPECT_EQ(c.getMoveDuration(), -1);
+    EXPECT_EQ(c.getGameId(), -1);
+    EXPECT_EQ(c.getPeerInstanceId(), -1);
+    EXPECT_EQ(InternetSenderCommandWS(0, 1, 'X').isResultQueued(), 0);
+}
+
+// What is left in the queue after the pushes, by uniqueness and square.
+TEST(SenderQueue, UniquePushesAreDroppedOnlyNextToAnEqualCommand)
+{
+    struct Case {
+        std::vector<InternetSenderCommandWSPtr> pushes;
+        INT expected;
+    };
+    const Case cases[] = {
+        {{command(0, NO_SQUARE, true), command(0, NO_SQUARE, true)}, 1},
+        {{command(0, NO_SQUARE), command(0, NO_SQUARE)}, 2},
+        {{command(2, 'O'), command(2, 'X', true)}, 2},
+        {{command(2, 'X'), command(2, 'X', true)}, 1},
+        {{command(2, 'X'), command(2, NO_SQUARE, true)}, 1},
+        {{command(2, 'X'), command(3, 'X', true)}, 2},
+    };
+    for (const Case& c : cases) {
+        ot::RefPtr<Held> sender = new Held();
+        for (const InternetSenderCommandWSPtr& p : c.pushes)
+            sender->pushOutcomingCommand(p);
+        EXPECT_EQ(sender->getOutgoingCount(), c.expected);
+        for (const InternetSenderCommandWSPtr& p : c.pushes)
+            sender->pushIncomingCommand(p);
+        EXPECT_EQ(sender->getIncomingCount(), c.expected);
+    }
+}
+
+TEST(SenderQueue, PopTakesSquarelessCommandsForAnySquareButHasDoesNot)
+{
+    ot::RefPtr<Held> sender = new Held();
+    InternetSenderCommandWSPtr x = command(1, 'X');
+    InternetSenderCommandWSPtr none = command(1, NO_SQUARE);
+    sender->pushIncomingCommand(x);
+    sender->pushIncomingCommand(none);
+    EXPECT_FALSE(sender->hasIncomingCommand(1, 'O'));
+    EXPECT_TRUE(sender->hasIncomingCommand(1, ANY));
+    EXPECT_EQ(sender->popIncomingCommand(1, 'O'), none);
+    EXPECT_FALSE(sender->popIncomingCommand(1, 'O'));
+    EXPECT_EQ(sender->popIncomingCommand(1), x);
+
+    sender->pushOutcomingCommand(command(5, 'O'));
+    sender->pushOutcomingCommand(command(0, 'X'));
+    EXPECT_EQ(sender->popOutgoingCommand()->getCommandId(), 5);
+    EXPECT_EQ(sender->popOutgoingCommand()->getCommandId(), 0);
+    EXPECT_FALSE(sender->popOutgoingCommand());
+}
+
+TEST(SenderQueue, RemoveTakesTheSideAndSquarelessCommandsAndResetKeepsTheGame)
+{
+    ot::RefPtr<Held> sender = new Held();
+    EXPECT_FALSE(sender->hasGameId());
+    sender->setGameId(12);
+    for (CHAR s : {'X', NO_SQUARE, 'O', 'X'})
+        sender->pushIncomingCommand(command(2, s));
+    sender->removeIncomingCommands(2, 'X');
+    ASSERT_EQ(sender->getIncomingCount(), 1);
+    EXPECT_EQ(sender->popIncomingCommand(2)->getSquare(), 'O');
+
+    sender->pushOutcomingCommand(command(4, 'X'));
+    sender->pushIncomingCommand(command(4, 'X'));
+    sender->setConnected(1);
+    sender->reset();
+    EXPECT_EQ(sender->getIncomingCount() + sender->getOutgoingCount(), 0);
+    EXPECT_EQ(sender->getGameId(), 12);
+    EXPECT_TRUE(sender->isConnected());
+    sender->setGameId(-1);
+    EXPECT_FALSE(sender->hasGameId());
+}
+
+TEST(SenderQueue, APeerCannotGrowAQueueWithoutBound)
+{
+    ot::RefPtr<Held> sender = new Held();
+    for (INT i = 0; i < InternetSender::MAX_QUEUE_LENGTH + 10; ++i)
+        sender->pushIncomingCommand(command(4, 'X'));
+    EXPECT_EQ(sender->getIncomingCount(), InternetSender::MAX_QUEUE_LENGTH);
+}
+
+TEST(SenderQueue, ConcurrentPushesAndPopsLoseNothing)
+{
+    ot::RefPtr<Held> sender = new Held();
+    const int perThread = 200;
+    std::atomic<int> popped{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) {
+                sender->pushIncomingCommand(command(t, t == 0 ? 'X' : 'O'));
+                if (sender->popIncomingCommand(t))
+                    ++popped;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(popped.load() + sender->getIncomingCount(), 2 * perThread);
+}

@@ -1,0 +1,280 @@
+// The service operations of this copy's server, called over loopback through
+// the generated client calls and through the client wrapper.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/GameEngineInfoInternet.h"
+#include "game/InternetServer.h"
+#include "game/WSClientgSoapWrapper.h"
+#include "soap/soapH.h"
+#include "NetTestSupport.h"
+
+using namespace game;
+
+namespace {
+
+class Service : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        port = nettest::freePort();
+        InternetServer::setBindAddress(nettest::LOOPBACK);
+        server = InternetServer::getInstance();
+        server->setPort(port);
+        server->start();
+        nettest::waitForListening(port);
+    }
+    static void TearDownTestSuite()
+    {
+        server->stop();
+        server = nullptr;
+        InternetServer::releaseInstance();
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(server->isStopped());
+        server->reset();
+        server->setGameId(55);
+        soap_init(&soap);
+        soap_set_mode(&soap, SOAP_XML_NOTYPE);
+        endpoint = std::string("http://") + nettest::LOOPBACK + ":" + std::to_string(port);
+    }
+    void TearDown() override
+    {
+        soap_destroy(&soap);
+        soap_end(&soap);
+        soap_done(&soap);
+    }
+    xsd__base64Binary* block(const std::string& text)
+    {
+        xsd__base64Binary* b = soap_new_xsd__base64Binary(&soap);
+        b->__ptr = reinterpret_cast<unsigned char*>(soap_strdup(&soap, text.c_str()));
+        b->__size = static_cast<int>(text.size() + 1);
+        return b;
+    }
+    api__StartGameSyncResult startGame(int version, char square, int gameId)
+    {
+        api__StartGameSyncResult r;
+        soap_default_api__StartGameSyncResult(&soap, &r);
+        EXPECT_EQ(soap_call_ns__StartGameSync(&soap, endpoint.c_str(), "", version, square, 2, gameId, 999, r),
+                  SOAP_OK);
+        return r;
+    }
+    int setMove(int gameId, char square, int position, unsigned int duration)
+    {
+        int result = 99;
+        EXPECT_EQ(soap_call_ns__SetClientMove(&soap, endpoint.c_str(), "", gameId, block(std::string(361, 'N')),
+                                              square, position, duration, &result),
+                  SOAP_OK);
+        return result;
+    }
+    // A raw HTTP request; the whole answer.
+    static std::string post(const std::string& body)
+    {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, nettest::LOOPBACK, &address.sin_addr);
+        std::string answer;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            std::string request = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                                  "SOAPAction: \"\"\r\nConnection: close\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n\r\n" + body;
+            if (::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+                char buffer[4096];
+                ssize_t n;
+                while ((n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0)
+                    answer.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        ::close(fd);
+        return answer;
+    }
+    static std::string envelope(const std::string& content)
+    {
+        return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope "
+               "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns=\"urn:vorlane\" "
+               "xmlns:other=\"urn:other\"><SOAP-ENV:Body>" +
+               content + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    }
+
+    static int port;
+    static ot::RefPtr<InternetServer> server;
+    struct soap soap;
+    std::string endpoint;
+};
+
+int Service::port = -1;
+ot::RefPtr<InternetServer> Service::server;
+
+} // namespace
+
+TEST_F(Service, GameStartChecksTheVersionAndAnswersOnlyOnceTheServingSideHas)
+{
+    for (int i = 0; i < 3; ++i) {
+        api__StartGameSyncResult r = startGame(1, 'O', -1);
+        EXPECT_EQ(r.dResult, -3);
+        EXPECT_EQ(r.lGameId, -1);
+        EXPECT_EQ(r.lVorlaneId, getInstanceId());
+    }
+    EXPECT_EQ(server->getIncomingCount(), 1);
+    InternetSenderCommandWSPtr request = server->popIncomingCommand(WS_START_GAME_SYNC_ID, 'O');
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->getGameType(), 2);
+
+    InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID, 'O');
+    answer->setGameId(31);
+    answer->setGameType(4);
+    server->pushOutcomingCommand(answer);
+    api__StartGameSyncResult wrong = startGame(2, 'O', -1);
+    EXPECT_EQ(wrong.dResult, -2);
+    EXPECT_EQ(wrong.lGameId, -1);
+    EXPECT_EQ(wrong.dGameType, -1);
+    EXPECT_EQ(server->getOutgoingCount(), 0);  // the waiting answer is consumed
+
+    server->pushOutcomingCommand(answer);
+    api__StartGameSyncResult agreed = startGame(1, 'O', -1);
+    EXPECT_EQ(agreed.dResult, 0);
+    EXPECT_EQ(agreed.lGameId, 31);
+    EXPECT_EQ(agreed.dGameType, 4);
+}
+
+TEST_F(Service, MovesNeedTheCurrentGameAndTheirOwnSide)
+{
+    EXPECT_EQ(setMove(-1, 'O', 10, 5), -3);
+    server->setGameId(-1);
+    EXPECT_EQ(setMove(-1, 'O', 10, 5), -3);
+    server->setGameId(55);
+    EXPECT_EQ(setMove(56, 'O', 10, 5), -3);
+    EXPECT_EQ(setMove(55, static_cast<char>(-1), 10, 5), -3);  // a wildcard side is refused
+    EXPECT_EQ(setMove(55, 'Z', 10, 5), -3);
+    EXPECT_EQ(server->getIncomingCount(), 0);
+    EXPECT_EQ(setMove(55, 'O', 10, static_cast<unsigned int>(-1)), 0);
+    InternetSenderCommandWSPtr move = server->popIncomingCommand(WS_SET_CLIENT_MOVE_ID, 'O');
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->getMoveDuration(), -1);
+    EXPECT_EQ(move->getMovePosition(), 10);
+    EXPECT_EQ(move->getBoard(), std::string(361, 'N'));
+
+    InternetSenderCommandWSPtr offer = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID, 'O');
+    offer->setBoard(std::string(360, 'N') + "X");
+    offer->setMovePosition(360);
+    offer->setMoveDuration(1234);
+    server->pushOutcomingCommand(offer);
+    api__GetServerMoveResult r;
+    soap_default_api__GetServerMoveResult(&soap, &r);
+    ASSERT_EQ(soap_call_ns__GetServerMove(&soap, endpoint.c_str(), "", 55, 'X', r), SOAP_OK);
+    EXPECT_EQ(r.dResult, -3);
+    EXPECT_EQ(r.cBoard, nullptr);
+    EXPECT_EQ(server->getOutgoingCount(), 1);
+    ASSERT_EQ(soap_call_ns__GetServerMove(&soap, endpoint.c_str(), "", 55, 'O', r), SOAP_OK);
+    EXPECT_EQ(r.dResult, 0);
+    ASSERT_NE(r.cBoard, nullptr);
+    EXPECT_EQ(r.cBoard->__size, 362);
+    EXPECT_EQ(r.cBoard->__ptr[361], 0);
+    EXPECT_EQ(r.dMovePosition, 360);
+    EXPECT_EQ(r.lMoveDuration, 1234u);
+}
+
+TEST_F(Service, ChatFromThisVeryCopyIsIgnored)
+{
+    int result = 99;
+    ASSERT_EQ(soap_call_ns__SetChatMessage(&soap, endpoint.c_str(), "", getInstanceId(), 'O', block("me"), &result),
+              SOAP_OK);
+    EXPECT_EQ(result, -3);
+    server->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID, 'O'));
+    ns__GetChatMessageResponse r;
+    soap_default_ns__GetChatMessageResponse(&soap, &r);
+    ASSERT_EQ(soap_call_ns__GetChatMessage(&soap, endpoint.c_str(), "", getInstanceId(), 'O', r), SOAP_OK);
+    EXPECT_EQ(r.cMessage, nullptr);
+    EXPECT_EQ(server->getIncomingCount(), 0);
+    EXPECT_EQ(server->getOutgoingCount(), 1);
+}
+
+TEST_F(Service, UnknownOperationsGetAFaultAndReachNothing)
+{
+    const std::string requests[] = {
+        envelope("<ns:SetClientMoves><lGameId>55</lGameId></ns:SetClientMoves>"),
+        envelope("<other:SetClientMove><lGameId>55</lGameId></other:SetClientMove>"),
+    };
+    for (const std::string& request : requests) {
+        std::string answer = post(request);
+        EXPECT_NE(answer.find("Fault"), std::string::npos) << answer;
+        EXPECT_NE(answer.find("not implemented"), std::string::npos) << answer;
+    }
+    // Members in reverse order with an element the type does not know.
+    std::string answer = post(envelope("<ns:SetClientMove><lMoveDuration>7</lMoveDuration><extra>1</extra>"
+                                       "<dMovePosition>3</dMovePosition><cMoveSquare>79</cMoveSquare>"
+                                       "<cBoard>TgA=</cBoard><lGameId>55</lGameId></ns:SetClientMove>"));
+    EXPECT_NE(answer.find("<dResult>0</dResult>"), std::string::npos) << answer;
+    InternetSenderCommandWSPtr move = server->popIncomingCommand(WS_SET_CLIENT_MOVE_ID, 'O');
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->getMovePosition(), 3);
+    EXPECT_EQ(move->getBoard(), "N");
+    EXPECT_EQ(server->getIncomingCount(), 0);
+}
+
+TEST_F(Service, WrapperTurnsCommandsIntoCallsAndAnswersIntoReplies)
+{
+    ot::RefPtr<WSClientgSoapWrapper> wrapper = new WSClientgSoapWrapper();
+    wrapper->initialize();
+    const std::string address = std::string(nettest::LOOPBACK) + ":" + std::to_string(port);
+    INT dResult = 0;
+    BOOL bSuccess = 0;
+    BOOL bEndOfStream = 0;
+
+    // No game id: no call at all, reported as not ready.
+    InternetSenderCommandWSPtr ask = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID);
+    EXPECT_FALSE(wrapper->executeCommand(ask, address, 'O', -1, dResult, bSuccess, bEndOfStream));
+    EXPECT_EQ(bSuccess, 1);
+    EXPECT_EQ(dResult, -3);
+
+    ot::RefPtr<GameEngineInfoInternet> own = new GameEngineInfoInternet();
+    own->setName("Server Player");
+    own->setFaceDescription("a face");
+    own->setAnimationFile(1, "gfx/local/good.flc");
+    own->setRating(1500);
+    own->setSquare('O');
+    InternetSenderCommandWSPtr offer = new InternetSenderCommandWS(WS_GET_SERVER_GAME_ENGINE_INFO_ID, 'O');
+    offer->setGameEngineInfoInternet(own);
+    server->pushOutcomingCommand(offer);
+    InternetSenderCommandWSPtr reply = wrapper->executeCommand(new InternetSenderCommandWS(8), address, 'O', 55,
+                                                               dResult, bSuccess, bEndOfStream);
+    EXPECT_EQ(bSuccess, 1);
+    EXPECT_EQ(dResult, 0);
+    ASSERT_TRUE(reply && reply->getGameEngineInfoInternet());
+    ot::RefPtr<GameEngineInfoInternet> got = reply->getGameEngineInfoInternet();
+    EXPECT_EQ(got->getName(), "Server Player");
+    EXPECT_EQ(got->getFaceDescription(), "a face");
+    EXPECT_EQ(got->getAnimationFile(1), "gfx/local/good.flc");
+    EXPECT_EQ(got->getRating(), 1500);
+    EXPECT_EQ(got->getSquare(), 'O');
+    EXPECT_EQ(reply->getSquare(), NO_SQUARE);
+
+    // Nothing offered: not ready and no reply.
+    EXPECT_FALSE(wrapper->executeCommand(new InternetSenderCommandWS(8), address, 'O', 55, dResult, bSuccess,
+                                         bEndOfStream));
+    EXPECT_EQ(dResult, -3);
+    // An animation of a player this copy does not know.
+    InternetSenderCommandWSPtr animation = new InternetSenderCommandWS(WS_GET_SERVER_ANIMATION_ID);
+    animation->setAnimationType(0);
+    animation->setAnimationUniqueId(987654);
+    EXPECT_FALSE(wrapper->executeCommand(animation, address, 'O', 55, dResult, bSuccess, bEndOfStream));
+    EXPECT_EQ(dResult, -3);
+
+    // A port where nothing listens.
+    const std::string nowhere = std::string(nettest::LOOPBACK) + ":" + std::to_string(nettest::freePort());
+    EXPECT_FALSE(wrapper->executeCommand(new InternetSenderCommandWS(WS_START_GAME_SYNC_ID), nowhere, 'O', -1,
+                                         dResult, bSuccess, bEndOfStream));
+    EXPECT_EQ(bSuccess, 0);
+    wrapper->release();
+}

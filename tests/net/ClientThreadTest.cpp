@@ -1,0 +1,146 @@
+// The client thread against a scripted wrapper: what it calls, retries and
+// reports, without a network.
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/InternetClient.h"
+#include "NetTestSupport.h"
+
+using namespace game;
+
+namespace {
+
+// Answers the calls from a script; once the script is used up every call is
+// answered as the last entry says.
+class ScriptedWrapper : public AbstractProtocolWrapper {
+public:
+    struct Answer {
+        INT dResult;
+        BOOL bSuccess;
+        bool reply;
+    };
+    explicit ScriptedWrapper(std::vector<Answer> answers) : script(answers.begin(), answers.end()) {}
+
+    void initialize() override {}
+    void release() override {}
+    InternetSenderCommandWSPtr executeCommand(const InternetSenderCommandWSPtr& command, const String&, CHAR, LONG,
+                                              INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream) override
+    {
+        std::function<void()> hook;
+        Answer a{-3, 0, false};
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            calls.push_back(command->getCommandId());
+            a = script.front();
+            if (script.size() > 1)
+                script.pop_front();
+            hook = onCall;
+            onCall = nullptr;
+        }
+        if (hook)
+            hook();
+        dResult = a.dResult;
+        bSuccess = a.bSuccess;
+        bEndOfStream = 0;
+        return a.reply ? InternetSenderCommandWSPtr(new InternetSenderCommandWS(command->getCommandId()))
+                       : InternetSenderCommandWSPtr();
+    }
+    std::vector<INT> getCalls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+    void setOnCall(std::function<void()> f)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        onCall = std::move(f);
+    }
+
+private:
+    std::mutex mutex;
+    std::deque<Answer> script;
+    std::vector<INT> calls;
+    std::function<void()> onCall;
+};
+
+} // namespace
+
+TEST(ClientThread, WithoutItsSideACommandIsDroppedUncalled)
+{
+    ot::RefPtr<ScriptedWrapper> wrapper = new ScriptedWrapper({{0, 1, true}});
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+    ASSERT_TRUE(client->start());
+    client->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID));
+    EXPECT_TRUE(nettest::waitFor([&] { return client->getOutgoingCount() == 0; }));
+    client->disable();
+    EXPECT_TRUE(wrapper->getCalls().empty());
+    EXPECT_EQ(client->getIncomingCount(), 0);
+}
+
+TEST(ClientThread, RetriesUntilTheCallGoesThroughAndTracksTheConnection)
+{
+    // Success, then ten failures of the next command, then success again.
+    std::vector<ScriptedWrapper::Answer> script = {{0, 1, true}};
+    for (int i = 0; i < 10; ++i)
+        script.push_back({-3, 0, false});
+    script.push_back({0, 1, true});
+    ot::RefPtr<ScriptedWrapper> wrapper = new ScriptedWrapper(script);
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+    client->setSquare('O');
+    client->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID));
+    ASSERT_TRUE(client->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return client->getIncomingCount() == 1; }));
+    EXPECT_TRUE(client->isConnected());
+    bool lost = false;
+    wrapper->setOnCall([] {});
+    client->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_SERVER_GAME_ENGINE_INFO_ID));
+    EXPECT_TRUE(nettest::waitFor([&] {
+        lost = lost || !client->isConnected();
+        return client->getIncomingCount() == 2;
+    }));
+    EXPECT_TRUE(lost);
+    EXPECT_TRUE(client->isConnected());
+    client->disable();
+    EXPECT_EQ(wrapper->getCalls().size(), 12u);
+}
+
+TEST(ClientThread, NotReadyGoesBackBehindWhatWasQueuedMeanwhile)
+{
+    ot::RefPtr<ScriptedWrapper> wrapper = new ScriptedWrapper({{-3, 1, false}, {0, 1, false}});
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+    client->setSquare('X');
+    client->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID));
+    wrapper->setOnCall([&] { client->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID)); });
+    ASSERT_TRUE(client->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return wrapper->getCalls().size() >= 3; }));
+    client->disable();
+    std::vector<INT> calls = wrapper->getCalls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], WS_GET_SERVER_MOVE_ID);
+    EXPECT_EQ(calls[1], WS_GET_CHAT_MESSAGE_ID);
+    EXPECT_EQ(calls[2], WS_GET_SERVER_MOVE_ID);
+    EXPECT_EQ(client->getIncomingCount(), 0);
+}
+
+TEST(ClientThread, RegistryReachesClientsBySideAndForgetsDisabledOnes)
+{
+    ot::RefPtr<InternetClient> x = new InternetClient("127.0.0.1:1", new ScriptedWrapper({{-3, 0, false}}));
+    ot::RefPtr<InternetClient> o = new InternetClient("127.0.0.1:1", new ScriptedWrapper({{-3, 0, false}}));
+    x->setSquare('X');
+    o->setSquare('O');
+    EXPECT_EQ(InternetClient::getRegistrySize(), 2);
+    InternetClient::pushOutcomingCommandToAll(new InternetSenderCommandWS(WS_SET_CHAT_MESSAGE_ID));
+    InternetClient::pushOutcomingCommandToAll(new InternetSenderCommandWS(WS_SET_CHAT_MESSAGE_ID, 'X'));
+    EXPECT_EQ(x->getOutgoingCount(), 2);
+    EXPECT_EQ(o->getOutgoingCount(), 1);
+    EXPECT_TRUE(InternetClient::areAllStopped());
+    ASSERT_TRUE(x->start());
+    EXPECT_FALSE(InternetClient::areAllStopped());
+    x->disable();
+    EXPECT_EQ(InternetClient::getRegistrySize(), 1);
+    EXPECT_TRUE(InternetClient::areAllStopped());
+}

@@ -185,8 +185,10 @@ void GraphicOptionsMenuPlayer::constructServerItems(const ot::RefPtr<game::GameE
         return;
     const bool server = info->isServer() != FALSE;
     setTextureIndex(server ? TEXTURE_INTERNET_SERVER : TEXTURE_INTERNET);
-    auto* serverName = new GraphicMenuItemText(161, 200, 187, 23, game::GameConfig::getLocalServerName(), 1, 0,
-                                               ITEM_SERVER_NAME, server, this);
+    // Host names are shown in capitals: the font has no small letters.
+    auto* serverName = new GraphicMenuItemText(161, 200, 187, 23,
+                                               ot::StringUtils::toUpperCase(game::GameConfig::getLocalServerName()), 1,
+                                               0, ITEM_SERVER_NAME, server, this);
     serverName->setCentered(true);
     serverName->layoutText();
     addItem(serverName);
@@ -236,9 +238,10 @@ void GraphicOptionsMenuPlayer::changeFace(const ot::RefPtr<Face>& face, INT dInd
 
 String GraphicOptionsMenuPlayer::addressText()
 {
-    if (gameEngineInfo->getPort() == game::GameConfig::getServerPortDefault())
-        return gameEngineInfo->getAddress();
-    return gameEngineInfo->getServerURL();
+    const String text = gameEngineInfo->getPort() == game::GameConfig::getServerPortDefault()
+                            ? gameEngineInfo->getAddress()
+                            : gameEngineInfo->getServerURL();
+    return ot::StringUtils::toUpperCase(text);
 }
 
 // ---- showing ------------------------------------------------------------------------------------

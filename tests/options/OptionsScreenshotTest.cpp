@@ -1,7 +1,12 @@
 #include "OptionsFixture.h"
 
 #include "game/GameConfig.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicExtensionMenu.h"
 #include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicSelectorMoves.h"
+#include "graphics/GraphicSelectorReplayMenu.h"
+#include "graphics/GraphicSelectorSavesMenu.h"
 #include "graphics/GraphicObject.h"
 
 #include <set>
@@ -57,8 +62,21 @@ TEST_F(OptionsScreenshotTest, ThePlayerTabAndThePickerAreDrawnOverTheirBackgroun
     if (!gfxContext->ready() || !gfxContext->hasTexture(13) || !gfxContext->hasTexture(15) ||
         !gfxContext->hasTexture(21))
         GTEST_SKIP() << "the game folder's pictures are not generated";
+    // The screens in the order of the start-up, which is the drawing order,
+    // then the start layout and the options screen over the board and panel.
+    options = nullptr;
+    GraphicOptionsMenu::releaseInstance();
+    graphics::GraphicSelectorSavesMenu::getInstance(true);
+    graphics::GraphicSelectorSavesMenu::getInstance(false);
+    graphics::GraphicSelectorReplayMenu::getInstance();
+    graphics::GraphicSelectorMoves::getInstance();
+    options = GraphicOptionsMenu::getInstance();
     RefPtr<graphics::GraphicMainMenu> menu = graphics::GraphicMainMenu::getInstance();
+    graphics::GraphicBoard::getInstance();
+    graphics::GraphicExtensionMenu::getInstance();
     menu->openMenu(0);
+    menu->openMenu(14);
+    menu->openMenu(10);
     if (!menu->openMenu(GraphicOptionsMenu::MENU_ID))
         open();
     // Each drawn frame moves the button and face animations on.
@@ -87,6 +105,24 @@ TEST_F(OptionsScreenshotTest, ThePlayerTabAndThePickerAreDrawnOverTheirBackgroun
     gfxContext->save(shot, "options-game.png");
     EXPECT_GT(colours(shot, {129, 102, 438, 298}), 40u) << "no game-type picture";
     EXPECT_GT(brightPixels(shot, {611, 96, 154, 99}, 140), 60) << "no game-type rows";
+    SDL_FreeSurface(shot);
+
+    // A network opponent served here: the computer's name in place of the
+    // address, the switch on.
+    players["FRIEND"]->setServer(TRUE);
+    click(options.get(), GraphicOptionsMenu::ITEM_CANCEL);
+    if (!menu->openMenu(GraphicOptionsMenu::MENU_ID))
+        open();
+    click(options.get(), GraphicOptionsMenu::ITEM_PLAYER_X);
+    click(picker('X'), GraphicSelectorEnginesMenu::ITEM_INTERNET);
+    clickRow(list('X', game::INTERNET), "FRIEND");
+    for (int i = 0; i < 3; ++i)
+        SDL_FreeSurface(frame());
+    shot = frame();
+    gfxContext->save(shot, "options-network.png");
+    EXPECT_EQ(tab('X')->getTextureIndex(), 17);
+    EXPECT_GT(brightPixels(shot, {163, 202, 184, 20}, 140), 15) << "no server name";
+    EXPECT_GT(brightPixels(shot, {272, 288, 79, 24}, 100), 20) << "no switch";
     SDL_FreeSurface(shot);
 }
 

@@ -5,6 +5,7 @@
 #include "game/ResourceBundle.h"
 #include "graphics/Face.h"
 #include "ot/AutoLock.h"
+#include "ot/StringUtils.h"
 #include "graphics/GraphicMenuItemInput.h"
 #include "graphics/GraphicMenuItemRadioButton.h"
 #include "graphics/GraphicMenuItemText.h"
@@ -65,7 +66,7 @@ TEST_F(PlayerTabTest, ItemsAndBackgroundFollowTheSortOfThePlayer)
         EXPECT_EQ(textOf(item(tab('X'), P::ITEM_RATING)), players[c.player]->getRatingAsString());
     }
     // What the network player shows: the address to call and the peer.
-    EXPECT_EQ(input(P::ITEM_ADDRESS)->getText(), "example.org:9050");
+    EXPECT_EQ(input(P::ITEM_ADDRESS)->getText(), "EXAMPLE.ORG:9050");
     EXPECT_TRUE(input(P::ITEM_ADDRESS)->isVisible());
     EXPECT_FALSE(item(tab('X'), P::ITEM_SERVER_NAME)->isVisible());
     EXPECT_EQ(textOf(item(tab('X'), P::ITEM_OPPONENT)), "FAR AWAY");
@@ -91,7 +92,8 @@ TEST_F(PlayerTabTest, TheServerSwitchChoosesWhichSideCalls)
     EXPECT_EQ(tab('X')->getTextureIndex(), 17);
     EXPECT_TRUE(item(tab('X'), P::ITEM_SERVER_NAME)->isVisible());
     EXPECT_FALSE(item(tab('X'), P::ITEM_ADDRESS)->isVisible());
-    EXPECT_EQ(textOf(item(tab('X'), P::ITEM_SERVER_NAME)), game::GameConfig::getLocalServerName());
+    EXPECT_EQ(textOf(item(tab('X'), P::ITEM_SERVER_NAME)),
+              ot::StringUtils::toUpperCase(game::GameConfig::getLocalServerName()));
     EXPECT_TRUE(itemAs<graphics::GraphicMenuItemRadioButton>(tab('X'), P::ITEM_SERVER_SWITCH)->isOn());
 
     const int before = queued();
@@ -113,8 +115,8 @@ TEST_F(PlayerTabTest, TheAddressTakesTheDefaultPortAndKeepsTheOldOneOnBadInput)
         const char* typed;
         const char* shown;
         int port;
-    } cases[] = {{"other.net", "other.net", 9010}, {"other.net:80", "other.net", 9010},
-                 {"third.net:9999", "third.net:9999", 9999}};
+    } cases[] = {{"other.net", "OTHER.NET", 9010}, {"other.net:80", "OTHER.NET", 9010},
+                 {"third.net:9999", "THIRD.NET:9999", 9999}};
     RefPtr<GameEngineInfo> copy = tab('X')->getGameEngineInfo();
     for (const Case& c : cases) {
         input(P::ITEM_ADDRESS)->setText(c.typed);

@@ -64,6 +64,10 @@ GraphicSetupMenu::GraphicSetupMenu() : GraphicMenu(3, 115, 41, 467, 466)
 
 GraphicSetupMenu::~GraphicSetupMenu() = default;
 
+ot::RefPtr<GraphicSetupMenuSub> GraphicSetupMenu::getNetworkPanel() { return networkPanel; }
+ot::RefPtr<GraphicSetupMenuSub> GraphicSetupMenu::getDisplayPanel() { return displayPanel; }
+ot::RefPtr<GraphicSelectorSetupFSRes> GraphicSetupMenu::getResolutionList() { return resolutionList; }
+
 void GraphicSetupMenu::setVisible(bool b)
 {
     resolutionList->setVisible(b);

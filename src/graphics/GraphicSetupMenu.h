@@ -20,9 +20,9 @@ public:
 
     ~GraphicSetupMenu() override;
 
-    ot::RefPtr<GraphicSetupMenuSub> getNetworkPanel() { return networkPanel; }
-    ot::RefPtr<GraphicSetupMenuSub> getDisplayPanel() { return displayPanel; }
-    ot::RefPtr<GraphicSelectorSetupFSRes> getResolutionList() { return resolutionList; }
+    ot::RefPtr<GraphicSetupMenuSub> getNetworkPanel();
+    ot::RefPtr<GraphicSetupMenuSub> getDisplayPanel();
+    ot::RefPtr<GraphicSelectorSetupFSRes> getResolutionList();
 
     void onClick(int dId) override;
     void onEnter(int dId) override;

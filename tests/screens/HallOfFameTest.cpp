@@ -27,6 +27,11 @@ protected:
         ScreenFixture::SetUp();
         if (IsSkipped())
             return;
+        showStartLayout();
+        hof = GraphicHallOfFame::getInstance();
+    }
+    void prepare() override
+    {
         // Best first, as the catalogue keeps its rating order: position p is
         // the player with the p-th lowest rating.
         static const char* const names[] = {"ANNA", "LYNX", "BASIC 4", "PATTERN", "OLAF",
@@ -39,13 +44,10 @@ protected:
             game::GameConfig::addGameEngineInfo(p);
             players.push_back(p);
         }
-        buildStartLayout();
-        hof = GraphicHallOfFame::getInstance();
     }
     void TearDown() override
     {
         hof = nullptr;
-        GraphicHallOfFame::releaseInstance();
         players.clear();
         ScreenFixture::TearDown();
     }

@@ -19,7 +19,6 @@ protected:
         ScreenFixture::SetUp();
         if (IsSkipped())
             return;
-        // Built first, as at start-up: it lies under the main menu and the board.
         info = GraphicInfoMenu::getInstance();
         pages = info->getPagesList();
     }
@@ -27,7 +26,6 @@ protected:
     {
         pages = nullptr;
         info = nullptr;
-        GraphicInfoMenu::releaseInstance();
         ScreenFixture::TearDown();
     }
 
@@ -123,7 +121,7 @@ TEST_F(InfoScreenTest, AMissingCaptionKeyLeavesAWorkingRow)
 
 TEST_F(InfoScreenTest, CancelBringsBackTheBoardAndTheStatusPanel)
 {
-    buildStartLayout();
+    showStartLayout();
     if (!menu->openMenu(16))
         GTEST_SKIP() << "the main menu does not open the information screen yet";
     EXPECT_TRUE(info->isVisible());
@@ -144,7 +142,7 @@ TEST_F(InfoScreenTest, CancelBringsBackTheBoardAndTheStatusPanel)
 
 TEST_F(InfoScreenTest, Screenshot)
 {
-    buildStartLayout();
+    showStartLayout();
     // Drawn as the open screen: the centre and right column belong to it.
     graphics::GraphicBoard::getInstance()->setVisible(false);
     graphics::GraphicExtensionMenu::getInstance()->setVisible(false);

@@ -22,6 +22,13 @@
 #include "graphics/GraphicMenuItem.h"
 #include "graphics/GraphicMenuItemButton.h"
 #include "graphics/GraphicObject.h"
+#include "graphics/GraphicHallOfFame.h"
+#include "graphics/GraphicInfoMenu.h"
+#include "graphics/GraphicOptionsMenu.h"
+#include "graphics/GraphicSelectorMoves.h"
+#include "graphics/GraphicSelectorReplayMenu.h"
+#include "graphics/GraphicSelectorSavesMenu.h"
+#include "graphics/GraphicSetupMenu.h"
 #include "graphics/GraphicSysCom.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +87,40 @@ inline int detail(SDL_Surface* s, int x0, int y0, int w, int h)
     return n;
 }
 
+// Every screen in the order of start-up, which is also the order of drawing
+// and of input. The main menu reaches the others by their singletons, so
+// they are built and released together, as the program does.
+inline void buildAllScreens()
+{
+    graphics::GraphicSelectorSavesMenu::getInstance(true);
+    graphics::GraphicSelectorSavesMenu::getInstance(false);
+    graphics::GraphicSelectorReplayMenu::getInstance();
+    graphics::GraphicSelectorMoves::getInstance();
+    graphics::GraphicInfoMenu::getInstance();
+    graphics::GraphicOptionsMenu::getInstance();
+    graphics::GraphicSetupMenu::getInstance();
+    graphics::GraphicMainMenu::getInstance();
+    graphics::GraphicBoard::getInstance();
+    graphics::GraphicExtensionMenu::getInstance();
+    graphics::GraphicHallOfFame::getInstance();
+    graphics::GraphicSysCom::getInstance();
+}
+
+inline void releaseAllScreens()
+{
+    graphics::GraphicSelectorSavesMenu::releaseInstance();
+    graphics::GraphicSelectorReplayMenu::releaseInstance();
+    graphics::GraphicSelectorMoves::releaseInstance();
+    graphics::GraphicInfoMenu::releaseInstance();
+    graphics::GraphicOptionsMenu::releaseInstance();
+    graphics::GraphicSetupMenu::releaseInstance();
+    graphics::GraphicMainMenu::releaseInstance();
+    graphics::GraphicBoard::releaseInstance();
+    graphics::GraphicExtensionMenu::releaseInstance();
+    graphics::GraphicHallOfFame::releaseInstance();
+    graphics::GraphicSysCom::releaseInstance();
+}
+
 class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -90,16 +131,20 @@ protected:
         graphics::GraphicMenuItemButton::initAnimationInfos();
         game::GameConfig::cleanup();
         graphics::GraphicMainMenu::resetRegions();
+        prepare();
+        buildAllScreens();
+        menu = graphics::GraphicMainMenu::getInstance();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
+
+    // Runs before the screens are built.
+    virtual void prepare() {}
 
     void TearDown() override
     {
         game::Referee::releaseInstance();
-        graphics::GraphicMainMenu::releaseInstance();
-        graphics::GraphicBoard::releaseInstance();
-        graphics::GraphicExtensionMenu::releaseInstance();
-        graphics::GraphicSysCom::releaseInstance();
+        menu = nullptr;
+        releaseAllScreens();
         game::GameConfig::cleanup();
         applicationResourceBundle = nullptr;
         graphics::GraphicMenuItemButton::releaseAnimationInfos();
@@ -107,14 +152,7 @@ protected:
     }
 
     // The start layout: main menu, board and status panel shown.
-    void buildStartLayout()
-    {
-        menu = graphics::GraphicMainMenu::getInstance();
-        graphics::GraphicBoard::getInstance();
-        graphics::GraphicExtensionMenu::getInstance();
-        graphics::GraphicSysCom::getInstance();
-        graphics::GraphicMainMenu::showStartMenus();
-    }
+    void showStartLayout() { graphics::GraphicMainMenu::showStartMenus(); }
 
     // A referee (never started) of a game between two catalogue players.
     ot::RefPtr<game::Game> useGame(const ot::RefPtr<game::GameEngineInfo>& x, const ot::RefPtr<game::GameEngineInfo>& o,

@@ -1,4 +1,4 @@
-#include "../gui/GuiTestSupport.h"
+#include "ScreensSupport.h"
 
 #include "game/GameConfig.h"
 #include "game/Properties.h"
@@ -75,6 +75,7 @@ protected:
             new game::ResourceBundle(std::string(VORLANE_GAME_DIR) + "/messages", "en");
         graphics::SetupServerControl::setServer(&server);
         graphics::GraphicMainMenu::resetRegions();
+        screenstest::buildAllScreens();
         setup = GraphicSetupMenu::getInstance();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -82,8 +83,7 @@ protected:
     void TearDown() override
     {
         setup = nullptr;
-        GraphicSetupMenu::releaseInstance();
-        graphics::GraphicMainMenu::releaseInstance();
+        screenstest::releaseAllScreens();
         graphics::GraphicMainMenu::resetRegions();
         graphics::SetupServerControl::setServer(nullptr);
         GameConfig::cleanup();
@@ -300,6 +300,34 @@ TEST_F(SetupScreenTest, ThePanelWithoutTheFullScreenSwitchSaysSo)
     EXPECT_THROW(network()->isFullScreenResolution(), utils::CException);
     EXPECT_TRUE(log.contains("Null itemButtonFullScreen in GraphicSetupMenuSub::isFullScreenResolution()"));
     EXPECT_NO_THROW(display()->isFullScreenResolution());
+}
+
+} // namespace
+
+
+namespace {
+
+class SetupScreenshotTest : public screenstest::ScreenFixture {};
+
+TEST_F(SetupScreenshotTest, TheSwitchesSitBesideTheirLabels)
+{
+    FakeServer server;
+    graphics::SetupServerControl::setServer(&server);
+    ot::RefPtr<GraphicSetupMenu> setup = GraphicSetupMenu::getInstance();
+    showStartLayout();
+    graphics::GraphicBoard::getInstance()->setVisible(false);
+    graphics::GraphicExtensionMenu::getInstance()->setVisible(false);
+    menu->setMenuState(3);
+    setup->setVisible(true);
+    SDL_Surface* shot = screenstest::drawFrame(context);
+    context.save(shot, "setup-screen.png");
+    // The port field and the four switches draw over the picture.
+    EXPECT_GT(screenstest::detail(shot, 353, 134, 192, 28), 20);
+    for (auto at : {std::pair<int, int>{204, 136}, {410, 194}, {410, 286}, {410, 401}})
+        EXPECT_GT(screenstest::detail(shot, at.first, at.second, 100, 22), 20) << at.first << "," << at.second;
+    SDL_FreeSurface(shot);
+    setup = nullptr;
+    graphics::SetupServerControl::setServer(nullptr);
 }
 
 } // namespace

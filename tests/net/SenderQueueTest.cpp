@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/GameEngineInfoInternet.h"
 #include "game/InternetSender.h"
+#include "soap/soapH.h"
 
 using namespace game;
 
@@ -130,4 +132,36 @@ TEST(SenderQueue, ConcurrentPushesAndPopsLoseNothing)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(popped.load() + sender->getIncomingCount(), 2 * perThread);
+}
+
+TEST(NetworkHelpers, TextsBecomeBlocksWithTheirNul)
+{
+    const std::pair<std::string, int> cases[] = {{"", 1}, {"abc", 4}};
+    for (const auto& c : cases) {
+        xsd__base64Binary block;
+        toBinary(c.first, &block);
+        ASSERT_EQ(block.__size, c.second);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(block.__ptr)), c.first);
+        EXPECT_EQ(block.__ptr[c.second - 1], 0);
+        delete[] block.__ptr;
+    }
+}
+
+TEST(NetworkHelpers, AReceivedDescriptionKeepsItsValuesAndBoundsItsTexts)
+{
+    api__GameEngineInfoInternet wire{};
+    std::string longName(5000, 'n');
+    wire.name = longName.data();
+    wire.cSquare = 'O';
+    wire.dRating = 1234;
+    wire.lUniqueId = 8;
+    wire.dAnimPlayModeLose = 3;
+    GameEngineInfoInternet info(&wire);
+    EXPECT_EQ(info.getName().size(), GameEngineInfoInternet::MAX_TEXT_LENGTH);
+    EXPECT_EQ(info.getDescription(), "");
+    EXPECT_EQ(info.getAnimationFile(2), "");
+    EXPECT_EQ(info.getSquare(), 'O');
+    EXPECT_EQ(info.getRating(), 1234);
+    EXPECT_EQ(info.getUniqueId(), 8);
+    EXPECT_EQ(info.getAnimationPlayMode(2), 3);
 }

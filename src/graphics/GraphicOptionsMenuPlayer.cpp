@@ -378,6 +378,12 @@ void GraphicOptionsMenuPlayer::onEnter(int dId)
 void GraphicOptionsMenuPlayer::onBlur(int dId)
 {
     logger().debug(format("onBlur on menu item dId %d", dId));
+    auto* input = dynamic_cast<GraphicMenuItemInput*>(getMenuInfo()->getMenuItem(dId));
+    if (input != nullptr && input->getEditResult() == 1) {
+        // Left with Escape: the edit is given up, not applied.
+        showText(input, input->getSavedText(), true);
+        return;
+    }
     onEnter(dId);
 }
 

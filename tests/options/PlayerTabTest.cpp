@@ -172,6 +172,21 @@ TEST_F(PlayerTabTest, LeavingTheNameInputRenamesThePlayerAndItsRow)
     EXPECT_EQ(players["ANNA"]->getDescription(), "QUICK");
 }
 
+TEST_F(PlayerTabTest, EscapeGivesTheEditUp)
+{
+    open();
+    GraphicMenuItemInput* name = input(P::ITEM_NAME);
+    guitest::click(name->getPosX() + 5, name->getPosY() + 5);
+    guitest::text("X");
+    ASSERT_EQ(name->getText(), "ANNAX");
+    const int before = queued();
+    guitest::key(SDLK_ESCAPE);
+    EXPECT_FALSE(name->isEditing());
+    EXPECT_EQ(name->getText(), "ANNA");
+    EXPECT_EQ(tab('X')->getGameEngineInfo()->getName(), "ANNA");
+    EXPECT_EQ(queued(), before);
+}
+
 TEST_F(PlayerTabTest, FaceButtonsStepRoundTheFacesInBothDirections)
 {
     open();

@@ -7,6 +7,7 @@
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
 #include "game/GameConfig.h"
+#include "game/InternetServer.h"
 #include "game/Properties.h"
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
@@ -23,7 +24,16 @@
 #include "graphics/GraphicMenuItemAnimation.h"
 #include "graphics/GraphicMenuItemButton.h"
 #include "graphics/GraphicMenuItemGameStatus.h"
+#include "graphics/GraphicHallOfFame.h"
+#include "graphics/GraphicInfoMenu.h"
 #include "graphics/GraphicObject.h"
+#include "graphics/GraphicOptionsMenu.h"
+#include "graphics/GraphicSelectorSetupFSRes.h"
+#include "graphics/GraphicSetupMenu.h"
+#include "graphics/GraphicSetupMenuSub.h"
+#include "graphics/GraphicSelectorMoves.h"
+#include "graphics/GraphicSelectorReplayMenu.h"
+#include "graphics/GraphicSelectorSavesMenu.h"
 #include "graphics/GraphicSysCom.h"
 #include "graphics/PictureAnimationInfo.h"
 #include "graphics/effects/Lens.h"
@@ -51,6 +61,7 @@ struct StartupProgress {
     bool configLoaded = false;
     bool graphicsStarted = false;
     bool screensBuilt = false;
+    bool serverCreated = false;
 };
 StartupProgress progress;
 
@@ -80,6 +91,11 @@ bool isConfigurationLoaded()
     return progress.configLoaded;
 }
 
+bool isInternetServerCreated()
+{
+    return progress.serverCreated;
+}
+
 int InitApplication(void* /*instance*/)
 {
     progress = StartupProgress();
@@ -107,9 +123,17 @@ int InitApplication(void* /*instance*/)
 
     // The screens register as drawables and input targets when built: this
     // order is the drawing order and the order in which input reaches them.
+    graphics::GraphicSelectorSavesMenu::getInstance(true);
+    graphics::GraphicSelectorSavesMenu::getInstance(false);
+    graphics::GraphicSelectorReplayMenu::getInstance();
+    graphics::GraphicSelectorMoves::getInstance();
+    graphics::GraphicInfoMenu::getInstance();
+    graphics::GraphicOptionsMenu::getInstance();
+    graphics::GraphicSetupMenu::getInstance();
     graphics::GraphicMainMenu::getInstance();
     graphics::GraphicBoard::getInstance();
     graphics::GraphicExtensionMenu::getInstance();
+    graphics::GraphicHallOfFame::getInstance();
     graphics::GraphicSysCom::getInstance();
     progress.screensBuilt = true;
 
@@ -117,6 +141,9 @@ int InitApplication(void* /*instance*/)
     graphicCursor->updatePosition();
     pushMouseMotionEvent(graphicCursor->getX(), graphicCursor->getY());
     lensEffect = new graphics::effects::Lens();
+    // A failed bind is reported on the strip; the program goes on without.
+    game::InternetServer::getInstance()->start();
+    progress.serverCreated = true;
 
     currentMenu = new graphics::GraphicMenuImpl(-1);
     ot::RefPtr<graphics::AnimationInfo> intro =
@@ -152,9 +179,23 @@ void CleanupApplication()
     if (progress.graphicsStarted)
         CleanupGraphics();
     stopGomokuGame();
+    // Only a server that start-up made is stopped; none is made here.
+    if (progress.serverCreated) {
+        if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance())
+            server->stop();
+        game::InternetServer::releaseInstance();
+        progress.serverCreated = false;
+    }
     graphics::GraphicMainMenu::releaseInstance();
+    graphics::GraphicSelectorMoves::releaseInstance();
+    graphics::GraphicSelectorSavesMenu::releaseInstance();
+    graphics::GraphicSelectorReplayMenu::releaseInstance();
     graphics::GraphicExtensionMenu::releaseInstance();
     graphics::GraphicSysCom::releaseInstance();
+    graphics::GraphicHallOfFame::releaseInstance();
+    graphics::GraphicSetupMenu::releaseInstance();
+    graphics::GraphicOptionsMenu::releaseInstance();
+    graphics::GraphicInfoMenu::releaseInstance();
     currentMenu = nullptr;
     delete graphicCursor;
     graphicCursor = nullptr;
@@ -186,10 +227,26 @@ void HideAllMenus()
             board->setVisible(false);
         if (auto menu = graphics::GraphicMainMenu::getInstance())
             menu->setVisible(false);
+        if (auto moves = graphics::GraphicSelectorMoves::getInstance())
+            moves->setVisible(false);
+        if (auto load = graphics::GraphicSelectorSavesMenu::getInstance(true))
+            load->setVisible(false);
+        if (auto save = graphics::GraphicSelectorSavesMenu::getInstance(false))
+            save->setVisible(false);
         if (auto panel = graphics::GraphicExtensionMenu::getInstance())
             panel->setVisible(false);
         if (auto strip = graphics::GraphicSysCom::getInstance())
             strip->setVisible(false);
+        if (auto fame = graphics::GraphicHallOfFame::getInstance())
+            fame->setVisible(false);
+        if (auto setup = graphics::GraphicSetupMenu::getInstance())
+            setup->setVisible(false);
+        if (auto options = graphics::GraphicOptionsMenu::getInstance())
+            options->setVisible(false);
+        if (auto info = graphics::GraphicInfoMenu::getInstance())
+            info->setVisible(false);
+        if (auto replay = graphics::GraphicSelectorReplayMenu::getInstance())
+            replay->setVisible(false);
         if (currentMenu)
             currentMenu->setVisible(false);
     } catch (...) {

@@ -89,6 +89,8 @@ void HideAllMenus();
 // True once the configuration (settings, game types, catalogue) was loaded
 // completely; only then does shutdown write it back.
 bool isConfigurationLoaded();
+// True from the start of the network server at start-up to its release.
+bool isInternetServerCreated();
 
 // ---- event loop and services -----------------------------------------------
 void runEventLoop();

@@ -3,13 +3,18 @@
 #include "vorlane.h"
 
 #include "game/Game.h"
+#include "game/GameEngineInfoDownloader.h"
 #include "game/Referee.h"
 #include "gfx.h"
 #include "graphics/GraphicBoard.h"
 #include "graphics/GraphicCursor.h"
 #include "graphics/GraphicExtensionMenu.h"
 #include "graphics/GraphicFont.h"
+#include "graphics/GraphicHallOfFame.h"
 #include "graphics/GraphicObject.h"
+#include "graphics/GraphicSelectorMoves.h"
+#include "graphics/GraphicSelectorReplayMenu.h"
+#include "graphics/GraphicSelectorSavesMenu.h"
 #include "graphics/GraphicSysCom.h"
 #include "graphics/effects/Effect.h"
 #include "utils/utils.h"
@@ -57,6 +62,8 @@ void checkGameTime(const ot::RefPtr<game::Referee>& referee)
 
 void updateGameAndScreens()
 {
+    if (auto moves = graphics::GraphicSelectorMoves::getInstance())
+        moves->update();
     ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
     if (referee) {
         referee->executeCommands();
@@ -65,6 +72,9 @@ void updateGameAndScreens()
     graphics::GraphicBoard::executeCommandsOfAllBoards();
     if (auto strip = graphics::GraphicSysCom::getInstance())
         strip->update();
+    if (auto fame = graphics::GraphicHallOfFame::getInstance())
+        fame->update();
+    game::GameEngineInfoDownloader::executeAllCommands();
     if (auto panel = graphics::GraphicExtensionMenu::getInstance()) {
         panel->update();
         if (referee) {
@@ -78,6 +88,8 @@ void updateGameAndScreens()
             }
         }
     }
+    if (auto replay = graphics::GraphicSelectorReplayMenu::getInstance())
+        replay->updateReplay();
 }
 
 void drawFPS()
@@ -131,4 +143,11 @@ void updateBoardSquares()
 {
     if (auto board = graphics::GraphicBoard::getInstance())
         board->updateSquares();
+    for (bool bLoad : {true, false})
+        if (auto saves = graphics::GraphicSelectorSavesMenu::getInstance(bLoad))
+            if (auto board = saves->getBoard())
+                board->updateSquares();
+    if (auto replay = graphics::GraphicSelectorReplayMenu::getInstance())
+        if (auto board = replay->getBoard())
+            board->updateSquares();
 }

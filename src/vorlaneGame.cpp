@@ -5,6 +5,7 @@
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
 #include "game/Game.h"
+#include "game/InternetServer.h"
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
 #include "game/XMLGameState.h"
@@ -98,6 +99,13 @@ void startDefaultGame()
 void stopGomokuGame()
 {
     try {
+        if (isInternetServerCreated()) {
+            if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance()) {
+                rootLog().debug("stopGomokuGame(), internetServer reset");
+                server->reset();
+                rootLog().debug("stopGomokuGame(), internetServer reseted");
+            }
+        }
         ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
         if (referee) {
             rootLog().debug("stopGomokuGame(), referee stop");

@@ -4,8 +4,11 @@
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
+#include "engines/RemoteEngine.h"
 #include "game/Board.h"
 #include "game/Game.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
@@ -45,13 +48,24 @@ InternalPlayer::InternalPlayer(Referee* aReferee, engines::AbstractEngine* anEng
 
 InternalPlayer::~InternalPlayer() = default;
 
-// A network opponent would start its connection here; no engine of this
-// build is one, so only the remote check remains.
+namespace {
+
+// The engine as a network opponent, or null for every other engine.
+engines::RemoteEngine* remoteOf(engines::AbstractEngine* engine)
+{
+    if (!engine || !engine->isRemote())
+        return nullptr;
+    return dynamic_cast<engines::RemoteEngine*>(engine);
+}
+
+} // namespace
+
 void InternalPlayer::init()
 {
     try {
-        if (!engine || !engine->isRemote())
-            return;
+        engines::RemoteEngine* remote = remoteOf(engine);
+        if (remote && remote->startSender(square))
+            post(remote->isClient() ? "game.waitingforserver" : "game.waitingforclient");
     } catch (...) {
         logger().error("Caught uknown exception in InternalPlayer::init()");
         throw;
@@ -60,9 +74,43 @@ void InternalPlayer::init()
 
 void InternalPlayer::beforeGame()
 {
-    if (!engine || !engine->isRemote())
+    engines::RemoteEngine* remote = remoteOf(engine);
+    if (!remote)
         return;
-    // The start-of-game handshake belongs to the network opponent's engine.
+    try {
+        ot::RefPtr<GameInfo> info = game->getGameInfo();
+        INT gameType = info ? static_cast<INT>(info->getType()) : -1;
+        LONG gameId = game->getGameId();
+        char local = getOpponentSquare(square);
+        ot::RefPtr<GameEngineInfo> localInfo = game->getGameEngineInfo(local);
+        remote->beforeGame(localInfo ? localInfo->getUniqueId() : -1, local, &gameType, &gameId);
+        if (gameId != -1 && game->getGameId() == -1) {
+            if (!info || gameType != info->getType()) {
+                ot::RefPtr<GameInfo> imposed = GameConfig::getGameInfo(gameType);
+                if (imposed) {
+                    game->setGameInfo(imposed);
+                    graphics::GraphicSysCom::postMessage(
+                        format(ResourceBundle::getMessage("game.opponentchangedtype").c_str(), imposed->getName().c_str()));
+                }
+                RefereeScreenCommand* c = new RefereeScreenCommand(GAME_TYPE);
+                c->setGameType(gameType);
+                referee->addCommand(c);
+            }
+            game->setGameId(gameId);
+        }
+        bBeforeGameDone = true;
+    } catch (engines::EngineException& e) {
+        logger().debug(format("EngineException in InternalPlayer::beforeGame(), reason: %s", e.toString().c_str()));
+        if (referee->isLoopback(true))
+            logger().debug(format("Loopback in InternalPlayer::beforeGame(), reason: %s", e.toString().c_str()));
+        else
+            logger().error(format("No loopback in InternalPlayer::beforeGame(), but engineException, reason: %s",
+                                  e.toString().c_str()));
+        throw;
+    } catch (...) {
+        logger().error("Caught uknown exception in InternalPlayer::beforeGame()");
+        throw;
+    }
 }
 
 void InternalPlayer::setStopped(bool bStopped)
@@ -102,6 +150,13 @@ bool InternalPlayer::play()
         if (!remote) {
             position = engine->move(squares.get(), square, game->getRemainingTime(square));
             duration = game->stopMoveClock(square);
+        } else if (engines::RemoteEngine* remoteEngine = remoteOf(engine)) {
+            LONG remoteDuration = -1;
+            char local = getOpponentSquare(square);
+            position = remoteEngine->moveRemote(boardCopy, square, game->getLastMoveIndex(),
+                                                game->getLastMoveDuration(local), &remoteDuration);
+            duration = remoteDuration;
+            game->stopMoveClock(square);
         } else {
             logger().error("Error in InternalPlayer::play(), NULL remote engine");
             game->stopMoveClock(square);
@@ -181,9 +236,21 @@ bool InternalPlayer::play()
     }
 }
 
-long InternalPlayer::afterGame(bool /*bFinishedOnTime*/)
+long InternalPlayer::afterGame(bool bFinishedOnTime)
 {
     // Only a network opponent is told the end of the game.
+    if (engines::RemoteEngine* remote = remoteOf(engine)) {
+        char local = getOpponentSquare(square);
+        INT position = bFinishedOnTime ? -3 : game->getLastMoveIndex();
+        LONG duration;
+        if (remote->isClient()) {
+            duration = bFinishedOnTime ? -1 : game->getCurrentMoveDuration(local);
+        } else {
+            ot::RefPtr<GameInfo> info = game->getGameInfo();
+            duration = bFinishedOnTime && info ? info->getTimeLimit() - game->getSpentTime(local) : -1;
+        }
+        remote->afterGame(board->getData(), square, position, duration);
+    }
     return game->stopMoveClock(square);
 }
 

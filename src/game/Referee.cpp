@@ -4,12 +4,14 @@
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
+#include "engines/RemoteEngine.h"
 #include "game/Board.h"
 #include "game/Game.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/InternalPlayer.h"
+#include "game/InternetServer.h"
 #include "game/Move.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
@@ -400,8 +402,17 @@ bool Referee::checkStoppedInternetPlayer(bool bShowMessage)
         engines::AbstractEngine* engine = g->getEngine(side);
         if (!engine || !engine->isRemote())
             continue;
-        // No network opponent engine exists yet whose sender could stop.
-        (void)bShowMessage;
+        auto* remote = dynamic_cast<engines::RemoteEngine*>(engine);
+        if (!remote || !remote->isSenderStopped())
+            continue;
+        result = true;
+        logger().debug(format("checkStoppedInternetPlayer(), remote engine %c's sender is stopped, but the game is running",
+                              side));
+        if (bShowMessage) {
+            RefereeScreenCommand* c = new RefereeScreenCommand(SENDER_STOPPED, side);
+            c->setSenderStopped(true);
+            addCommand(c);
+        }
     }
     return result;
 }
@@ -415,9 +426,18 @@ bool Referee::isLoopback(bool bShowMessage)
         ot::RefPtr<GameEngineInfo> info = g->getGameEngineInfo(side);
         if (!info || info->getSort() != 2 || info->isServer())
             continue;
-        // The loop back needs this program's own game server running on the
-        // description's port; that server does not exist in this build.
-        (void)bShowMessage;
+        ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
+        if (!server || server->isStopped() || server->getPort() != info->getPort())
+            continue;
+        std::string address = info->getAddress();
+        std::string upper;
+        for (char c : address)
+            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (upper != "LOCALHOST" && address != "127.0.0.1")
+            continue;
+        if (bShowMessage)
+            graphics::GraphicSysCom::postMessage(message("game.loopback"), 1);
+        return true;
     }
     return false;
 }
@@ -495,6 +515,10 @@ void Referee::run()
             game->checkGameStatus();
             if (!game->isFinished()) {
                 turnChecks();
+                // A network opponent that moves first has no local move to
+                // report before its own.
+                if (auto* remote = dynamic_cast<engines::RemoteEngine*>(game->getPlayingEngine()))
+                    remote->setFirstMove(true);
                 if (bShowGame)
                     graphics::GraphicSysCom::postMessage(message("game.started"));
                 for (;;) {

@@ -1,6 +1,9 @@
 #include "graphics/GraphicExtensionMenu.h"
 
+#include "engines/RemoteEngine.h"
+#include "game/Game.h"
 #include "game/GameEngineInfo.h"
+#include "game/Referee.h"
 #include "gfx.h"
 #include "graphics/Animation.h"
 #include "graphics/EventObject.h"
@@ -146,10 +149,48 @@ GraphicMenuItem* GraphicExtensionMenu::createSenderStoppedItem(char cSquare)
 
 // ---- updates ---------------------------------------------------------------------------------
 
+GraphicMenuItem* GraphicExtensionMenu::createConnectionItem(char cSquare, int dState, bool bServer)
+{
+    ot::AutoLock lock(static_cast<const ot::SynchronizedObject&>(*this));
+    if (dState != 0 && dState != 1)
+        return nullptr;
+    std::string file = std::string("gfx/menu_items/") + (dState == 0 ? "online" : "offline") +
+                       (bServer ? "Server" : "Client") + (cSquare == 'X' ? "X" : "O") + ".flc";
+    ot::RefPtr<AnimationInfo> info = flic(file.c_str(), 156, 16);
+    auto* item = new GraphicMenuItemAnimation(610, cSquare == 'X' ? 102 : 430, 156, 16, 0, cSquare == 'X' ? 1 : 2,
+                                              false, this, info, info);
+    item->setVisible(true);
+    return item;
+}
+
+// Once a frame: the connection strip of each side played by a network
+// opponent, rebuilt only when its state changes.
 void GraphicExtensionMenu::update()
 {
-    // Connection strips belong to network opponents, which this build does
-    // not have; the panel has nothing to refresh per frame.
+    ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
+    if (!referee)
+        return;
+    ot::RefPtr<game::Game> g = referee->getGame();
+    if (!g)
+        return;
+    for (char side : {'X', 'O'}) {
+        engines::AbstractEngine* engine = side == 'X' ? g->getEngineX() : g->getEngineO();
+        if (!engine || !engine->isRemote())
+            continue;
+        auto* remote = dynamic_cast<engines::RemoteEngine*>(engine);
+        if (!remote)
+            continue;
+        int state = remote->isConnected() ? 1 : 2;
+        int& shown = side == 'X' ? connectionStateX : connectionStateO;
+        if (shown != -1 && shown == state)
+            continue;
+        GraphicMenuInfo* info = getMenuInfo();
+        while (info->getMenuItem(side == 'X' ? 1 : 2))
+            info->removeMenuItem(side == 'X' ? 1 : 2);
+        if (GraphicMenuItem* item = createConnectionItem(side, state == 1 ? 0 : 1, !remote->isClient()))
+            info->addMenuItem(item);
+        shown = state;
+    }
 }
 
 GraphicMenuItemGameStatus* GraphicExtensionMenu::getGameStatusItem(char cSquare)

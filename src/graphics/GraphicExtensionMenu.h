@@ -49,6 +49,7 @@ public:
     GraphicMenuItem* createPauseItem(char cSquare);
     GraphicMenuItem* createLowRatingItem(char cSquare);
     GraphicMenuItem* createSenderStoppedItem(char cSquare);
+    GraphicMenuItem* createConnectionItem(char cSquare, int dState, bool bServer);
 
 protected:
     GraphicExtensionMenu();

@@ -11,8 +11,17 @@
 #include "graphics/EventObject.h"
 #include "graphics/GraphicBoard.h"
 #include "graphics/GraphicExtensionMenu.h"
+#include "graphics/GraphicHallOfFame.h"
+#include "graphics/GraphicInfoMenu.h"
 #include "graphics/GraphicMenuInfo.h"
+#include "graphics/GraphicOptionsMenu.h"
+#include "graphics/GraphicSelectorSetupFSRes.h"
+#include "graphics/GraphicSetupMenu.h"
+#include "graphics/GraphicSetupMenuSub.h"
 #include "graphics/GraphicMenuItemButton.h"
+#include "graphics/GraphicSelectorMoves.h"
+#include "graphics/GraphicSelectorReplayMenu.h"
+#include "graphics/GraphicSelectorSavesMenu.h"
 #include "graphics/GraphicSysCom.h"
 #include "graphics/effects/Lens.h"
 #include "ot/io/File.h"
@@ -51,8 +60,16 @@ GraphicMenu* screenOf(int dMenu)
 {
     switch (dMenu) {
     case 0: return GraphicMainMenu::getInstance().get();
+    case 1: return GraphicOptionsMenu::getInstance().get();
+    case 3: return GraphicSetupMenu::getInstance().get();
+    case 13: return GraphicHallOfFame::getInstance().get();
+    case 16: return GraphicInfoMenu::getInstance().get();
+    case 6: return GraphicSelectorMoves::getInstance().get();
+    case 8: return GraphicSelectorSavesMenu::getInstance(true).get();
+    case 9: return GraphicSelectorSavesMenu::getInstance(false).get();
     case 10: return GraphicExtensionMenu::getInstance().get();
     case 14: return GraphicBoard::getInstance().get();
+    case 20: return GraphicSelectorReplayMenu::getInstance().get();
     default: return nullptr;
     }
 }

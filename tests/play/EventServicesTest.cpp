@@ -12,6 +12,11 @@
 #include "graphics/GraphicMenuImpl.h"
 #include "graphics/GraphicMenuInfo.h"
 #include "graphics/GraphicMenuItemAnimation.h"
+#include "graphics/GraphicBoard.h"
+#include "graphics/GraphicExtensionMenu.h"
+#include "graphics/GraphicHallOfFame.h"
+#include "graphics/GraphicSelectorMoves.h"
+#include "graphics/GraphicSelectorReplayMenu.h"
 #include "graphics/GraphicSysCom.h"
 #include "ot/Thread.h"
 #include "vorlane.h"
@@ -297,7 +302,13 @@ TEST_F(EventServicesTest, TimedGameEndsInTheFrameWhenTheSideToMoveRunsOutOfTime)
         EXPECT_TRUE(referee->stopWithin(5000));
         game::Referee::releaseInstance();
     }
+    // The frame reaches every screen through its singleton; drop them all.
+    graphics::GraphicSelectorMoves::releaseInstance();
+    graphics::GraphicSelectorReplayMenu::releaseInstance();
+    graphics::GraphicHallOfFame::releaseInstance();
+    graphics::GraphicExtensionMenu::releaseInstance();
     graphics::GraphicSysCom::releaseInstance();
+    graphics::GraphicBoard::releaseInstance();
     game::RefereeScreenCommand::setExecutionRecorder(nullptr);
     gfx::setBltRecorder(nullptr);
     win32::resetTime();

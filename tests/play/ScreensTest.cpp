@@ -12,6 +12,15 @@
 #include "graphics/GraphicMenuInfo.h"
 #include "graphics/GraphicMenuItem.h"
 #include "graphics/GraphicMenuItemGameStatus.h"
+#include "graphics/GraphicHallOfFame.h"
+#include "graphics/GraphicInfoMenu.h"
+#include "graphics/GraphicOptionsMenu.h"
+#include "graphics/GraphicSelectorReplayMenu.h"
+#include "graphics/GraphicSelectorSetupFSRes.h"
+#include "graphics/GraphicSetupMenu.h"
+#include "graphics/GraphicSetupMenuSub.h"
+#include "graphics/GraphicSelectorMoves.h"
+#include "graphics/GraphicSelectorSavesMenu.h"
 #include "graphics/GraphicSysCom.h"
 #include "graphics/GraphicSysComMessage.h"
 #include "vorlane.h"
@@ -60,6 +69,13 @@ protected:
         panel = nullptr;
         strip = nullptr;
         GraphicMainMenu::releaseInstance();
+        graphics::GraphicSelectorMoves::releaseInstance();
+        graphics::GraphicSelectorSavesMenu::releaseInstance();
+        graphics::GraphicOptionsMenu::releaseInstance();
+        graphics::GraphicSetupMenu::releaseInstance();
+        graphics::GraphicHallOfFame::releaseInstance();
+        graphics::GraphicInfoMenu::releaseInstance();
+        graphics::GraphicSelectorReplayMenu::releaseInstance();
         graphics::GraphicExtensionMenu::releaseInstance();
         graphics::GraphicSysCom::releaseInstance();
         graphics::GraphicBoard::releaseInstance();
@@ -108,20 +124,47 @@ TEST_F(ScreensTest, StartLayoutShowsMenuBoardAndPanelInTheirRegions)
     EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(0), 0);
     EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(1), 14);
     EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(2), 10);
-    // Screens this build does not have cannot be opened; the layout stays.
-    EXPECT_EQ(menu->openMenu(1), 0);
+    // Options cover the centre and the right column; closing them brings the
+    // board and the status panel back and the main menu takes input again.
+    EXPECT_EQ(menu->openMenu(1), 1);
+    EXPECT_FALSE(board->isVisible());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(menu->getMenuState(), 3);
+    EXPECT_EQ(menu->closeMenu(1), 1);
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(menu->getMenuState(), 0);
     EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(1), 14);
+    EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(2), 10);
     // The status button while the panel is visible changes nothing.
     menu->onClick(7);
     EXPECT_TRUE(panel->isVisible());
 }
 
-TEST_F(ScreensTest, ButtonsOfMissingScreensAreDisabled)
+TEST_F(ScreensTest, ScreenButtonsOpenTheirScreensAndClosingBringsTheLayoutBack)
 {
     GraphicMainMenu::showStartMenus();
-    for (int id : {4, 9, 10, 11, 5, 6, 8, 17})
-        EXPECT_FALSE(item(id)->isEnabled()) << id;
-    for (int id : {1, 7, 15, 16, 18})
+    // The move history replaces the status panel in the right column.
+    menu->onClick(9);
+    auto moves = graphics::GraphicSelectorMoves::getInstance();
+    EXPECT_TRUE(moves->isVisible());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(2), 6);
+    // The load screen covers centre and right and freezes the main menu.
+    menu->onClick(10);
+    auto load = graphics::GraphicSelectorSavesMenu::getInstance(true);
+    EXPECT_TRUE(load->isVisible());
+    EXPECT_FALSE(board->isVisible());
+    EXPECT_EQ(menu->getMenuState(), 3);
+    // Closing it brings back what it covered: the board and the history.
+    EXPECT_EQ(menu->closeMenu(8), 1);
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_TRUE(moves->isVisible());
+    EXPECT_EQ(menu->getMenuState(), 0);
+    menu->onClick(7);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(moves->isVisible());
+    for (int id : {1, 7, 9, 10, 11, 4, 15, 16, 18})
         EXPECT_TRUE(item(id)->isEnabled()) << id;
 }
 

@@ -100,18 +100,18 @@ void InternetServer::disable() {}
 INT InternetServer::getPort()
 {
     ot::AutoLock lock(*this);
-    return port;
+    return port.load();
 }
 
 void InternetServer::setPort(INT dPort)
 {
     ot::AutoLock lock(*this);
-    if (dPort == port)
+    if (dPort == port.load())
         return;
     const bool running = !isStopped();
     if (running)
         stop();
-    port = dPort;
+    port.store(dPort);
     if (running)
         start();
 }
@@ -147,7 +147,7 @@ BOOL InternetServer::bind()
         if (masterSocket >= 0)
             return 1;
     }
-    const INT dPort = getPort();
+    const INT dPort = port.load();
     String address;
     {
         std::lock_guard<std::mutex> lock(instanceMutex());

@@ -52,7 +52,9 @@ private:
 
     std::unique_ptr<struct soap> context;
     std::atomic<bool> contextReady{false};
-    INT port;
+    // Read by the server thread without the lock, which setPort holds while
+    // it waits for that thread.
+    std::atomic<INT> port;
     LONG lastRequestTime = -1;
     // Guards the listening socket number between the server thread, which
     // opens and closes it, and a stopping thread, which shuts it down.

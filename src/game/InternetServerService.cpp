@@ -253,6 +253,8 @@ int ns__SetClientAnimation(struct soap*, int lGameId, char cSquare, struct api__
     if (!isSide(cSquare))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command = new InternetSenderCommandWS(game::WS_SET_CLIENT_ANIMATION_ID, cSquare);
+    // A whole file per request: one waits per side at most.
+    command->setUnique(1);
     command->setAnimationInfoInternet(new graphics::AnimationInfoInternet(animation));
     if (server->pushIncomingCommand(command))
         *dResult = 0;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/GameConfig.h"
 #include "game/GameEngineInfoInternet.h"
 #include "game/InternetServer.h"
 #include "game/WSClientgSoapWrapper.h"
@@ -277,4 +278,54 @@ TEST_F(Service, WrapperTurnsCommandsIntoCallsAndAnswersIntoReplies)
                                          dResult, bSuccess, bEndOfStream));
     EXPECT_EQ(bSuccess, 0);
     wrapper->release();
+}
+
+TEST(ClientWrapper, UsesTheProxyOnlyWithAHost)
+{
+    struct Case {
+        BOOL used;
+        const char* host;
+        bool expected;
+    };
+    const Case cases[] = {{1, "", false}, {0, "proxy.example", false}, {1, "proxy.example", true}};
+    for (const Case& c : cases) {
+        GameConfig::setProxyUsed(c.used);
+        GameConfig::setProxyHost(c.host);
+        GameConfig::setProxyPort(3128);
+        GameConfig::setProxyUsername("user");
+        GameConfig::setProxyPassword("secret");
+        ot::RefPtr<WSClientgSoapWrapper> wrapper = new WSClientgSoapWrapper();
+        wrapper->initialize();
+        EXPECT_EQ(wrapper->isProxySet(), c.expected) << c.host;
+        wrapper->release();
+    }
+    GameConfig::setProxyUsed(0);
+    GameConfig::setProxyHost("");
+}
+
+TEST(ServerThread, ANewPortRestartsTheServerWithoutItsGameCommands)
+{
+    InternetServer::setBindAddress(nettest::LOOPBACK);
+    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
+    const int first = nettest::freePort();
+    server->setPort(first);
+    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(nettest::waitForListening(first));
+    for (INT id : {0, 1, 2, 3})
+        server->pushOutcomingCommand(new InternetSenderCommandWS(id, 'X'));
+    server->pushIncomingCommand(new InternetSenderCommandWS(1, 'X'));
+    server->setPort(first);
+    EXPECT_EQ(server->getOutgoingCount(), 4);
+
+    const int second = nettest::freePort();
+    server->setPort(second);
+    EXPECT_EQ(server->getPort(), second);
+    EXPECT_FALSE(server->isStopped());
+    EXPECT_TRUE(nettest::waitForListening(second));
+    EXPECT_EQ(server->getIncomingCount(), 0);
+    ASSERT_EQ(server->getOutgoingCount(), 1);
+    EXPECT_EQ(server->popOutgoingCommand()->getCommandId(), 3);
+    server->stop();
+    EXPECT_TRUE(server->isStopped());
+    InternetServer::releaseInstance();
 }

@@ -2,24 +2,27 @@
 
 namespace graphics {
 
-// What the setup screen needs of the network server: its port and whether
-// it runs. The server registers an implementation while it exists; without
-// one the screen treats the server as absent.
+// What the setup screen needs of the network server: its port and whether it
+// runs. By default every call goes to the program's game::InternetServer;
+// tests put a stand-in in its place (or none, for a program without server).
 class SetupServerControl {
 public:
     virtual ~SetupServerControl() = default;
 
-    virtual int getPort() = 0;
+    virtual int getPort();
     // Restarts a running server on the new port.
-    virtual void setPort(int dPort) = 0;
-    virtual bool start() = 0;
+    virtual void setPort(int dPort);
+    virtual bool start();
     // Joins the server thread; blocks until it has ended.
-    virtual void stop() = 0;
-    virtual bool isStopped() = 0;
+    virtual void stop();
+    virtual bool isStopped();
 
-    // Main thread only. Not owned; null when there is no server.
+    // Main thread only. The server the setup screen works on, null for none.
     static SetupServerControl* getServer();
+    // Replaces the program's server (not owned; null: no server at all).
     static void setServer(SetupServerControl* server);
+    // Back to the program's own server.
+    static void useInternetServer();
 };
 
 } // namespace graphics

@@ -85,7 +85,7 @@ protected:
         setup = nullptr;
         screenstest::releaseAllScreens();
         graphics::GraphicMainMenu::resetRegions();
-        graphics::SetupServerControl::setServer(nullptr);
+        graphics::SetupServerControl::useInternetServer();
         GameConfig::cleanup();
         applicationProperties = nullptr;
         applicationResourceBundle = nullptr;
@@ -327,7 +327,7 @@ TEST_F(SetupScreenshotTest, TheSwitchesSitBesideTheirLabels)
         EXPECT_GT(screenstest::detail(shot, at.first, at.second, 100, 22), 20) << at.first << "," << at.second;
     SDL_FreeSurface(shot);
     setup = nullptr;
-    graphics::SetupServerControl::setServer(nullptr);
+    graphics::SetupServerControl::useInternetServer();
 }
 
 } // namespace

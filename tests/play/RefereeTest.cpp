@@ -1,6 +1,7 @@
 #include "engines/AbstractEngine.h"
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
+#include "engines/RemoteEngine.h"
 #include "game/Game.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
@@ -72,6 +73,37 @@ public:
     int movesBack = 0;
 };
 
+// A network opponent without a network: its moves come from a script.
+class ScriptedRemote : public engines::RemoteEngine {
+public:
+    ScriptedRemote(std::vector<std::pair<int, long>> script) : RemoteEngine(TRUE, FALSE), script(script.begin(), script.end()) {}
+    BOOL isConnected() override { return TRUE; }
+    BOOL startSender(CHAR) override { return FALSE; }
+    void beforeGame(LONG, CHAR, INT*, LONG*) override {}
+    void afterGame(const char*, CHAR, INT dMovePosition, LONG lMoveDuration) override
+    {
+        reported.emplace_back(dMovePosition, lMoveDuration);
+    }
+    INT moveRemote(ot::RefPtr<game::Board>, CHAR, INT, LONG, LONG* lMoveDuration) override
+    {
+        if (script.empty()) {
+            while (!isStopped())
+                ot::Thread::sleep(2);
+            throw engines::CStopException("ScriptedRemote::moveRemote", "stopped");
+        }
+        auto next = script.front();
+        script.pop_front();
+        *lMoveDuration = next.second;
+        return next.first;
+    }
+    void disableSender() override {}
+    BOOL isSenderStopped() override { return FALSE; }
+    const char* getType() override { return "ScriptedRemote"; }
+
+    std::deque<std::pair<int, long>> script;
+    std::vector<std::pair<int, long>> reported;
+};
+
 // Runs each test in a fresh folder with a small message bundle, so the
 // catalogue written at the end of a game lands there.
 class RefereeTest : public ::testing::Test {
@@ -93,7 +125,9 @@ protected:
                                                    "game.result.win=WINNER %c\n"
                                                    "game.result.draw=DRAW\n"
                                                    "game.result.cancelled=CANCELLED\n"
-                                                   "game.paused.waiting=PAUSE WAITS\n";
+                                                   "game.paused.waiting=PAUSE WAITS\n"
+                                                   "game.opponentsboarddiffers=BOARDS DIFFER\n"
+                                                   "game.result.win.time=WINNER ON TIME %c\n";
         applicationResourceBundle = new game::ResourceBundle("./messages", "en");
         strip = graphics::GraphicSysCom::getInstance();
         RefereeScreenCommand::setExecutionRecorder(&executed);
@@ -259,6 +293,73 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAnswer{"boardDiffersFromLocal", {-2}, false, "WRONG MOVE"},
                       BadAnswer{"tampered", {100}, true, "CHEATED"}),
     [](const ::testing::TestParamInfo<BadAnswer>& i) { return std::string(i.param.name); });
+
+struct RemoteAnswer {
+    const char* name;
+    std::vector<std::pair<int, long>> script;
+    int status;
+    int moves;
+    const char* message;
+};
+
+void PrintTo(const RemoteAnswer& a, std::ostream* os)
+{
+    *os << a.name;
+}
+
+class RemoteAnswerTest : public RefereeTest, public ::testing::WithParamInterface<RemoteAnswer> {};
+
+TEST_P(RemoteAnswerTest, NetworkOpponentsSpecialAnswers)
+{
+    const RemoteAnswer& c = GetParam();
+    auto* remote = new ScriptedRemote(c.script);
+    engineX = new ScriptedEngine({0, 1, 2, -100});
+    engineO = nullptr;
+    g = new game::Game(engineX, player("PLAYER X"), remote,
+                       new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>()));
+    g->setGameInfo(new game::GameInfo(2, "TIME GAME 10S", "", 10000, "", false));
+    g->setStartSquare('X');
+    g->setPlayingSquare('X');
+    referee = new game::Referee(g);
+    game::Referee::setInstance(referee);
+    referee->start();
+    for (int i = 0; i < 400 && g->getStatus() <= game::GAME_STATUS_RUNNING && g->getMovesCount() < c.moves + 1; ++i)
+        ot::Thread::sleep(5);
+    ot::Thread::sleep(20);
+    EXPECT_TRUE(referee->stopWithin(5000));
+    EXPECT_EQ(g->getStatus(), c.status);
+    EXPECT_GE(g->getMovesCount(), c.moves);
+    if (c.message) {
+        EXPECT_TRUE(posted(c.message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RemoteAnswerTest,
+    ::testing::Values(
+        // The peer reports the end on time: the local side wins, no move.
+        RemoteAnswer{"lostOnTime", {{-3, 0}}, game::GAME_STATUS_FINISHED_ON_TIME, 1, "WINNER ON TIME X"},
+        RemoteAnswer{"boardsDiffer", {{-2, 0}}, game::GAME_STATUS_CANCELLED, 1, "BOARDS DIFFER"}),
+    [](const ::testing::TestParamInfo<RemoteAnswer>& i) { return std::string(i.param.name); });
+
+TEST_F(RefereeTest, AMoveWithoutADurationCountsAsNoTime)
+{
+    auto* remote = new ScriptedRemote({{19, -1}});
+    engineX = new ScriptedEngine({0, -100});
+    g = new game::Game(engineX, player("PLAYER X"), remote,
+                       new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>()));
+    g->setGameInfo(new game::GameInfo(0, "NORMAL MODE", "", -1, "", false));
+    g->setStartSquare('X');
+    g->setPlayingSquare('X');
+    referee = new game::Referee(g);
+    game::Referee::setInstance(referee);
+    referee->start();
+    for (int i = 0; i < 400 && g->getMovesCount() < 2; ++i)
+        ot::Thread::sleep(5);
+    ASSERT_EQ(g->getMovesCount(), 2);
+    EXPECT_EQ(g->getMove(1)->getDuration(), 0);
+    EXPECT_TRUE(referee->stopWithin(5000));
+}
 
 TEST_F(RefereeTest, SameDescriptionOnBothSidesIsRefusedExceptInTraining)
 {

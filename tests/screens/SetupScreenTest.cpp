@@ -4,6 +4,7 @@
 #include "game/Properties.h"
 #include "game/ResourceBundle.h"
 #include "graphics/GraphicMainMenu.h"
+#include "graphics/GraphicSquare.h"
 #include "graphics/GraphicMenuInfo.h"
 #include "graphics/GraphicMenuItemButton.h"
 #include "graphics/GraphicMenuItemInput.h"
@@ -261,13 +262,30 @@ TEST_F(SetupScreenTest, CancelForgetsEveryEdit)
     EXPECT_EQ(setup->getResolutionList()->getSelectedResolution(), 3);
 }
 
-TEST_F(SetupScreenTest, TheMoveNumbersSwitchIsStored)
+TEST_F(SetupScreenTest, TheMoveNumbersSwitchRedrawsTheGameOnTheBoard)
 {
-    setup->setVisible(true);
-    radio(display(), 5)->setOn(false);
-    done();
-    EXPECT_FALSE(GameConfig::isShowMoveNumbers());
-    EXPECT_EQ(stored("game.showmovenumbers"), "N");
+    ot::RefPtr<game::Game> g =
+        new game::Game(new screenstest::IdleEngine(), new game::GameEngineInfo(40, 1, "A", "", ot::RefPtr<graphics::Face>()),
+                       new screenstest::IdleEngine(), new game::GameEngineInfo(41, 1, "B", "", ot::RefPtr<graphics::Face>()));
+    g->addMove(9, 9, 'X', 100);
+    g->addMove(9, 10, 'O', 100);
+    g->addMove(10, 10, 'X', 100);
+    ot::RefPtr<game::Referee> referee = new game::Referee(g);
+    ot::RefPtr<graphics::GraphicBoard> board = graphics::GraphicBoard::getInstance();
+    referee->setGraphicBoard(board);
+    game::Referee::setInstance(referee);
+    for (bool on : {false, true}) {
+        setup->setVisible(true);
+        radio(display(), 5)->setOn(on);
+        done();
+        graphics::GraphicBoard::executeCommandsOfAllBoards();
+        EXPECT_EQ(GameConfig::isShowMoveNumbers() != 0, on);
+        EXPECT_EQ(stored("game.showmovenumbers"), on ? "Y" : "N");
+        for (int index : {9 * 19 + 9, 9 * 19 + 10})
+            EXPECT_EQ(board->getSquare(index)->isShowNumber(), on) << index << " " << on;
+        setup->setVisible(false);
+    }
+    game::Referee::releaseInstance();
 }
 
 TEST_F(SetupScreenTest, TheResolutionListHoldsTwentyRowsWithStableIds)

@@ -26,7 +26,7 @@ public:
     static constexpr size_t TEXT_FIELD_SIZE = 1000;
     // A call to a peer that stops answering ends after this long, so a
     // stopped client thread always finishes.
-    static constexpr int CALL_TIMEOUT_SECONDS = 5;
+    static constexpr int CALL_TIMEOUT_SECONDS = 3;
 
     WSClientgSoapWrapper();
     ~WSClientgSoapWrapper() override;

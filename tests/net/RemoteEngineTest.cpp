@@ -12,7 +12,12 @@
 #include "engines/RemoteEngineServer.h"
 #include "game/Board.h"
 #include "game/InternetClient.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
 #include "game/InternetServer.h"
+#include "graphics/Face.h"
+
+#include <memory>
 #include "NetTestSupport.h"
 
 using namespace game;
@@ -202,5 +207,36 @@ TEST(RemoteEngine, ServerStartAdoptsThePeersGameAndAnswersIt)
     }
     server->stop();
     server->reset();
+    InternetServer::releaseInstance();
+}
+
+TEST(RemoteEngine, FactoryBuildsTheOpponentByTheServerFlag)
+{
+    ot::RefPtr<GameEngineInfo> served = new GameEngineInfo(1, 2, "SERVED", "", ot::RefPtr<graphics::Face>());
+    served->setServer(1);
+    ot::RefPtr<GameEngineInfo> called = new GameEngineInfo(1, 2, "CALLED", "", ot::RefPtr<graphics::Face>());
+    called->setServer(0);
+    called->setServerURL("127.0.0.1:9123");
+    GameConfig::addGameEngineInfo(served);
+    GameConfig::addGameEngineInfo(called);
+    {
+        std::unique_ptr<engines::AbstractEngine> server(GameConfig::createGameEngine(served->getUniqueId()));
+        auto* s = dynamic_cast<engines::RemoteEngineServer*>(server.get());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getId(), served->getUniqueId());
+        EXPECT_TRUE(s->isRemote());
+        EXPECT_FALSE(s->isClient());
+
+        std::unique_ptr<engines::AbstractEngine> client(GameConfig::createGameEngine(called->getUniqueId()));
+        auto* c = dynamic_cast<engines::RemoteEngineClient*>(client.get());
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->isClient());
+        ASSERT_TRUE(c->getInternetClient());
+        EXPECT_NE(c->getInternetClient()->getEndpoint().find("127.0.0.1:9123"), std::string::npos);
+        EXPECT_FALSE(c->isConnected());
+    }
+    GameConfig::removeGameEngineInfo(served->getUniqueId());
+    GameConfig::removeGameEngineInfo(called->getUniqueId());
+    EXPECT_EQ(InternetClient::getRegistrySize(), 0);
     InternetServer::releaseInstance();
 }

@@ -73,6 +73,11 @@ ot::RefPtr<GraphicChat> GraphicChat::getInstance(int)
     return instanceRef();
 }
 
+ot::RefPtr<GraphicChat> GraphicChat::getExistingInstance()
+{
+    return instanceRef();
+}
+
 void GraphicChat::releaseInstance()
 {
     ot::RefPtr<GraphicChat> old = instanceRef();

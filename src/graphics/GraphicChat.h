@@ -28,6 +28,8 @@ public:
     static constexpr int MAX_WAITING_PER_SQUARE = 16;
 
     static ot::RefPtr<GraphicChat> getInstance(int dUnused = -1);
+    // The strip when it exists, without creating it.
+    static ot::RefPtr<GraphicChat> getExistingInstance();
     static void releaseInstance();
 
     ~GraphicChat() override;

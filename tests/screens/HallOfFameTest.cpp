@@ -234,6 +234,13 @@ TEST_F(HallOfFameTest, Screenshot)
     menu->setMenuState(3);
     menu->getMenuInfo()->getMenuItem(8)->setChecked(true);
     hof->setVisible(true);
+    // Before the first player: the intro plays in the centre.
+    for (int i = 0; i < 10; ++i)
+        SDL_FreeSurface(drawFrame(context));
+    SDL_Surface* intro = drawFrame(context);
+    context.save(intro, "hall-of-fame-intro.png");
+    EXPECT_GT(detail(intro, 129, 102, 438, 160), 1000) << "the intro shows its title";
+    SDL_FreeSurface(intro);
     hof->update();
     ASSERT_EQ(hof->getCurrentIndex(), 5);
     // A few frames, so that the faces are past their first picture.

@@ -329,3 +329,30 @@ TEST(ServerThread, ANewPortRestartsTheServerWithoutItsGameCommands)
     EXPECT_TRUE(server->isStopped());
     InternetServer::releaseInstance();
 }
+
+TEST(ServerThread, APortInUseEndsTheServerThread)
+{
+    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    InternetServer::setBindAddress(nettest::LOOPBACK);
+    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
+    server->setPort(ntohs(address.sin_port));
+    EXPECT_TRUE(server->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return server->isStopped() != 0; }));
+    EXPECT_FALSE(server->isConnected());
+    server->stop();
+    ::close(holder);
+    // Once the port is free the server starts again.
+    const int port = nettest::freePort();
+    server->setPort(port);
+    EXPECT_TRUE(server->start());
+    EXPECT_TRUE(nettest::waitForListening(port));
+    server->stop();
+    InternetServer::releaseInstance();
+}

@@ -7,11 +7,16 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "graphics/AnimationInfoInternet.h"
+#include "graphics/Face.h"
+#include "graphics/FlicAnimationInfo.h"
 #include "game/GameEngineInfoInternet.h"
 #include "game/InternetServer.h"
 #include "game/WSClientgSoapWrapper.h"
@@ -355,4 +360,47 @@ TEST(ServerThread, APortInUseEndsTheServerThread)
     EXPECT_TRUE(nettest::waitForListening(port));
     server->stop();
     InternetServer::releaseInstance();
+}
+
+TEST_F(Service, AFaceAnimationOfAKnownPlayerIsServedWithItsFile)
+{
+    const std::string file = "net-service-face.flc";
+    std::ofstream(file, std::ios::binary) << std::string(3000, 'F');
+    ot::RefPtr<graphics::Face> face = new graphics::Face("face", "a face");
+    face->setAnimationInfo(2, new graphics::FlicAnimationInfo(file, 1, 154, 157));
+    ot::RefPtr<GameEngineInfo> player = new GameEngineInfo(0, 0, "FACED", "", face);
+    GameConfig::addGameEngineInfo(player);
+    ot::RefPtr<WSClientgSoapWrapper> wrapper = new WSClientgSoapWrapper();
+    wrapper->initialize();
+    const std::string address = std::string(nettest::LOOPBACK) + ":" + std::to_string(port);
+    INT dResult = 0;
+    BOOL bSuccess = 0;
+    BOOL bEndOfStream = 0;
+    struct Case {
+        INT type;
+        bool served;
+    };
+    const Case cases[] = {{2, true}, {0, false}, {4, false}, {-1, false}};
+    for (const Case& c : cases) {
+        InternetSenderCommandWSPtr ask = new InternetSenderCommandWS(WS_GET_SERVER_ANIMATION_ID);
+        ask->setAnimationType(c.type);
+        ask->setAnimationUniqueId(player->getUniqueId());
+        InternetSenderCommandWSPtr reply = wrapper->executeCommand(ask, address, 'O', 55, dResult, bSuccess,
+                                                                   bEndOfStream);
+        EXPECT_EQ(bSuccess, 1);
+        EXPECT_EQ(dResult, c.served ? 0 : -3) << c.type;
+        ASSERT_EQ(bool(reply), c.served) << c.type;
+        if (!reply)
+            continue;
+        ot::RefPtr<graphics::AnimationInfoInternet> animation = reply->getAnimationInfoInternet();
+        ASSERT_TRUE(animation);
+        EXPECT_EQ(animation->getFileName(), file);
+        EXPECT_EQ(animation->getPlayMode(), 1);
+        EXPECT_EQ(animation->getAnimationType(), 2);
+        EXPECT_EQ(animation->getUniqueId(), player->getUniqueId());
+        EXPECT_EQ(animation->getData().size(), 4000u);
+    }
+    wrapper->release();
+    GameConfig::removeGameEngineInfo(player->getUniqueId());
+    std::remove(file.c_str());
 }

@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
+#include "game/InternetServer.h"
 #include "graphics/Face.h"
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
@@ -127,6 +128,7 @@ protected:
                                                    "game.result.cancelled=CANCELLED\n"
                                                    "game.paused.waiting=PAUSE WAITS\n"
                                                    "game.opponentsboarddiffers=BOARDS DIFFER\n"
+                                                   "game.loopback=LOOPBACK\n"
                                                    "game.result.win.time=WINNER ON TIME %c\n";
         applicationResourceBundle = new game::ResourceBundle("./messages", "en");
         strip = graphics::GraphicSysCom::getInstance();
@@ -359,6 +361,35 @@ TEST_F(RefereeTest, AMoveWithoutADurationCountsAsNoTime)
     ASSERT_EQ(g->getMovesCount(), 2);
     EXPECT_EQ(g->getMove(1)->getDuration(), 0);
     EXPECT_TRUE(referee->stopWithin(5000));
+}
+
+TEST_F(RefereeTest, CallingThisProgramsOwnServerIsALoopBack)
+{
+    ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance();
+    server->setPort(41000 + ::getpid() % 20000);
+    struct Case {
+        const char* address;
+        bool serverRunning;
+        bool loopback;
+    };
+    const Case cases[] = {{"LocalHost", true, true}, {"127.0.0.1", true, true}, {"192.0.2.7", true, false},
+                          {"localhost", false, false}};
+    for (const Case& c : cases) {
+        if (c.serverRunning && server->isStopped()) {
+            ASSERT_TRUE(server->start()) << "the test's port is taken";
+        }
+        if (!c.serverRunning)
+            server->stop();
+        ot::RefPtr<game::GameEngineInfo> peer = new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>());
+        peer->setAddress(c.address);
+        peer->setPort(server->getPort());
+        g = new game::Game(new ScriptedEngine({}), player("PLAYER X"), new ScriptedEngine({}), peer);
+        g->setGameInfo(new game::GameInfo(0, "NORMAL MODE", "", -1, "", false));
+        referee = new game::Referee(g);
+        EXPECT_EQ(referee->isLoopback(false), c.loopback) << c.address;
+    }
+    server->stop();
+    game::InternetServer::releaseInstance();
 }
 
 TEST_F(RefereeTest, SameDescriptionOnBothSidesIsRefusedExceptInTraining)

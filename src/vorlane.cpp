@@ -16,6 +16,7 @@
 #include "graphics/EventObject.h"
 #include "graphics/FlicAnimationInfo.h"
 #include "graphics/GraphicBoard.h"
+#include "graphics/GraphicChat.h"
 #include "graphics/GraphicCursor.h"
 #include "graphics/GraphicExtensionMenu.h"
 #include "graphics/GraphicMainMenu.h"
@@ -134,6 +135,7 @@ int InitApplication(void* /*instance*/)
     graphics::GraphicBoard::getInstance();
     graphics::GraphicExtensionMenu::getInstance();
     graphics::GraphicHallOfFame::getInstance();
+    graphics::GraphicChat::getInstance();
     graphics::GraphicSysCom::getInstance();
     progress.screensBuilt = true;
 
@@ -191,6 +193,7 @@ void CleanupApplication()
     graphics::GraphicSelectorSavesMenu::releaseInstance();
     graphics::GraphicSelectorReplayMenu::releaseInstance();
     graphics::GraphicExtensionMenu::releaseInstance();
+    graphics::GraphicChat::releaseInstance();
     graphics::GraphicSysCom::releaseInstance();
     graphics::GraphicHallOfFame::releaseInstance();
     graphics::GraphicSetupMenu::releaseInstance();
@@ -235,6 +238,8 @@ void HideAllMenus()
             save->setVisible(false);
         if (auto panel = graphics::GraphicExtensionMenu::getInstance())
             panel->setVisible(false);
+        if (auto chat = graphics::GraphicChat::getInstance())
+            chat->setVisible(false);
         if (auto strip = graphics::GraphicSysCom::getInstance())
             strip->setVisible(false);
         if (auto fame = graphics::GraphicHallOfFame::getInstance())

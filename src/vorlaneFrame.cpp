@@ -7,6 +7,7 @@
 #include "game/Referee.h"
 #include "gfx.h"
 #include "graphics/GraphicBoard.h"
+#include "graphics/GraphicChat.h"
 #include "graphics/GraphicCursor.h"
 #include "graphics/GraphicExtensionMenu.h"
 #include "graphics/GraphicFont.h"
@@ -70,6 +71,8 @@ void updateGameAndScreens()
         checkGameTime(referee);
     }
     graphics::GraphicBoard::executeCommandsOfAllBoards();
+    if (auto chat = graphics::GraphicChat::getInstance())
+        chat->update();
     if (auto strip = graphics::GraphicSysCom::getInstance())
         strip->update();
     if (auto fame = graphics::GraphicHallOfFame::getInstance())

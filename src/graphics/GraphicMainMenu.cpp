@@ -10,6 +10,7 @@
 #include "gfx.h"
 #include "graphics/EventObject.h"
 #include "graphics/GraphicBoard.h"
+#include "graphics/GraphicChat.h"
 #include "graphics/GraphicExtensionMenu.h"
 #include "graphics/GraphicHallOfFame.h"
 #include "graphics/GraphicInfoMenu.h"
@@ -289,6 +290,8 @@ void GraphicMainMenu::showStartMenus()
         menu->openMenu(14);
         menu->openMenu(10);
     }
+    if (ot::RefPtr<GraphicChat> chat = GraphicChat::getExistingInstance())
+        chat->setVisible(true);
     if (ot::RefPtr<GraphicSysCom> strip = GraphicSysCom::getExistingInstance())
         strip->setVisible(true);
 }

@@ -13,6 +13,7 @@
 #include "graphics/GraphicMenuInfo.h"
 #include "graphics/GraphicMenuItemAnimation.h"
 #include "graphics/GraphicBoard.h"
+#include "graphics/GraphicChat.h"
 #include "graphics/GraphicExtensionMenu.h"
 #include "graphics/GraphicHallOfFame.h"
 #include "graphics/GraphicSelectorMoves.h"
@@ -306,6 +307,7 @@ TEST_F(EventServicesTest, TimedGameEndsInTheFrameWhenTheSideToMoveRunsOutOfTime)
     graphics::GraphicSelectorMoves::releaseInstance();
     graphics::GraphicSelectorReplayMenu::releaseInstance();
     graphics::GraphicHallOfFame::releaseInstance();
+    graphics::GraphicChat::releaseInstance();
     graphics::GraphicExtensionMenu::releaseInstance();
     graphics::GraphicSysCom::releaseInstance();
     graphics::GraphicBoard::releaseInstance();

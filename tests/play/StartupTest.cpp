@@ -1,4 +1,5 @@
 #include "game/Referee.h"
+#include "gfx.h"
 #include "ot/Thread.h"
 #include "graphics/GraphicBoard.h"
 #include "graphics/GraphicExtensionMenu.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,6 +106,21 @@ TEST_F(StartupTest, StartUpBuildsTheScreensInOrderAndShowsTheIntro)
     EXPECT_EQ(first, game::Referee::getInstance());
     EXPECT_TRUE(graphics::GraphicMainMenu::getInstance()->isVisible());
     EXPECT_FALSE(currentMenu->isVisible());
+
+    // One frame draws the shown screens in the order they were built: main
+    // menu, board, status panel, message strip.
+    std::vector<gfx::BltRecord> blits;
+    gfx::setBltRecorder(&blits);
+    EXPECT_TRUE(DrawScreen());
+    gfx::setBltRecorder(nullptr);
+    std::vector<size_t> firstUse;
+    for (int texture : {2, 10, 23, 33}) {
+        auto it = std::find_if(blits.begin(), blits.end(),
+                               [texture](const gfx::BltRecord& b) { return b.textureIndex == texture; });
+        ASSERT_NE(it, blits.end()) << texture;
+        firstUse.push_back(it - blits.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(firstUse.begin(), firstUse.end()));
 
     // A new game while one runs: the running one is stopped and joined, and
     // a new referee takes its place.

@@ -1,0 +1,143 @@
+// What the network threads tell the user on the message strip, and how
+// seldom.
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engines/RemoteEngineServer.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/InternetClient.h"
+#include "game/InternetServer.h"
+#include "game/ResourceBundle.h"
+#include "graphics/Face.h"
+#include "graphics/GraphicSysCom.h"
+#include "soap/soapH.h"
+#include "NetTestSupport.h"
+
+using namespace game;
+
+namespace {
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
+        strip = graphics::GraphicSysCom::getInstance();
+    }
+    void TearDown() override
+    {
+        strip = nullptr;
+        graphics::GraphicSysCom::releaseInstance();
+        applicationResourceBundle = nullptr;
+    }
+    int posted(const std::string& key)
+    {
+        const std::string text = ResourceBundle::getMessage(key);
+        std::vector<std::string> texts = strip->getPostedTexts();
+        return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) {
+            return t.find(text.substr(0, 20)) != std::string::npos;
+        }));
+    }
+    ot::RefPtr<graphics::GraphicSysCom> strip;
+};
+
+// Answers every start with the version refusal.
+class RefusingWrapper : public AbstractProtocolWrapper {
+public:
+    void initialize() override {}
+    void release() override {}
+    InternetSenderCommandWSPtr executeCommand(const InternetSenderCommandWSPtr&, const String&, CHAR, LONG, INT& dResult,
+                                              BOOL& bSuccess, BOOL& bEndOfStream) override
+    {
+        ++calls;
+        dResult = -2;
+        bSuccess = 1;
+        bEndOfStream = 0;
+        return InternetSenderCommandWSPtr();
+    }
+    std::atomic<int> calls{0};
+};
+
+} // namespace
+
+TEST_F(Messages, VersionRefusalsAreShownOnceOnEitherSide)
+{
+    ot::RefPtr<RefusingWrapper> wrapper = new RefusingWrapper();
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+    client->setSquare('O');
+    ASSERT_TRUE(client->start());
+    for (int i = 0; i < 3; ++i) {
+        client->pushOutcomingCommand(new InternetSenderCommandWS(WS_START_GAME_SYNC_ID));
+        nettest::waitFor([&] { return wrapper->calls.load() > i; });
+    }
+    client->disable();
+    EXPECT_EQ(wrapper->calls.load(), 3);
+    EXPECT_EQ(posted("client.wrongclientversion"), 1);
+    EXPECT_EQ(posted("client.connectionOK"), 1);
+    EXPECT_EQ(client->getIncomingCount(), 0);
+
+    const int port = nettest::freePort();
+    InternetServer::setBindAddress(nettest::LOOPBACK);
+    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
+    server->setPort(port);
+    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(nettest::waitForListening(port));
+    const std::string endpoint = std::string("http://") + nettest::LOOPBACK + ":" + std::to_string(port);
+    for (int i = 0; i < 3; ++i) {
+        struct soap soap;
+        soap_init(&soap);
+        api__StartGameSyncResult r;
+        soap_default_api__StartGameSyncResult(&soap, &r);
+        EXPECT_EQ(soap_call_ns__StartGameSync(&soap, endpoint.c_str(), "", 2, 'O', 1, -1, 99, r), SOAP_OK);
+        EXPECT_EQ(r.dResult, -2);
+        soap_destroy(&soap);
+        soap_end(&soap);
+        soap_done(&soap);
+    }
+    EXPECT_EQ(posted("server.wrongclientversion"), 1);
+    EXPECT_EQ(server->getIncomingCount(), 1);  // the unique start request
+    server->stop();
+    server->reset();
+    InternetServer::releaseInstance();
+}
+
+// Both copies' local players on one side: the serving side says so once per
+// ten seconds, however often the peer asks, and waits until stopped.
+TEST_F(Messages, TheSameSideOnBothCopiesIsReportedOnce)
+{
+    ot::RefPtr<GameEngineInfo> local = new GameEngineInfo(0, 0, "LOCAL O", "", ot::RefPtr<graphics::Face>());
+    GameConfig::addGameEngineInfo(local);
+    const int port = nettest::freePort();
+    InternetServer::setBindAddress(nettest::LOOPBACK);
+    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
+    server->setPort(port);
+    ASSERT_TRUE(server->start());
+    {
+        engines::RemoteEngineServer engine(1, server);
+        std::thread peer([&] {
+            for (int i = 0; i < 8; ++i) {
+                InternetSenderCommandWSPtr start = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID, 'X');
+                start->setUnique(1);
+                server->pushIncomingCommand(start);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            engine.setStopped(true);
+        });
+        INT type = -1;
+        LONG id = -1;
+        engine.beforeGame(local->getUniqueId(), 'O', &type, &id);
+        peer.join();
+        EXPECT_EQ(id, -1);
+    }
+    EXPECT_EQ(posted("game.opponentsamesquare"), 1);
+    server->stop();
+    server->reset();
+    InternetServer::releaseInstance();
+    GameConfig::removeGameEngineInfo(local->getUniqueId());
+}

@@ -82,6 +82,7 @@ TEST_F(Messages, VersionRefusalsAreShownOnceOnEitherSide)
     EXPECT_EQ(posted("client.connectionOK"), 1);
     EXPECT_EQ(client->getIncomingCount(), 0);
 
+    InternetServer::lastVersionWarning().store(0);  // no warning yet in this process
     const int port = nettest::freePort();
     InternetServer::setBindAddress(nettest::LOOPBACK);
     ot::RefPtr<InternetServer> server = InternetServer::getInstance();

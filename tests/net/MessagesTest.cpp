@@ -142,3 +142,32 @@ TEST_F(Messages, TheSameSideOnBothCopiesIsReportedOnce)
     InternetServer::releaseInstance();
     GameConfig::removeGameEngineInfo(local->getUniqueId());
 }
+
+// The server notices a silent peer only by the time since its last request.
+TEST_F(Messages, ASilentPeerIsReportedAfterTwentySecondsAndTheNextRequestAgain)
+{
+    win32::setFakeTime(100000);
+    const int port = nettest::freePort();
+    InternetServer::setBindAddress(nettest::LOOPBACK);
+    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
+    server->setPort(port);
+    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(nettest::waitForListening(port));
+    EXPECT_TRUE(nettest::waitFor([&] { return server->isConnected() != 0; }));
+    EXPECT_EQ(posted("server.connectionOK"), 1);
+    // The served request notes its time only when it is done: move the clock
+    // on until the silence has been seen.
+    EXPECT_TRUE(nettest::waitFor([&] {
+        if (server->isConnected() == 0)
+            return true;
+        win32::advanceFakeTime(InternetServer::CONNECTION_SILENCE_MILLIS + 1);
+        return false;
+    }));
+    EXPECT_EQ(posted("server.connectionNOK"), 1);
+    nettest::waitForListening(port);
+    EXPECT_TRUE(nettest::waitFor([&] { return server->isConnected() != 0; }));
+    EXPECT_EQ(posted("server.connectionOK"), 2);
+    server->stop();
+    InternetServer::releaseInstance();
+    win32::resetTime();
+}

@@ -404,3 +404,40 @@ TEST_F(Service, AFaceAnimationOfAKnownPlayerIsServedWithItsFile)
     GameConfig::removeGameEngineInfo(player->getUniqueId());
     std::remove(file.c_str());
 }
+
+// A hostile or broken peer gets a fault or a refusal, and the server goes on.
+TEST_F(Service, MalformedRequestsAreRefusedAndTheServerGoesOn)
+{
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<a>";
+    const std::string requests[] = {
+        "this is not XML at all",
+        envelope("<ns:SetClientMove><lGameId>55</lGameId><cBoard>"),
+        envelope("<ns:SetClientMove><lGameId>not a number</lGameId></ns:SetClientMove>"),
+        envelope("<ns:SetClientMove><lGameId>99999999999999</lGameId></ns:SetClientMove>"),
+        envelope("<ns:GetServerMove><lGameId>55</lGameId><cSquare>-1</cSquare></ns:GetServerMove>"),
+        envelope("<ns:GetServerAnimation><lGameId>55</lGameId><cSquare>79</cSquare></ns:GetServerAnimation>"),
+        envelope("<ns:SetClientGameEngineInfo><lGameId>55</lGameId><cSquare>79</cSquare>"
+                 "</ns:SetClientGameEngineInfo>"),
+        envelope("<ns:SetClientAnimation><lGameId>55</lGameId><cSquare>79</cSquare><animation>"
+                 "<animFileName>../../etc/passwd</animFileName><cData>!!!!</cData></animation>"
+                 "</ns:SetClientAnimation>"),
+        envelope("<ns:SetChatMessage><lVorlaneId>1</lVorlaneId><cSquare>79</cSquare></ns:SetChatMessage>"),
+        envelope(deep),
+        std::string(1, '\0') + "\xff\xfe<",
+    };
+    for (const std::string& request : requests) {
+        std::string answer = post(request);
+        // Either the connection is closed unanswered or the answer refuses.
+        const bool refused = answer.empty() || answer.find("Fault") != std::string::npos ||
+                             answer.find("<dResult>-3</dResult>") != std::string::npos ||
+                             answer.find(" 4") != std::string::npos || answer.find(" 5") != std::string::npos;
+        EXPECT_TRUE(refused) << request.substr(0, 80) << "\n" << answer;
+    }
+    // Nothing reached the queues but the one animation, whose name the
+    // downloader would refuse to write.
+    EXPECT_LE(server->getIncomingCount(), 1);
+    EXPECT_EQ(setMove(55, 'O', 1, 2), 0);
+    EXPECT_FALSE(server->isStopped());
+}

@@ -9,85 +9,27 @@
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "ot/Base64.h"
+
 namespace engines {
 
 using namespace xercesc;
 
 namespace {
 
-const char* const BASE64_ALPHABET =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 String encodeBase64(const unsigned char* data, int length)
 {
-    String out;
     if (!data || length <= 0)
-        return out;
-    out.reserve(static_cast<size_t>(length + 2) / 3 * 4);
-    for (int i = 0; i < length; i += 3) {
-        unsigned v = static_cast<unsigned>(data[i]) << 16;
-        if (i + 1 < length)
-            v |= static_cast<unsigned>(data[i + 1]) << 8;
-        if (i + 2 < length)
-            v |= data[i + 2];
-        out += BASE64_ALPHABET[(v >> 18) & 63];
-        out += BASE64_ALPHABET[(v >> 12) & 63];
-        out += i + 1 < length ? BASE64_ALPHABET[(v >> 6) & 63] : '=';
-        out += i + 2 < length ? BASE64_ALPHABET[v & 63] : '=';
-    }
-    return out;
-}
-
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-// Writes the first n-1 bytes of a group of n sextets when they fit.
-bool flushGroup(const int* quad, int n, unsigned char*& out, unsigned char* outEnd)
-{
-    if (n < 2)
-        return true;
-    unsigned v = 0;
-    for (int k = 0; k < 4; ++k)
-        v = (v << 6) | static_cast<unsigned>(k < n ? quad[k] : 0);
-    int bytes = n - 1;
-    if (outEnd - out < bytes)
-        return false;
-    for (int k = 0; k < bytes; ++k)
-        *out++ = static_cast<unsigned char>((v >> (16 - 8 * k)) & 0xFF);
-    return true;
+        return String();
+    return ot::Base64::encode(data, static_cast<size_t>(length));
 }
 
 unsigned char* decodeBase64(const String& text, unsigned char* out, unsigned char* outEnd)
 {
-    int quad[4];
-    int n = 0;
-    for (char c : text) {
-        if (c == '=')
-            break;
-        int v = base64Value(c);
-        if (v < 0)
-            continue;
-        quad[n++] = v;
-        if (n == 4) {
-            if (!flushGroup(quad, 4, out, outEnd))
-                return out;
-            n = 0;
-        }
-    }
-    flushGroup(quad, n, out, outEnd);
-    return out;
+    if (!out || outEnd <= out)
+        return out;
+    return out + ot::Base64::decode(text.data(), text.size(), out,
+                                    static_cast<size_t>(outEnd - out));
 }
 
 // The library's string of a text for the life of one call.

@@ -137,6 +137,48 @@ String domExceptionText(const DOMException& e)
     return String();
 }
 
+// Parses fileURL and hands its document (null when there is none) to read,
+// logging whatever fails on the way for caller. False when anything failed.
+template <class Read>
+bool readDocument(const String& fileURL, const char* caller, Read read)
+{
+    bool failed = false;
+    DOMTreeErrorReporter reporter;
+    {
+        std::unique_ptr<XercesDOMParser> parser = createParser(reporter);
+        try {
+            parser->parse(X(fileURL));
+            read(parser->getDocument());
+        } catch (const XMLException& e) {
+            logger.error(format("Error during parsing, file: %s,Exception message is: %s",
+                                fileURL.c_str(), XMLHelper::toString(e.getMessage()).c_str()));
+            failed = true;
+        } catch (const DOMException& e) {
+            logger.error(format("DOM Error during parsing, file: %s,DOMException message is: %d",
+                                fileURL.c_str(), static_cast<int>(e.code)));
+            String text = domExceptionText(e);
+            if (!text.empty())
+                logger.error(format("Message is %s", text.c_str()));
+            failed = true;
+        } catch (const utils::CException& e) {
+            logger.error(format("CException in XMLEngineConfig::%s during parsing, file: %s, "
+                                "reason: %s",
+                                caller, fileURL.c_str(), e.toString().c_str()));
+            failed = true;
+        } catch (...) {
+            logger.error(format("Caught unknown exception in XMLEngineConfig::%s during parsing, "
+                                "file: %s",
+                                caller, fileURL.c_str()));
+            failed = true;
+        }
+    }
+    if (reporter.getSawErrors()) {
+        logger.error("Errors occurred, no output available");
+        failed = true;
+    }
+    return !failed;
+}
+
 } // namespace
 
 // ---- reading --------------------------------------------------------------------
@@ -154,48 +196,16 @@ INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMa
         return RESULT_PLATFORM_FAILED;
     }
 
-    bool failed = false;
-    DOMTreeErrorReporter reporter;
-    {
-        std::unique_ptr<XercesDOMParser> parser = createParser(reporter);
-        try {
-            parser->parse(X(fileURL));
-            DOMDocument* document = parser->getDocument();
-            DOMNodeList* engines = document ? document->getElementsByTagName(X("engine")) : nullptr;
-            for (XMLSize_t i = 0; engines && i < engines->getLength(); ++i) {
-                ot::RefPtr<Properties> properties =
-                    readEngineElement(static_cast<DOMElement*>(engines->item(i)), fileURL);
-                ot::RefPtr<GameEngineInfo> info = GameConfig::createGameEngineInfo("", properties);
-                map[info->getUniqueId()] = info;
-            }
-        } catch (const XMLException& e) {
-            logger.error(format("Error during parsing, file: %s,Exception message is: %s",
-                                fileURL.c_str(), XMLHelper::toString(e.getMessage()).c_str()));
-            failed = true;
-        } catch (const DOMException& e) {
-            logger.error(format("DOM Error during parsing, file: %s,DOMException message is: %d",
-                                fileURL.c_str(), static_cast<int>(e.code)));
-            String text = domExceptionText(e);
-            if (!text.empty())
-                logger.error(format("Message is %s", text.c_str()));
-            failed = true;
-        } catch (const utils::CException& e) {
-            logger.error(format("CException in XMLEngineConfig::initializeAll() during parsing, "
-                                "file: %s, reason: %s",
-                                fileURL.c_str(), e.toString().c_str()));
-            failed = true;
-        } catch (...) {
-            logger.error(format("Caught unknown exception in XMLEngineConfig::initializeAll() "
-                                "during parsing, file: %s",
-                                fileURL.c_str()));
-            failed = true;
+    bool read = readDocument(fileURL, "initializeAll()", [&](DOMDocument* document) {
+        DOMNodeList* engines = document ? document->getElementsByTagName(X("engine")) : nullptr;
+        for (XMLSize_t i = 0; engines && i < engines->getLength(); ++i) {
+            ot::RefPtr<Properties> properties =
+                readEngineElement(static_cast<DOMElement*>(engines->item(i)), fileURL);
+            ot::RefPtr<GameEngineInfo> info = GameConfig::createGameEngineInfo("", properties);
+            map[info->getUniqueId()] = info;
         }
-    }
-    if (reporter.getSawErrors()) {
-        logger.error("Errors occurred, no output available");
-        failed = true;
-    }
-    return failed ? RESULT_FAILED : RESULT_OK;
+    });
+    return read ? RESULT_OK : RESULT_FAILED;
 }
 
 ot::RefPtr<Properties> XMLEngineConfig::readEngineElement(DOMElement* element,
@@ -269,44 +279,12 @@ INT XMLEngineConfig::initializeAllFaces(const String& fileURL, game::FaceVector&
         throw utils::CException(reason);
     }
 
-    bool failed = false;
-    DOMTreeErrorReporter reporter;
-    {
-        std::unique_ptr<XercesDOMParser> parser = createParser(reporter);
-        try {
-            parser->parse(X(fileURL));
-            DOMDocument* document = parser->getDocument();
-            DOMNodeList* list = document ? document->getElementsByTagName(X("face")) : nullptr;
-            for (XMLSize_t i = 0; list && i < list->getLength(); ++i)
-                faces.push_back(GameConfig::createFace("", readFaceElement(list->item(i))));
-        } catch (const XMLException& e) {
-            logger.error(format("Error during parsing, file: %s,Exception message is: %s",
-                                fileURL.c_str(), XMLHelper::toString(e.getMessage()).c_str()));
-            failed = true;
-        } catch (const DOMException& e) {
-            logger.error(format("DOM Error during parsing, file: %s,DOMException message is: %d",
-                                fileURL.c_str(), static_cast<int>(e.code)));
-            String text = domExceptionText(e);
-            if (!text.empty())
-                logger.error(format("Message is %s", text.c_str()));
-            failed = true;
-        } catch (const utils::CException& e) {
-            logger.error(format("CException in XMLEngineConfig::initializeAllFaces() during "
-                                "parsing, file: %s, reason: %s",
-                                fileURL.c_str(), e.toString().c_str()));
-            failed = true;
-        } catch (...) {
-            logger.error(format("Caught unknown exception in XMLEngineConfig::initializeAllFaces() "
-                                "during parsing, file: %s",
-                                fileURL.c_str()));
-            failed = true;
-        }
-    }
-    if (reporter.getSawErrors()) {
-        logger.error("Errors occurred, no output available");
-        failed = true;
-    }
-    return failed ? RESULT_FAILED : RESULT_OK;
+    bool read = readDocument(fileURL, "initializeAllFaces()", [&](DOMDocument* document) {
+        DOMNodeList* list = document ? document->getElementsByTagName(X("face")) : nullptr;
+        for (XMLSize_t i = 0; list && i < list->getLength(); ++i)
+            faces.push_back(GameConfig::createFace("", readFaceElement(list->item(i))));
+    });
+    return read ? RESULT_OK : RESULT_FAILED;
 }
 
 // ---- writing --------------------------------------------------------------------

@@ -92,6 +92,16 @@ std::string message(const char* key)
     return ResourceBundle::getMessage(key);
 }
 
+template <class Action>
+void forEachPlayer(InternalPlayer** players, Action action)
+{
+    if (!players)
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (players[i])
+            action(players[i]);
+}
+
 // Joins and drops the abandoned referees whose thread has ended after all.
 void reapAbandonedReferees()
 {
@@ -319,23 +329,13 @@ void Referee::setPaused(bool bPaused)
         if (current && current->getEngine() && !current->getEngine()->isPauseSupported() && g && !g->isFinished())
             graphics::GraphicSysCom::postMessage(message("game.paused.waiting"));
     }
-    if (players) {
-        if (players[0])
-            players[0]->setPaused(bPaused);
-        if (players[1])
-            players[1]->setPaused(bPaused);
-    }
+    forEachPlayer(players, [bPaused](InternalPlayer* player) { player->setPaused(bPaused); });
     Threadable::setPaused(bPaused);
 }
 
 void Referee::setStopped(bool bStopped)
 {
-    if (players) {
-        if (players[0])
-            players[0]->setStopped(bStopped);
-        if (players[1])
-            players[1]->setStopped(bStopped);
-    }
+    forEachPlayer(players, [bStopped](InternalPlayer* player) { player->setStopped(bStopped); });
     Threadable::setStopped(bStopped);
 }
 
@@ -496,6 +496,11 @@ void Referee::turnChecks()
 
 void Referee::run()
 {
+    auto cancel = [this](const std::string& reason) {
+        logger().error(reason);
+        showSendersStopped();
+        setGameStatus(GAME_STATUS_CANCELLED);
+    };
     try {
         // The stop flags were cleared by start() before this thread existed;
         // clearing them again here would lose a stop that came meanwhile.
@@ -546,21 +551,13 @@ void Referee::run()
         logger().info(format("CStopException in Referee::run(), reason: %s", e.toString().c_str()));
         setGameStatus(GAME_STATUS_STOPPED);
     } catch (engines::EngineException& e) {
-        logger().error(format("EngineException in Referee::run(), reason: %s", e.toString().c_str()));
-        showSendersStopped();
-        setGameStatus(GAME_STATUS_CANCELLED);
+        cancel(format("EngineException in Referee::run(), reason: %s", e.toString().c_str()));
     } catch (utils::CException& e) {
-        logger().error(format("CException in Referee::run(), reason: %s", e.toString().c_str()));
-        showSendersStopped();
-        setGameStatus(GAME_STATUS_CANCELLED);
+        cancel(format("CException in Referee::run(), reason: %s", e.toString().c_str()));
     } catch (const char* s) {
-        logger().error(format("StringException in Referee::run(), string: %s", s ? s : ""));
-        showSendersStopped();
-        setGameStatus(GAME_STATUS_CANCELLED);
+        cancel(format("StringException in Referee::run(), string: %s", s ? s : ""));
     } catch (...) {
-        logger().error("Caught unknown exception in Referee::run()");
-        showSendersStopped();
-        setGameStatus(GAME_STATUS_CANCELLED);
+        cancel("Caught unknown exception in Referee::run()");
     }
     endOfGame();
     logger().debug("Referee::run() quits");

@@ -586,30 +586,34 @@ void FLI_Close(FliDecoder* decoder)
     delete decoder;
 }
 
-int FLI_DecodeNextFrame(FliDecoder* decoder)
+namespace {
+
+// FLI_CORRUPT for a decoder that is not open.
+int callFormat(FliDecoder* decoder, int (*FliFormatOps::*operation)(FliDecoder*))
 {
     if (!decoder || !decoder->ops)
         return FLI_CORRUPT;
-    return decoder->ops->decodeNextFrame(decoder);
+    return (decoder->ops->*operation)(decoder);
+}
+
+} // namespace
+
+int FLI_DecodeNextFrame(FliDecoder* decoder)
+{
+    return callFormat(decoder, &FliFormatOps::decodeNextFrame);
 }
 
 int FLI_Restart(FliDecoder* decoder)
 {
-    if (!decoder || !decoder->ops)
-        return FLI_CORRUPT;
-    return decoder->ops->rewind(decoder);
+    return callFormat(decoder, &FliFormatOps::rewind);
 }
 
 int FLI_SkipNextFrame(FliDecoder* decoder)
 {
-    if (!decoder || !decoder->ops)
-        return FLI_CORRUPT;
-    return decoder->ops->skipNextFrame(decoder);
+    return callFormat(decoder, &FliFormatOps::skipNextFrame);
 }
 
 int FLI_GetFrameDelay(FliDecoder* decoder)
 {
-    if (!decoder || !decoder->ops)
-        return FLI_CORRUPT;
-    return decoder->ops->frameDelay(decoder);
+    return callFormat(decoder, &FliFormatOps::frameDelay);
 }

@@ -13,20 +13,16 @@
 #include "game/Properties.h"
 #include "ot/io/File.h"
 
+#include "WorkingDirectoryFixture.h"
+
 // Runs each test in a fresh working directory with its own settings file,
 // since the configuration reads and writes paths relative to it. The
 // configuration's containers are emptied before and after.
-class ConfigFixture : public ::testing::Test {
+class ConfigFixture : public WorkingDirectoryFixture {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vorlane-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        previousDirectory = cwd;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(enterScratchDirectory("config"));
         GameConfig::cleanup();
         useSettings("");
     }
@@ -35,9 +31,7 @@ protected:
     {
         GameConfig::cleanup();
         applicationProperties = nullptr;
-        EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
-        std::string command = "rm -rf '" + directory + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        leaveScratchDirectory();
     }
 
     // Writes the settings file and makes it the application's settings.
@@ -63,7 +57,4 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-
-    std::string directory;
-    std::string previousDirectory;
 };

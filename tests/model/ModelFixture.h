@@ -19,6 +19,8 @@
 #include "graphics/Face.h"
 #include "win32/win32.h"
 
+#include "WorkingDirectoryFixture.h"
+
 // An engine that counts what the game does with it.
 class FakeEngine : public engines::AbstractEngine {
 public:
@@ -40,16 +42,10 @@ public:
 
 // A fresh working directory, the nine game types, a message bundle whose
 // texts show their arguments, and an empty catalogue; the clock is fixed.
-class ModelFixture : public ::testing::Test {
+class ModelFixture : public WorkingDirectoryFixture {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vorlane-model-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        previousDirectory = cwd;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(enterScratchDirectory("model"));
         write("messages_en.properties",
               "game.invalidplayer=INVALID PLAYER\n"
               "game.enginenotfound=PLAYER %s NOT FOUND\n"
@@ -72,9 +68,7 @@ protected:
         win32::resetTime();
         GameConfig::cleanup();
         applicationResourceBundle = nullptr;
-        EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
-        std::string command = "rm -rf '" + directory + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        leaveScratchDirectory();
     }
 
     // A player added to the catalogue.
@@ -108,7 +102,4 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-
-    std::string directory;
-    std::string previousDirectory;
 };

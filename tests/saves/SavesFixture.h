@@ -24,6 +24,8 @@
 #include "vorlane.h"
 #include "win32/win32.h"
 
+#include "WorkingDirectoryFixture.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -51,17 +53,11 @@ inline int finalType(const graphics::GraphicSquare* s)
     return s->getPendingTypes().empty() ? s->getType() : s->getPendingTypes().back();
 }
 
-class SavesFixture : public ::testing::Test {
+class SavesFixture : public WorkingDirectoryFixture {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vorlane-saves-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDirectory = cwd;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(enterScratchDirectory("saves"));
         // The game folder's animations, as the program finds them.
         ASSERT_EQ(symlink((std::string(VORLANE_GAME_DIR) + "/gfx").c_str(), "gfx"), 0);
         write("messages_en.properties",
@@ -110,8 +106,7 @@ protected:
         GameConfig::cleanup();
         applicationProperties = nullptr;
         applicationResourceBundle = nullptr;
-        EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
-        EXPECT_EQ(std::system(("rm -rf '" + directory + "'").c_str()), 0);
+        leaveScratchDirectory();
     }
 
     static ot::RefPtr<game::GameEngineInfo> addPlayer(const std::string& name)
@@ -164,8 +159,6 @@ protected:
         return out;
     }
 
-    std::string directory;
-    std::string previousDirectory;
     ot::RefPtr<game::GameEngineInfo> playerX;
     ot::RefPtr<game::GameEngineInfo> playerO;
     ot::RefPtr<graphics::GraphicSysCom> strip;

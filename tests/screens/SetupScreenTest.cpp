@@ -1,4 +1,5 @@
 #include "ScreensSupport.h"
+#include "WorkingDirectoryFixture.h"
 
 #include "game/GameConfig.h"
 #include "game/Properties.h"
@@ -58,18 +59,12 @@ public:
 };
 
 // The setup screen in a fresh working directory with its own settings file.
-class SetupScreenTest : public ::testing::Test {
+class SetupScreenTest : public WorkingDirectoryFixture {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
-        char pattern[] = "/tmp/vorlane-setup-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDirectory = cwd;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(enterScratchDirectory("setup"));
         writeSettings("graphics.screen.fullscreen=N\ngraphics.screen.fullscreen.resolution=3\n"
                       "game.download.animations=Y\ngame.showmovenumbers=Y\nserver.port=9010\n");
         applicationResourceBundle =
@@ -90,8 +85,7 @@ protected:
         GameConfig::cleanup();
         applicationProperties = nullptr;
         applicationResourceBundle = nullptr;
-        EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
-        EXPECT_EQ(std::system(("rm -rf '" + directory + "'").c_str()), 0);
+        leaveScratchDirectory();
         SDL_Quit();
     }
 
@@ -138,8 +132,6 @@ protected:
 
     FakeServer server;
     ot::RefPtr<GraphicSetupMenu> setup;
-    std::string directory;
-    std::string previousDirectory;
 };
 
 TEST_F(SetupScreenTest, ShowingLoadsTheStoredValuesAndTheServer)

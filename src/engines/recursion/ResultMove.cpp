@@ -8,8 +8,29 @@ namespace engines {
 namespace recursion {
 
 namespace {
+
 log4cpp::Category& logger = getCategory("engines.recursion.ResultMove");
+
+// The empty square not yet taken with the highest score, the last of equal
+// ones; -1 when there is none.
+template <class Score>
+int bestFreeSquare(const int* used, const char* board, int squares, Score score)
+{
+    int best = -1;
+    double bestValue = 0;
+    for (int i = 0; i < squares; ++i) {
+        if (used[i] || board[i] != 'N')
+            continue;
+        const double value = score(i);
+        if (best < 0 || bestValue <= value) {
+            best = i;
+            bestValue = value;
+        }
+    }
+    return best;
 }
+
+} // namespace
 
 ResultMove::ResultMove()
 {
@@ -37,17 +58,8 @@ ot::RefPtr<Move> ResultMove::getNextBestMove(const char* board)
 {
     const double* attack = evaluation->getAttack();
     const double* defence = evaluation->getDefence();
-    int best = -1;
-    double bestValue = 0;
-    for (int i = 0; i < SQUARES; ++i) {
-        if (used[i] || board[i] != 'N')
-            continue;
-        const double value = attack[i] + defence[i];
-        if (best < 0 || bestValue <= value) {
-            best = i;
-            bestValue = value;
-        }
-    }
+    const int best = bestFreeSquare(used, board, SQUARES,
+                                    [&](int i) { return attack[i] + defence[i]; });
     if (best < 0 || count >= SQUARES) {
         logger.error("No maxMove in ResultMove::getNextBestMove(..)");
         return ot::RefPtr<Move>();
@@ -60,16 +72,7 @@ ot::RefPtr<Move> ResultMove::getNextBestDefenceMove(const char* board)
 {
     const double* attack = evaluation->getAttack();
     const double* defence = evaluation->getDefence();
-    int best = -1;
-    double bestValue = 0;
-    for (int i = 0; i < SQUARES; ++i) {
-        if (used[i] || board[i] != 'N')
-            continue;
-        if (best < 0 || bestValue <= defence[i]) {
-            best = i;
-            bestValue = defence[i];
-        }
-    }
+    const int best = bestFreeSquare(used, board, SQUARES, [&](int i) { return defence[i]; });
     if (best < 0 || count >= SQUARES)
         return ot::RefPtr<Move>();
     take(best);

@@ -1,4 +1,5 @@
 #include "OptionsFixture.h"
+#include "IdleEngine.h"
 
 #include "engines/AbstractEngine.h"
 #include "game/CommandProxyManaged.h"
@@ -12,19 +13,6 @@ namespace optionstest {
 
 using graphics::GraphicOptionsMenuGame;
 using graphics::GraphicSelectorGames;
-
-namespace {
-
-class IdleEngine : public engines::AbstractEngine {
-public:
-    IdleEngine() : AbstractEngine(0, 1) {}
-    int move(const char*, char, long) override { return -1; }
-    void moveBack() override {}
-    const char* getType() override { return "IdleEngine"; }
-    bool isPauseSupported() override { return true; }
-};
-
-} // namespace
 
 class GameTypeTest : public OptionsTest {
 protected:

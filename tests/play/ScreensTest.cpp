@@ -25,6 +25,8 @@
 #include "graphics/GraphicSysComMessage.h"
 #include "vorlane.h"
 
+#include "IdleEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,15 +37,6 @@
 using graphics::GraphicMainMenu;
 
 namespace {
-
-class IdleEngine : public engines::AbstractEngine {
-public:
-    IdleEngine() : AbstractEngine(0, 1) {}
-    int move(const char*, char, long) override { return -1; }
-    void moveBack() override {}
-    const char* getType() override { return "IdleEngine"; }
-    bool isPauseSupported() override { return true; }
-};
 
 // The main menu, the status panel and the message strip, headless: blits go
 // to a recorder, user events to SDL's queue.

@@ -24,6 +24,7 @@
 #include "vorlane.h"
 #include "win32/win32.h"
 
+#include "IdleEngine.h"
 #include "WorkingDirectoryFixture.h"
 
 #include <SDL.h>
@@ -37,15 +38,6 @@
 #include <vector>
 
 namespace savestest {
-
-class IdleEngine : public engines::AbstractEngine {
-public:
-    IdleEngine() : AbstractEngine(0, 0) {}
-    int move(const char*, char, long) override { return -1; }
-    void moveBack() override {}
-    const char* getType() override { return "IdleEngine"; }
-    bool isPauseSupported() override { return true; }
-};
 
 // The square type a square ends on once its queued animations have played.
 inline int finalType(const graphics::GraphicSquare* s)
@@ -121,7 +113,7 @@ protected:
     // from 'X', made the current referee's game.
     ot::RefPtr<game::Game> currentGame(const std::vector<std::pair<int, int>>& moves)
     {
-        ot::RefPtr<game::Game> g(new game::Game(new IdleEngine(), playerX, new IdleEngine(), playerO));
+        ot::RefPtr<game::Game> g(new game::Game(new IdleEngine(0), playerX, new IdleEngine(0), playerO));
         g->setGameInfo(GameConfig::getGameInfo(0));
         char side = 'X';
         for (const auto& m : moves) {

@@ -6,6 +6,7 @@
 
 #include "../gui/GuiGfx.h"
 #include "../gui/GuiTestSupport.h"
+#include "IdleEngine.h"
 
 #include "engines/AbstractEngine.h"
 #include "game/Game.h"
@@ -37,14 +38,7 @@
 
 namespace screenstest {
 
-class IdleEngine : public engines::AbstractEngine {
-public:
-    IdleEngine() : AbstractEngine(0, 1) {}
-    int move(const char*, char, long) override { return -1; }
-    void moveBack() override {}
-    const char* getType() override { return "IdleEngine"; }
-    bool isPauseSupported() override { return true; }
-};
+using ::IdleEngine;
 
 inline ot::RefPtr<graphics::Face> faceOf(const std::string& file)
 {

@@ -83,8 +83,7 @@ void GameConfig::load()
     setProxyHost(Properties::getGlobalString("client.proxy.host", ""));
     setProxyPort(Properties::getGlobalInt("client.proxy.port", 1234));
     setProxyUsername(Properties::getGlobalString("client.proxy.username", "mirel"));
-    // No password is built in: the shipped settings file carries the proxy password.
-    setProxyPassword(Properties::getGlobalString("client.proxy.password", ""));
+    setProxyPassword(Properties::getGlobalString("client.proxy.password", "mirel"));
     setFullscreenResolution(Properties::getGlobalInt("graphics.screen.fullscreen.resolution", 0));
     setFullscreen(Properties::getGlobalBool("graphics.screen.fullscreen", false));
     setStartGameType(static_cast<LONG>(Properties::getGlobalLong("game.start.type", 0)));

@@ -20,7 +20,7 @@ TEST_F(GameConfigSettingsTest, MissingKeysGiveTheDefaults)
     EXPECT_EQ(GameConfig::getProxyHost(), "");
     EXPECT_EQ(GameConfig::getProxyPort(), 1234);
     EXPECT_EQ(GameConfig::getProxyUsername(), "mirel");
-    EXPECT_EQ(GameConfig::getProxyPassword(), "");
+    EXPECT_EQ(GameConfig::getProxyPassword(), "mirel");
     EXPECT_FALSE(GameConfig::isFullscreen());
     EXPECT_EQ(GameConfig::getFullscreenResolution(), 0);
     EXPECT_EQ(GameConfig::getStartGameType(), 0);

@@ -15,11 +15,6 @@ using namespace guitest;
 using graphics::GraphicBoard;
 using ot::RefPtr;
 
-int brightness(Uint32 rgb)
-{
-    return static_cast<int>(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
-}
-
 // One frame as DrawScreen makes it: every visible drawable, the deferred
 // blits, the cursor.
 SDL_Surface* drawFrame(GuiGfx& gfxContext)
@@ -83,9 +78,9 @@ TEST(BoardScreenshotTest, APositionShowsStonesNumbersAndMarksOnTheWood)
     EXPECT_EQ(probe(empty, 15, 3), probe(shot, 15, 3));
     for (const Stone& s : stones)
         EXPECT_NE(probe(empty, s.c, s.r), probe(shot, s.c, s.r)) << s.c << "," << s.r;
-    const int wood = brightness(probe(empty, 9, 9));
-    EXPECT_LT(brightness(probe(shot, 9, 9)), wood - 60);      // X: dark stone
-    EXPECT_GT(brightness(probe(shot, 10, 9)), wood + 10);     // O: light stone
+    const int wood = GuiGfx::brightness(probe(empty, 9, 9));
+    EXPECT_LT(GuiGfx::brightness(probe(shot, 9, 9)), wood - 60);      // X: dark stone
+    EXPECT_GT(GuiGfx::brightness(probe(shot, 10, 9)), wood + 10);     // O: light stone
     EXPECT_NE(probe(empty, 13, 13), probe(shot, 13, 13));     // advice mark
     // The edge numbers of the last move stand out from the others.
     const int x = 130 + 23 * 12;

@@ -4,6 +4,7 @@
 // software renderer, and the game folder's textures.
 
 #include "gfx.h"
+#include "graphics/GraphicObject.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -89,9 +90,26 @@ public:
         return s;
     }
 
+    // One frame as the program draws it: every visible drawable in
+    // registration order, then the deferred blits.
+    SDL_Surface* drawFrame()
+    {
+        clear();
+        for (graphics::GraphicObject* o : graphics::GraphicObject::getGraphicObjectVector())
+            if (o != nullptr && o->isVisible())
+                o->draw();
+        drawSignedBltObjects();
+        return capture();
+    }
+
     static Uint32 pixel(SDL_Surface* s, int x, int y)
     {
         return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF;
+    }
+
+    static int brightness(Uint32 rgb)
+    {
+        return static_cast<int>(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
     }
 
     // Written next to the test program, for a person to look at.

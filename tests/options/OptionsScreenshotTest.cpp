@@ -15,11 +15,6 @@ namespace optionstest {
 
 namespace {
 
-int brightness(Uint32 rgb)
-{
-    return static_cast<int>(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
-}
-
 struct Area {
     int x, y, w, h;
 };
@@ -29,7 +24,7 @@ int brightPixels(SDL_Surface* s, Area a, int threshold)
     int n = 0;
     for (int y = a.y; y < a.y + a.h; ++y)
         for (int x = a.x; x < a.x + a.w; ++x)
-            n += brightness(guitest::GuiGfx::pixel(s, x, y)) > threshold ? 1 : 0;
+            n += guitest::GuiGfx::brightness(guitest::GuiGfx::pixel(s, x, y)) > threshold ? 1 : 0;
     return n;
 }
 
@@ -48,12 +43,7 @@ class OptionsScreenshotTest : public OptionsTest {
 protected:
     SDL_Surface* frame()
     {
-        gfxContext->clear();
-        for (graphics::GraphicObject* o : graphics::GraphicObject::getGraphicObjectVector())
-            if (o != nullptr && o->isVisible())
-                o->draw();
-        drawSignedBltObjects();
-        return gfxContext->capture();
+        return gfxContext->drawFrame();
     }
 };
 

@@ -17,21 +17,6 @@ using savestest::SavesFixture;
 
 class LoadScreenshotTest : public SavesFixture {};
 
-int brightness(Uint32 rgb)
-{
-    return static_cast<int>(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
-}
-
-SDL_Surface* drawFrame(GuiGfx& context)
-{
-    context.clear();
-    for (graphics::GraphicObject* o : graphics::GraphicObject::getGraphicObjectVector())
-        if (o != nullptr && o->isVisible())
-            o->draw();
-    drawSignedBltObjects();
-    return context.capture();
-}
-
 TEST_F(LoadScreenshotTest, TheLoadScreenPreviewsTheChosenGame)
 {
     gfx::setBltRecorder(nullptr);
@@ -52,7 +37,7 @@ TEST_F(LoadScreenshotTest, TheLoadScreenPreviewsTheChosenGame)
     {
         ot::RefPtr<graphics::GraphicSelectorSavesMenu> load = graphics::GraphicSelectorSavesMenu::getInstance(true);
         load->setVisible(true);
-        SDL_Surface* empty = drawFrame(context);
+        SDL_Surface* empty = context.drawFrame();
         graphics::GraphicSelectorSaves* list = load->getSelectorSaves();
         list->onClick(5);  // EVENING, the first row
         ASSERT_EQ(load->getInputText(), "EVENING");
@@ -67,7 +52,7 @@ TEST_F(LoadScreenshotTest, TheLoadScreenPreviewsTheChosenGame)
             clearSignedBltObjects();
             load->getBoard()->updateSquares();
         }
-        SDL_Surface* shot = drawFrame(context);
+        SDL_Surface* shot = context.drawFrame();
         IMG_SavePNG(shot, (previousDirectory + "/load-screen-preview.png").c_str());
 
         // The load panel's picture fills the right column.
@@ -80,11 +65,11 @@ TEST_F(LoadScreenshotTest, TheLoadScreenPreviewsTheChosenGame)
         auto probe = [](SDL_Surface* s, int c, int r) { return GuiGfx::pixel(s, 130 + 23 * c + 6, 56 + 23 * r + 5); };
         for (size_t i = 0; i < moves.size(); ++i) {
             const int c = moves[i].second, r = moves[i].first;
-            const int wood = brightness(probe(empty, c, r));
+            const int wood = GuiGfx::brightness(probe(empty, c, r));
             if (i % 2 == 0)
-                EXPECT_LT(brightness(probe(shot, c, r)), wood - 40) << c << "," << r;
+                EXPECT_LT(GuiGfx::brightness(probe(shot, c, r)), wood - 40) << c << "," << r;
             else
-                EXPECT_GT(brightness(probe(shot, c, r)), wood + 10) << c << "," << r;
+                EXPECT_GT(GuiGfx::brightness(probe(shot, c, r)), wood + 10) << c << "," << r;
         }
         EXPECT_EQ(probe(empty, 3, 15), probe(shot, 3, 15));
         // The chosen row is drawn checked, unlike the other.

@@ -233,8 +233,8 @@ TEST_F(HallOfFameTest, Screenshot)
     hof->setVisible(true);
     // Before the first player: the intro plays in the centre.
     for (int i = 0; i < 10; ++i)
-        SDL_FreeSurface(drawFrame(context));
-    SDL_Surface* intro = drawFrame(context);
+        SDL_FreeSurface(context.drawFrame());
+    SDL_Surface* intro = context.drawFrame();
     context.save(intro, "hall-of-fame-intro.png");
     EXPECT_GT(detail(intro, 129, 102, 438, 160), 1000) << "the intro shows its title";
     SDL_FreeSurface(intro);
@@ -242,10 +242,10 @@ TEST_F(HallOfFameTest, Screenshot)
     ASSERT_EQ(hof->getCurrentIndex(), 5);
     // A few frames, so that the faces are past their first picture.
     for (int i = 0; i < 6; ++i) {
-        SDL_Surface* s = drawFrame(context);
+        SDL_Surface* s = context.drawFrame();
         SDL_FreeSurface(s);
     }
-    SDL_Surface* shot = drawFrame(context);
+    SDL_Surface* shot = context.drawFrame();
     context.save(shot, "hall-of-fame.png");
 
     for (int x : {129, 276, 423})

@@ -152,7 +152,7 @@ TEST_F(InfoScreenTest, Screenshot)
     guitest::click(620, rowY(1));
     guitest::move(640, rowY(3));
     play(12);
-    SDL_Surface* shot = drawFrame(context);
+    SDL_Surface* shot = context.drawFrame();
     context.save(shot, "info-screen.png");
 
     EXPECT_GT(detail(shot, 115 + 30, 41 + 40, 400, 380), 2000) << "the page picture shows its text";
@@ -162,7 +162,7 @@ TEST_F(InfoScreenTest, Screenshot)
     auto rowLook = [&](int row) {
         long sum = 0;
         for (int x = 612; x < 760; ++x)
-            sum += brightness(guitest::GuiGfx::pixel(shot, x, 96 + 11 * row + 5));
+            sum += guitest::GuiGfx::brightness(guitest::GuiGfx::pixel(shot, x, 96 + 11 * row + 5));
         return sum;
     };
     EXPECT_NE(rowLook(1), rowLook(4));

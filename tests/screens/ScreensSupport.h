@@ -48,23 +48,6 @@ inline ot::RefPtr<graphics::Face> faceOf(const std::string& file)
     return face;
 }
 
-// One frame as the program draws it: every visible drawable in registration
-// order, then the deferred blits.
-inline SDL_Surface* drawFrame(guitest::GuiGfx& context)
-{
-    context.clear();
-    for (graphics::GraphicObject* o : graphics::GraphicObject::getGraphicObjectVector())
-        if (o != nullptr && o->isVisible())
-            o->draw();
-    drawSignedBltObjects();
-    return context.capture();
-}
-
-inline int brightness(Uint32 rgb)
-{
-    return static_cast<int>(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
-}
-
 // Pixels of a rectangle that differ clearly from its mean: a measure of
 // drawn detail (text, faces) as opposed to a flat fill.
 inline int detail(SDL_Surface* s, int x0, int y0, int w, int h)
@@ -72,12 +55,12 @@ inline int detail(SDL_Surface* s, int x0, int y0, int w, int h)
     long sum = 0;
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x)
-            sum += brightness(guitest::GuiGfx::pixel(s, x, y));
+            sum += guitest::GuiGfx::brightness(guitest::GuiGfx::pixel(s, x, y));
     const int mean = static_cast<int>(sum / (static_cast<long>(w) * h));
     int n = 0;
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x)
-            n += std::abs(brightness(guitest::GuiGfx::pixel(s, x, y)) - mean) > 40 ? 1 : 0;
+            n += std::abs(guitest::GuiGfx::brightness(guitest::GuiGfx::pixel(s, x, y)) - mean) > 40 ? 1 : 0;
     return n;
 }
 

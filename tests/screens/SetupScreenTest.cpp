@@ -329,7 +329,7 @@ TEST_F(SetupScreenshotTest, TheSwitchesSitBesideTheirLabels)
     graphics::GraphicExtensionMenu::getInstance()->setVisible(false);
     menu->setMenuState(3);
     setup->setVisible(true);
-    SDL_Surface* shot = screenstest::drawFrame(context);
+    SDL_Surface* shot = context.drawFrame();
     context.save(shot, "setup-screen.png");
     // The port field and the four switches draw over the picture.
     EXPECT_GT(screenstest::detail(shot, 353, 134, 192, 28), 20);

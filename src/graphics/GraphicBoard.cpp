@@ -206,10 +206,11 @@ GraphicBoard::GraphicBoard(int rows, int columns)
         squares.back()->setShowNumber(showNumbers);
     }
     for (int i = 0; i < GRAPHIC_BOARD_NUMBER_SIZE; ++i) {
-        numbers[0].push_back(new GraphicBoardNumber(130 + 23 * i, 41, i, true, 1));
-        numbers[1].push_back(new GraphicBoardNumber(130 + 23 * i, 495, i, true, 1));
-        numbers[2].push_back(new GraphicBoardNumber(115, 56 + 23 * i, 38 - i, true, 0));
-        numbers[3].push_back(new GraphicBoardNumber(569, 56 + 23 * i, 38 - i, true, 0));
+        // Hidden like the board itself; setVisible shows them with it.
+        numbers[0].push_back(new GraphicBoardNumber(130 + 23 * i, 41, i, false, 1));
+        numbers[1].push_back(new GraphicBoardNumber(130 + 23 * i, 495, i, false, 1));
+        numbers[2].push_back(new GraphicBoardNumber(115, 56 + 23 * i, 38 - i, false, 0));
+        numbers[3].push_back(new GraphicBoardNumber(569, 56 + 23 * i, 38 - i, false, 0));
     }
     ot::RefPtr<AnimationInfo> clearInfo(new FlicAnimationInfo("gfx/menus/clscr.flc", 3, 466, 466, -1, 1, 0, -1));
     clearScreenItem = new GraphicMenuItemAnimation(115, 41, -1, -1, 0, 1, true, this, clearInfo, clearInfo);

@@ -183,6 +183,26 @@ TEST_F(BoardTest, ResetDropsCommandsThatHaveNotRun)
     EXPECT_EQ(0, board->getSquare(10)->getMoveNumber());
 }
 
+TEST_F(BoardTest, EdgeNumbersAreShownAndHiddenWithTheirBoard)
+{
+    // The frame draws the numbers on their own, so a hidden board (the preview
+    // of the load, save and replay screens) must not leave them visible.
+    RefPtr<GraphicBoard> preview(new GraphicBoard(19, 19));
+    auto visibleNumbers = [&preview] {
+        int n = 0;
+        for (int side = 0; side < 4; ++side)
+            for (int i = 0; i < GraphicBoard::GRAPHIC_BOARD_NUMBER_SIZE; ++i)
+                n += preview->getNumber(side, i)->isVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_EQ(0, visibleNumbers());
+    preview->setVisible(true);
+    EXPECT_EQ(4 * GraphicBoard::GRAPHIC_BOARD_NUMBER_SIZE, visibleNumbers());
+    preview->setVisible(false);
+    EXPECT_EQ(0, visibleNumbers());
+}
+
 TEST_F(BoardTest, LastMoveHighlightsWinOverTheMouse)
 {
     board->setGame(runningGame());

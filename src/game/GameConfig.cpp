@@ -351,6 +351,22 @@ void GameConfig::setAutoAdviceMode(BOOL bAutoAdviceMode)
 String GameConfig::getSaveFileName() { return values().saveFileName; }
 void GameConfig::setSaveFileName(const String& sSaveFileName) { values().saveFileName = sSaveFileName; }
 
+String GameConfig::getHomePage()
+{
+    const String sDefault = "https://vorlane.org/";
+    String s = ot::StringUtils::trim(Properties::getGlobalString("product.homepage", sDefault));
+    // The address goes to the desktop's opener: a file, an option or another
+    // scheme from an edited settings file is not passed on.
+    for (const char* scheme : {"https://", "http://"}) {
+        const String prefix(scheme);
+        if (s.size() > prefix.size() && s.compare(0, prefix.size(), prefix) == 0)
+            return s;
+    }
+    if (!s.empty())
+        logger.warn("product.homepage is not an http or https address, using the default");
+    return sDefault;
+}
+
 // ---- derived values ------------------------------------------------------------------
 
 String GameConfig::getLocalServerName()

@@ -112,6 +112,9 @@ public:
     static void setAutoAdviceMode(BOOL bAutoAdviceMode);
     static String getSaveFileName();
     static void setSaveFileName(const String& sSaveFileName);
+    // The product's home page, read from "product.homepage" on each call; only
+    // an http or https address is taken, anything else gives the default.
+    static String getHomePage();
 
     // ---- derived values -------------------------------------------------------
     // The computer's name, with ":port" when the port is not the default.

@@ -464,10 +464,7 @@ void GraphicMainMenu::openHomePage()
     if (game::GameConfig::isFullscreen())
         pushUserEvent(UM_TOGGLE_FULLSCREEN, -1);
     logger().debug("GraphicMainMenu::onClick(..), opening home vorlane page");
-    // The product's home page is the one it ships: the front page of its help.
-    std::string dir = ot::io::File::getCurrentDirectory();
-    std::string home = format("%s%shelp%sindex.html", dir.c_str(), ot::io::File::separator.c_str(),
-                              ot::io::File::separator.c_str());
+    const String home = game::GameConfig::getHomePage();
     ShellExecuteA(nullptr, "open", home.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -30,9 +30,6 @@ log4cpp::Category& logger()
     return c;
 }
 
-// The product's home page; the main menu's logo button opens the same one.
-const char* const homePageAddress = "https://vorlane.org/";
-
 const INT TEXTURE_EXTENSION_MENU_ENGINES = 21;
 
 } // namespace
@@ -297,7 +294,7 @@ void GraphicSelectorEnginesMenu::openHomePage()
     if (game::GameConfig::isFullscreen())
         pushUserEvent(UM_TOGGLE_FULLSCREEN, -1);
     logger().debug("GraphicSelectorEnginesMenu::onClick(..), opening home vorlane page");
-    ShellExecuteA(nullptr, "open", homePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteA(nullptr, "open", game::GameConfig::getHomePage().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void GraphicSelectorEnginesMenu::onEnter(int) {}

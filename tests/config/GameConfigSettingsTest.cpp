@@ -95,6 +95,27 @@ TEST_F(GameConfigSettingsTest, LocalServerNameShowsAPortOtherThanTheDefault)
     EXPECT_EQ(GameConfig::getLocalServerName(), host);
 }
 
+TEST_F(GameConfigSettingsTest, HomePageTakesOnlyAWebAddress)
+{
+    const std::string fallback = GameConfig::getHomePage();
+    EXPECT_EQ(fallback.rfind("https://", 0), 0u);
+    struct Case {
+        const char* setting;
+        std::string expected;
+    } cases[] = {
+        {"product.homepage = http://example.org/gomoku\n", "http://example.org/gomoku"},
+        {"product.homepage =   https://example.org/  \n", "https://example.org/"},
+        {"product.homepage = file:///etc/passwd\n", fallback},
+        {"product.homepage = --help\n", fallback},
+        {"product.homepage = https://\n", fallback},
+        {"product.homepage =\n", fallback},
+    };
+    for (const Case& c : cases) {
+        useSettings(c.setting);
+        EXPECT_EQ(GameConfig::getHomePage(), c.expected) << c.setting;
+    }
+}
+
 TEST_F(GameConfigSettingsTest, StoreWritesTheStoredKeysOnly)
 {
     useSettings("client.proxy.host = proxy.example\nclient.proxy.password = secret\n"

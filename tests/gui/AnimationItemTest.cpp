@@ -1,5 +1,4 @@
-#include "GuiGfx.h"
-#include "GuiTestSupport.h"
+#include "GuiSuite.h"
 
 #include "graphics/Animation.h"
 #include "graphics/Face.h"
@@ -25,14 +24,8 @@ RefPtr<graphics::AnimationInfo> cell(const int* script)
     return RefPtr<graphics::AnimationInfo>(new PictureAnimationInfo(script, 0, 22, 22, 0, 0));
 }
 
-class AnimationItemTest : public ::testing::Test {
+class AnimationItemTest : public GuiSuite {
 protected:
-    static void SetUpTestSuite() { gfxContext = new GuiGfx(); }
-    static void TearDownTestSuite()
-    {
-        delete gfxContext;
-        gfxContext = nullptr;
-    }
     void SetUp() override
     {
         if (!gfxContext->hasTexture(0))
@@ -49,12 +42,7 @@ protected:
             rows.push_back(r.rect.top / 22);
         return rows;
     }
-
-    static GuiGfx* gfxContext;
-    RecordingMenu menu;
 };
-
-GuiGfx* AnimationItemTest::gfxContext = nullptr;
 
 TEST_F(AnimationItemTest, OverAnimationOnlyWhileHovered)
 {

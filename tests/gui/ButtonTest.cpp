@@ -1,5 +1,4 @@
-#include "GuiGfx.h"
-#include "GuiTestSupport.h"
+#include "GuiSuite.h"
 
 #include "graphics/Animation.h"
 #include "graphics/GraphicFont.h"
@@ -19,14 +18,8 @@ namespace {
 using namespace guitest;
 using graphics::GraphicMenuItemButton;
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public GuiSuite {
 protected:
-    static void SetUpTestSuite() { gfxContext = new GuiGfx(); }
-    static void TearDownTestSuite()
-    {
-        delete gfxContext;
-        gfxContext = nullptr;
-    }
     void SetUp() override
     {
         GraphicMenuItemButton::initAnimationInfos();
@@ -44,12 +37,7 @@ protected:
                 v.push_back(r);
         return v;
     }
-
-    static GuiGfx* gfxContext;
-    RecordingMenu menu;
 };
-
-GuiGfx* ButtonTest::gfxContext = nullptr;
 
 // Every picture row is in the picture table and the two FLIC rows in the FLIC
 // table; no row is in both.

@@ -1,5 +1,4 @@
-#include "GuiGfx.h"
-#include "GuiTestSupport.h"
+#include "GuiSuite.h"
 
 #include "graphics/GraphicMenuInfo.h"
 #include "graphics/GraphicMenuItemGameStatus.h"
@@ -12,14 +11,8 @@ namespace {
 using namespace guitest;
 using graphics::GraphicMenuItemGameStatus;
 
-class GameStatusTest : public ::testing::Test {
+class GameStatusTest : public GuiSuite {
 protected:
-    static void SetUpTestSuite() { gfxContext = new GuiGfx(); }
-    static void TearDownTestSuite()
-    {
-        delete gfxContext;
-        gfxContext = nullptr;
-    }
     void SetUp() override
     {
         if (!gfxContext->hasTexture(24))
@@ -41,12 +34,7 @@ protected:
                 v.push_back(r);
         return v;
     }
-
-    static GuiGfx* gfxContext;
-    RecordingMenu menu;
 };
-
-GuiGfx* GameStatusTest::gfxContext = nullptr;
 
 TEST_F(GameStatusTest, HoverShowsTheSortUntilAResultIsSet)
 {

@@ -59,11 +59,11 @@ void drawBoardPicture(Canvas& c, bool loadSave) {
 }
 
 // The wood and the crossing grid lines of one square, as the opaque square
-// animations need them.
-void drawTile(cairo_t* cr) {
-  setSource(cr, hex(0xDCAF69));
+// animations need them; the preview's stones sit on its paler wood and lines.
+void drawTile(cairo_t* cr, bool loadSave = false) {
+  setSource(cr, hex(loadSave ? 0xE4C48F : 0xDCAF69));
   cairo_paint(cr);
-  setSource(cr, pal::grid);
+  setSource(cr, loadSave ? hex(0x3E3326) : pal::grid);
   cairo_rectangle(cr, 11, 0, 1, 22);
   cairo_rectangle(cr, 0, 11, 22, 1);
   cairo_fill(cr);
@@ -323,7 +323,7 @@ void addStoneFlics(Output& out, Jobs& jobs) {
       }
       // Load preview: stones fading in.
       out.flic("gfx/board/22" + p + "load.flc", 22, 22, 5, false, [&](Canvas& c, int i) {
-        drawTile(c.cr());
+        drawTile(c.cr(), true);
         scaledStone(c.cr(), 0.85 + 0.15 * i / 4.0, black, 0.2 + 0.8 * i / 4.0);
       });
     });

@@ -13,6 +13,7 @@
 #include "game/Properties.h"
 #include "ot/io/File.h"
 
+#include "ReadFile.h"
 #include "WorkingDirectoryFixture.h"
 
 // Runs each test in a fresh working directory with its own settings file,
@@ -50,11 +51,5 @@ protected:
         out << text;
     }
 
-    static std::string read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const std::string& path) { return readFile(path); }
 };

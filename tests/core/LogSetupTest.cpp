@@ -5,17 +5,10 @@
 #include <sstream>
 #include <string>
 
+#include "ReadFile.h"
 #include "TempDir.h"
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 size_t countOf(const std::string& text, const std::string& part)
 {
@@ -30,7 +23,7 @@ std::string runProbe(const TempDir& dir)
 {
     const std::string command = "cd '" + dir.path + "' && '" LOG_SETUP_PROBE "' 2> probe.err";
     EXPECT_EQ(0, std::system(command.c_str()));
-    return readAll(dir.file("probe.err"));
+    return readFile(dir.file("probe.err"));
 }
 
 const char* const fallbackNotice = "log.properties could not be used";
@@ -57,12 +50,12 @@ TEST(LogSetup, MissingOrBrokenFileFallsBackToTheConsoleAndSaysSoOnce)
 TEST(LogSetup, ShippedFileLogsInfoIntoTheGameFolder)
 {
     TempDir dir;
-    const std::string shipped = readAll(VORLANE_SOURCE_DIR "/data/log.properties");
+    const std::string shipped = readFile(VORLANE_SOURCE_DIR "/data/log.properties");
     ASSERT_FALSE(shipped.empty());
     std::ofstream(dir.file("log.properties")) << shipped;
     const std::string err = runProbe(dir);
     EXPECT_EQ(std::string::npos, err.find(fallbackNotice)) << err;
-    const std::string log = readAll(dir.file("vorlane.log"));
+    const std::string log = readFile(dir.file("vorlane.log"));
     EXPECT_NE(std::string::npos, log.find("INFO  game.Probe - probe info line")) << log;
     EXPECT_NE(std::string::npos, log.find("probe error line")) << log;
     EXPECT_EQ(std::string::npos, log.find("probe debug line")) << log;
@@ -70,7 +63,7 @@ TEST(LogSetup, ShippedFileLogsInfoIntoTheGameFolder)
 
 TEST(LogSetup, ShippedFileSwitchesToDebugByItsCommentedLine)
 {
-    std::string text = readAll(VORLANE_SOURCE_DIR "/data/log.properties");
+    std::string text = readFile(VORLANE_SOURCE_DIR "/data/log.properties");
     const std::string infoLine = "log4cpp.rootCategory=INFO, file\n";
     const std::string debugLine = "#log4cpp.rootCategory=DEBUG, file\n";
     const size_t info = text.find(infoLine);
@@ -83,5 +76,5 @@ TEST(LogSetup, ShippedFileSwitchesToDebugByItsCommentedLine)
     TempDir dir;
     std::ofstream(dir.file("log.properties")) << text;
     runProbe(dir);
-    EXPECT_NE(std::string::npos, readAll(dir.file("vorlane.log")).find("DEBUG game.Probe - probe debug line"));
+    EXPECT_NE(std::string::npos, readFile(dir.file("vorlane.log")).find("DEBUG game.Probe - probe debug line"));
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "LogCapture.h"
+#include "ReadFile.h"
 #include "TempDir.h"
 #include "game/Properties.h"
 #include "ot/io/File.h"
@@ -20,13 +21,7 @@ protected:
         std::ofstream(dir.file(name), std::ios::binary) << content;
         return dir.file(name);
     }
-    std::string read(const std::string& name = "vorlane.properties")
-    {
-        std::ifstream in(dir.file(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read(const std::string& name = "vorlane.properties") { return readFile(dir.file(name)); }
 
     TempDir dir;
 };

@@ -19,6 +19,7 @@
 #include "graphics/Face.h"
 #include "win32/win32.h"
 
+#include "ReadFile.h"
 #include "WorkingDirectoryFixture.h"
 
 // An engine that counts what the game does with it.
@@ -96,10 +97,5 @@ protected:
         out << text;
     }
 
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const std::string& path) { return readFile(path); }
 };

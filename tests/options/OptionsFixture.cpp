@@ -1,4 +1,5 @@
 #include "OptionsFixture.h"
+#include "ReadFile.h"
 
 #include "game/CommandProxyManaged.h"
 #include "game/GameConfig.h"
@@ -165,10 +166,7 @@ std::vector<int> OptionsTest::itemIds(graphics::GraphicMenu* menu)
 
 std::string OptionsTest::settingsFile()
 {
-    std::ifstream f(settingsPath);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return readFile(settingsPath);
 }
 
 std::string OptionsTest::catalogueNames()

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ReadFile.h"
 #include "TempDir.h"
 #include "win32/win32.h"
 
@@ -17,14 +18,6 @@ namespace {
 struct FakeClock {
     ~FakeClock() { win32::resetTime(); }
 };
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 } // namespace
 
@@ -129,7 +122,7 @@ TEST(Win32, OpenerGetsTheTargetVerbatimWithoutAShell)
     EXPECT_GT(reinterpret_cast<uintptr_t>(result), 32u);
     for (int i = 0; i < 1000 && !std::ifstream(out).good(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ("1|" + target, readAll(out));
+    EXPECT_EQ("1|" + target, readFile(out));
     EXPECT_FALSE(std::ifstream(dir.file("injected")).good());
 
     EXPECT_FALSE(win32::openWithDesktop("--help")) << "an option-like target is refused";

@@ -1,4 +1,5 @@
 #include "ScreensSupport.h"
+#include "ReadFile.h"
 #include "WorkingDirectoryFixture.h"
 
 #include "game/GameConfig.h"
@@ -100,13 +101,7 @@ protected:
     {
         return game::Properties("./vorlane.properties").getString(key, "<none>");
     }
-    static std::string settingsFile()
-    {
-        std::ifstream in("vorlane.properties", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string settingsFile() { return readFile("vorlane.properties"); }
 
     GraphicSetupMenuSub* network() { return setup->getNetworkPanel().get(); }
     GraphicSetupMenuSub* display() { return setup->getDisplayPanel().get(); }

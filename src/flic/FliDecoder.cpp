@@ -154,6 +154,37 @@ int decodeColor(FliDecoder* d, Cursor& c, bool sixBit)
     return FLI_OK;
 }
 
+// The packets of one delta line: each skips pixels, then copies n units or
+// repeats one unit -n times. A unit is a pixel (FLI) or a pair of them (FLC).
+int decodePackets(std::uint8_t* row, int width, int packets, int unit, Cursor& c)
+{
+    int x = 0;
+    for (int packet = 0; packet < packets; ++packet) {
+        int skip, count;
+        if (!c.u8(skip) || !c.u8(count))
+            return FLI_CORRUPT;
+        x += skip;
+        const int n = unit * signedByte(static_cast<std::uint8_t>(count));
+        if (n >= 0) {
+            const std::uint8_t* src;
+            if (x + n > width || !c.bytes(static_cast<size_t>(n), src))
+                return FLI_CORRUPT;
+            std::memcpy(row + x, src, static_cast<size_t>(n));
+            x += n;
+        } else {
+            const std::uint8_t* value;
+            if (x - n > width || !c.bytes(static_cast<size_t>(unit), value))
+                return FLI_CORRUPT;
+            for (int k = 0; k < -n; k += unit)
+                for (int b = 0; b < unit; ++b)
+                    row[x++] = value[b];
+        }
+        if (x > width)
+            return FLI_CORRUPT;
+    }
+    return FLI_OK;
+}
+
 int decodeDeltaFlc(const Pixels& px, Cursor& c)
 {
     int lines;
@@ -168,32 +199,8 @@ int decodeDeltaFlc(const Pixels& px, Cursor& c)
         case 0: {
             if (y >= px.height)
                 return FLI_CORRUPT;
-            std::uint8_t* row = px.row(y);
-            int x = 0;
-            for (int packet = 0; packet < w; ++packet) {
-                int skip, count;
-                if (!c.u8(skip) || !c.u8(count))
-                    return FLI_CORRUPT;
-                x += skip;
-                int n = signedByte(static_cast<std::uint8_t>(count));
-                if (n >= 0) {
-                    const std::uint8_t* src;
-                    if (x + 2 * n > px.width || !c.bytes(static_cast<size_t>(2 * n), src))
-                        return FLI_CORRUPT;
-                    std::memcpy(row + x, src, static_cast<size_t>(2 * n));
-                    x += 2 * n;
-                } else {
-                    const std::uint8_t* pair;
-                    if (x - 2 * n > px.width || !c.bytes(2, pair))
-                        return FLI_CORRUPT;
-                    for (int k = 0; k < -n; ++k) {
-                        row[x++] = pair[0];
-                        row[x++] = pair[1];
-                    }
-                }
-                if (x > px.width)
-                    return FLI_CORRUPT;
-            }
+            if (int rc = decodePackets(px.row(y), px.width, w, 2, c))
+                return rc;
             ++y;
             --lines;
             break;
@@ -223,33 +230,11 @@ int decodeDeltaFli(const Pixels& px, Cursor& c)
     if (first + lines > px.height)
         return FLI_CORRUPT;
     for (int y = first; y < first + lines; ++y) {
-        std::uint8_t* row = px.row(y);
         int packets;
         if (!c.u8(packets))
             return FLI_CORRUPT;
-        int x = 0;
-        for (int packet = 0; packet < packets; ++packet) {
-            int skip, count;
-            if (!c.u8(skip) || !c.u8(count))
-                return FLI_CORRUPT;
-            x += skip;
-            int n = signedByte(static_cast<std::uint8_t>(count));
-            if (n >= 0) {
-                const std::uint8_t* src;
-                if (x + n > px.width || !c.bytes(static_cast<size_t>(n), src))
-                    return FLI_CORRUPT;
-                std::memcpy(row + x, src, static_cast<size_t>(n));
-                x += n;
-            } else {
-                int value;
-                if (x - n > px.width || !c.u8(value))
-                    return FLI_CORRUPT;
-                std::memset(row + x, value, static_cast<size_t>(-n));
-                x -= n;
-            }
-            if (x > px.width)
-                return FLI_CORRUPT;
-        }
+        if (int rc = decodePackets(px.row(y), px.width, packets, 1, c))
+            return rc;
     }
     return FLI_OK;
 }

@@ -25,6 +25,7 @@
 #include "win32/win32.h"
 
 #include "IdleEngine.h"
+#include "UserEvents.h"
 #include "WorkingDirectoryFixture.h"
 
 #include <SDL.h>
@@ -139,16 +140,6 @@ protected:
             if (t.find(text) != std::string::npos)
                 return true;
         return false;
-    }
-
-    // The user events waiting in SDL's queue, as (code, data).
-    static std::vector<std::pair<int, int>> userEvents()
-    {
-        std::vector<std::pair<int, int>> out;
-        SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1)
-            out.emplace_back(e.user.code, static_cast<int>(reinterpret_cast<intptr_t>(e.user.data1)));
-        return out;
     }
 
     ot::RefPtr<game::GameEngineInfo> playerX;

@@ -1,5 +1,6 @@
 #include "ScreensSupport.h"
 #include "ReadFile.h"
+#include "UserEvents.h"
 #include "WorkingDirectoryFixture.h"
 
 #include "game/GameConfig.h"
@@ -112,15 +113,6 @@ protected:
     graphics::GraphicMenuItemRadioButton* radio(GraphicSetupMenuSub* panel, int id)
     {
         return dynamic_cast<graphics::GraphicMenuItemRadioButton*>(panel->getMenuInfo()->getMenuItem(id));
-    }
-    // The user events waiting in SDL's queue, as (code, data).
-    static std::vector<std::pair<int, int>> userEvents()
-    {
-        std::vector<std::pair<int, int>> out;
-        SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1)
-            out.emplace_back(e.user.code, static_cast<int>(reinterpret_cast<intptr_t>(e.user.data1)));
-        return out;
     }
     void done() { setup->onClick(1); }
     void cancel() { setup->onClick(0); }

@@ -24,20 +24,20 @@ struct Picture {
   bool fileHasAlpha = false;
   int width() const { return rgba ? rgba->w : 0; }
   int height() const { return rgba ? rgba->h : 0; }
-  uint32_t rgb(int x, int y) const {
+  void channels(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) const {
     const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
     uint32_t v;
     std::memcpy(&v, p, 4);
-    uint8_t r, g, b, a;
     SDL_GetRGBA(v, rgba->format, &r, &g, &b, &a);
+  }
+  uint32_t rgb(int x, int y) const {
+    uint8_t r, g, b, a;
+    channels(x, y, r, g, b, a);
     return (static_cast<uint32_t>(r) << 16) | (g << 8) | b;
   }
   uint8_t alpha(int x, int y) const {
-    const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
-    uint32_t v;
-    std::memcpy(&v, p, 4);
     uint8_t r, g, b, a;
-    SDL_GetRGBA(v, rgba->format, &r, &g, &b, &a);
+    channels(x, y, r, g, b, a);
     return a;
   }
 };

@@ -81,8 +81,9 @@ TEST_F(LensFixture, TableIsZeroOutsideAndAntisymmetricInside)
 
 TEST_F(LensFixture, MagnifiesThePictureUnderTheMouse)
 {
-    lastMouseX = 300;
-    lastMouseY = 200;
+    // The lens is centred on the pointer: its square starts at (300, 200).
+    lastMouseX = 300 + N / 2;
+    lastMouseY = 200 + N / 2;
     lens->setEnabled(1);
     drawEffects(g_renderer);
     int w, h;
@@ -104,8 +105,8 @@ TEST_F(LensFixture, MagnifiesThePictureUnderTheMouse)
 
 TEST_F(LensFixture, IsCutAtTheLowerRightCorner)
 {
-    lastMouseX = 700;
-    lastMouseY = 520;
+    lastMouseX = 700 + N / 2;
+    lastMouseY = 520 + N / 2;
     lens->setEnabled(1);
     drawEffects(g_renderer);
     int w, h;
@@ -117,6 +118,22 @@ TEST_F(LensFixture, IsCutAtTheLowerRightCorner)
     for (int i = 40; i < 70; ++i)
         for (int j = 40; j < 70; ++j)
             EXPECT_EQ(after[static_cast<size_t>((520 + i) * 800 + 700 + j)], expected(700, 520, i, j)) << i << "," << j;
+}
+
+TEST_F(LensFixture, IsCutAtTheUpperLeftCornerWithoutShiftingThePicture)
+{
+    // The square starts at (-40, -30): the part inside the window still shows
+    // each pixel from the place the table gives it.
+    lastMouseX = -40 + N / 2;
+    lastMouseY = -30 + N / 2;
+    lens->setEnabled(1);
+    drawEffects(g_renderer);
+    int w, h;
+    std::vector<Uint32> after = screenshot(w, h);
+    for (int i = 60; i < 90; ++i)
+        for (int j = 60; j < 90; ++j)
+            ASSERT_EQ(after[static_cast<size_t>((i - 30) * 800 + j - 40)], expected(-40, -30, i, j)) << i << "," << j;
+    EXPECT_EQ(after[static_cast<size_t>(130 * 800 + 120)], before[static_cast<size_t>(130 * 800 + 120)]);
 }
 
 TEST_F(LensFixture, DisabledLensDrawsNothingAndKeepsItsSprite)
@@ -144,8 +161,8 @@ TEST_F(LensFixture, WorksAgainstTheRendererOfANewWindow)
     BltObject(0, 0, &all, pattern);
     int w, h;
     before = screenshot(w, h);
-    lastMouseX = 100;
-    lastMouseY = 100;
+    lastMouseX = 100 + N / 2;
+    lastMouseY = 100 + N / 2;
     lens->setEnabled(1);
     drawEffects(g_renderer);
     std::vector<Uint32> after = screenshot(w, h);

@@ -107,7 +107,10 @@ int Lens::apply_lens(int x, int y, SDL_Renderer* renderer)
     if (checkBltRects("Lens::apply_lens()", x, y, &rect, &src, &dst) == 0 && dst.w > 0 && dst.h > 0) {
         // Read in the sprite's own format, so that the copy below moves
         // pixels without any conversion.
-        SDL_RenderReadPixels(renderer, &dst, spriteFormat, block.data(), blockPitch);
+        // A lens cut at the left or top edge keeps its rows and columns
+        // where the table expects them.
+        Uint8* origin = block.data() + static_cast<ptrdiff_t>(src.y) * blockPitch + src.x * 4;
+        SDL_RenderReadPixels(renderer, &dst, spriteFormat, origin, blockPitch);
     }
 
     const Uint32* from = reinterpret_cast<const Uint32*>(block.data());
@@ -128,8 +131,9 @@ void Lens::draw(SDL_Renderer* renderer)
 {
     if (!renderer)
         return;
-    int x = lastMouseX;
-    int y = lastMouseY;
+    // Centred on the pointer, so the enlarged picture is the one under it.
+    int x = lastMouseX - LENS_SIZE / 2;
+    int y = lastMouseY - LENS_SIZE / 2;
     if (!apply_lens(x, y, renderer))
         return;
     RECT rect{0, 0, LENS_SIZE, LENS_SIZE};

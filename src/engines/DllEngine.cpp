@@ -142,32 +142,29 @@ void DllEngine::moveBack()
     fn(instanceId.load());
 }
 
-void DllEngine::setStopped(bool flag)
+void DllEngine::sendFlag(const char* function, const char* method, bool flag)
 {
-    AbstractEngine::setStopped(flag);
     const int id = instanceId.load();
     if (id < 0)
         return;
-    auto fn = reinterpret_cast<vorlane_set_flag_fn>(getFunction(VORLANE_PLUGIN_SET_STOPPED));
+    auto fn = reinterpret_cast<vorlane_set_flag_fn>(getFunction(function));
     if (!fn) {
-        logger().error("Error in DllEngine::setStopped(..), " + missingFunction(VORLANE_PLUGIN_SET_STOPPED));
+        logger().error(String("Error in DllEngine::") + method + "(..), " + missingFunction(function));
         return;
     }
     fn(id, flag ? 1 : 0);
 }
 
+void DllEngine::setStopped(bool flag)
+{
+    AbstractEngine::setStopped(flag);
+    sendFlag(VORLANE_PLUGIN_SET_STOPPED, "setStopped", flag);
+}
+
 void DllEngine::setPaused(bool flag)
 {
     AbstractEngine::setPaused(flag);
-    const int id = instanceId.load();
-    if (id < 0)
-        return;
-    auto fn = reinterpret_cast<vorlane_set_flag_fn>(getFunction(VORLANE_PLUGIN_SET_PAUSED));
-    if (!fn) {
-        logger().error("Error in DllEngine::setPaused(..), " + missingFunction(VORLANE_PLUGIN_SET_PAUSED));
-        return;
-    }
-    fn(id, flag ? 1 : 0);
+    sendFlag(VORLANE_PLUGIN_SET_PAUSED, "setPaused", flag);
 }
 
 bool DllEngine::isPauseSupported()

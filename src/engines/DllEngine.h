@@ -43,6 +43,8 @@ private:
     void release();
     FARPROC getFunction(const char* name) const;
     void requireInstance(const char* method) const;
+    // Hands a stop or pause flag to the plug-in's instance, if it has one.
+    void sendFlag(const char* function, const char* method, bool flag);
 
     String sDllName;
     int dllInitParameter;

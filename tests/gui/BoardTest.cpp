@@ -170,7 +170,7 @@ TEST_F(BoardTest, CommandsWithoutABoardOnlyLog)
     EXPECT_TRUE(log.contains("Error in GBScreenCommand::performGBSetLastMove(), null GraphicBoard"));
     EXPECT_TRUE(log.contains("Error in GBScreenCommand::performGBDrawAdvice(), null GraphicBoard"));
     EXPECT_TRUE(log.contains("Error in GBScreenCommand::performGBUndrawAdvice(), null GraphicBoard"));
-    EXPECT_EQ(3u, log.messages.size());
+    EXPECT_EQ(3u, log.lines().size());
 }
 
 TEST_F(BoardTest, ResetDropsCommandsThatHaveNotRun)

@@ -5,8 +5,7 @@
 #include "utils/utils.h"
 #include "vorlane.h"
 
-#include <log4cpp/AppenderSkeleton.hh>
-#include <log4cpp/Category.hh>
+#include "LogCapture.h"
 
 #include <SDL.h>
 
@@ -15,48 +14,7 @@
 
 namespace guitest {
 
-// Collects the messages logged to one category while it lives.
-class LogCapture : public log4cpp::AppenderSkeleton {
-public:
-    explicit LogCapture(const std::string& category)
-        : log4cpp::AppenderSkeleton("guitest-capture"), cat(getCategory(category))
-    {
-        oldPriority = cat.getPriority();
-        cat.setPriority(log4cpp::Priority::DEBUG);
-        cat.addAppender(*this);  // by reference: not owned by the category
-    }
-    ~LogCapture() override
-    {
-        cat.removeAppender(this);
-        cat.setPriority(oldPriority);
-    }
-    bool reopen() override { return true; }
-    void close() override {}
-    bool requiresLayout() const override { return false; }
-    void setLayout(log4cpp::Layout*) override {}
-    bool contains(const std::string& text) const
-    {
-        for (const auto& m : messages)
-            if (m.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    int count(const std::string& text) const
-    {
-        int n = 0;
-        for (const auto& m : messages)
-            n += m.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> messages;
-
-protected:
-    void _append(const log4cpp::LoggingEvent& event) override { messages.push_back(event.message); }
-
-private:
-    log4cpp::Category& cat;
-    log4cpp::Priority::Value oldPriority;
-};
+using ::LogCapture;
 
 // Records every blit while it lives.
 class BlitRecorder {

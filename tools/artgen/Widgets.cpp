@@ -442,13 +442,18 @@ void addStrips(Output& out, Jobs& jobs) {
 }
 
 // A 206 x 22 button that a brass shimmer crosses.
-void shimmerButton(Output& out, const std::string& file, Color tint) {
+// label: lettering of a button whose item carries no text of its own.
+void shimmerButton(Output& out, const std::string& file, Color tint, const char* label = nullptr) {
   const int frames = 24;
   out.flic(file, 206, 22, frames, false, [&](Canvas& c, int i) {
     cairo_t* cr = c.cr();
     setSource(cr, hex(0x14110F));
     cairo_paint(cr);
     buttonFace(cr, 0, 0, 206, 22, kNormal);
+    if (label) {
+      setFont(cr, Font::SansBold, 11, true);
+      textCenteredShadowed(cr, 103, 11, label, pal::brassLight);
+    }
     double p = -40 + 290.0 * i / frames;
     cairo_save(cr);
     roundedRect(cr, 1, 1, 204, 20, 3);
@@ -510,7 +515,8 @@ void addWidgetJobs(Output& out, Jobs& jobs) {
   addCursorFlics(out, jobs);
   addStrips(out, jobs);
   jobs.push_back([&out] {
-    shimmerButton(out, "gfx/menu_items/butt01.flc", hex(0xFFE7A8));
+    // The player picker's home-page button.
+    shimmerButton(out, "gfx/menu_items/butt01.flc", hex(0xFFE7A8), "VORLANE HOME PAGE");
     shimmerButton(out, "gfx/menu_items/butt02.flc", hex(0x9FD8F0));
     drawLogo(out);
   });

@@ -7,6 +7,7 @@
 #include "game/Properties.h"
 #include "graphics/Face.h"
 #include "ot/AutoLock.h"
+#include "ot/io/File.h"
 #include "ot/StringUtils.h"
 
 // The store's settings values, lock and containers; the game types and the
@@ -353,8 +354,10 @@ void GameConfig::setSaveFileName(const String& sSaveFileName) { values().saveFil
 
 String GameConfig::getHomePage()
 {
-    const String sDefault = "https://vorlane.org/";
-    String s = ot::StringUtils::trim(Properties::getGlobalString("product.homepage", sDefault));
+    // Without an address of its own the game's home is its help page.
+    const String sDefault = ot::io::File::getCurrentDirectory() + ot::io::File::separator + "help" +
+                            ot::io::File::separator + "index.html";
+    String s = ot::StringUtils::trim(Properties::getGlobalString("product.homepage", ""));
     // The address goes to the desktop's opener: a file, an option or another
     // scheme from an edited settings file is not passed on.
     for (const char* scheme : {"https://", "http://"}) {
@@ -363,7 +366,7 @@ String GameConfig::getHomePage()
             return s;
     }
     if (!s.empty())
-        logger.warn("product.homepage is not an http or https address, using the default");
+        logger.warn("product.homepage is not an http or https address, using the help page");
     return sDefault;
 }
 

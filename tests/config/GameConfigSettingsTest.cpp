@@ -3,6 +3,7 @@
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "graphics/Face.h"
+#include "ot/io/File.h"
 
 using game::GameEngineInfo;
 
@@ -98,7 +99,7 @@ TEST_F(GameConfigSettingsTest, LocalServerNameShowsAPortOtherThanTheDefault)
 TEST_F(GameConfigSettingsTest, HomePageTakesOnlyAWebAddress)
 {
     const std::string fallback = GameConfig::getHomePage();
-    EXPECT_EQ(fallback.rfind("https://", 0), 0u);
+    EXPECT_EQ(fallback, ot::io::File::getCurrentDirectory() + "/help/index.html");
     struct Case {
         const char* setting;
         std::string expected;

@@ -29,6 +29,9 @@ namespace graphics {
 
 namespace {
 
+// Index 0 of the shared animation palette; no other entry has this colour.
+const int SQUARE_COLOR_KEY = 0x404040;
+
 log4cpp::Category& logger()
 {
     static log4cpp::Category& c = getCategory("graphic.GraphicBoard");
@@ -161,14 +164,20 @@ void GraphicBoard::buildSquareTypeTable()
     pics[61] = new PictureAnimationInfo(t61, 0, 22, 22, 0, 0);
     pics[62] = new PictureAnimationInfo(t62, 0, 22, 22, 0, 0);
 
+    // The square animations leave their empty part in the key colour, so the
+    // board beneath shows through: one file fits every square of the play
+    // board and of the paler previews.
+    auto keyed = [](const std::string& file, int playMode) {
+        return new FlicAnimationInfo(file, playMode, 22, 22, 50, 1, SQUARE_COLOR_KEY, 50);
+    };
     auto& flics = flicSquareInfos();
     flics.assign(SQUARE_TYPE_COUNT, ot::RefPtr<FlicAnimationInfo>());
     for (int k = 0; k < 20; ++k) {
-        flics[16 + 2 * k] = new FlicAnimationInfo(format("gfx/board/22xwin%02d.flc", k + 1), 0, 22, 22);
-        flics[17 + 2 * k] = new FlicAnimationInfo(format("gfx/board/22owin%02d.flc", k + 1), 0, 22, 22);
+        flics[16 + 2 * k] = keyed(format("gfx/board/22xwin%02d.flc", k + 1), 0);
+        flics[17 + 2 * k] = keyed(format("gfx/board/22owin%02d.flc", k + 1), 0);
     }
     for (const FlicSquare& f : flicSquares)
-        flics[f.type] = new FlicAnimationInfo(f.file, f.playMode, 22, 22);
+        flics[f.type] = keyed(f.file, f.playMode);
 }
 
 ot::RefPtr<PictureAnimationInfo> GraphicBoard::getPictureSquareInfo(int dType)

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -180,40 +181,22 @@ TEST(ArtOutput, EveryNamedAnimationIsAReadableFlcOfItsSize) {
   }
 }
 
-// The square animations are opaque: their wood must pass for the board's.
-TEST(ArtOutput, SquareAnimationsBlendIntoTheBoard) {
-  auto channelGap = [](uint32_t a, uint32_t b) {
-    int d = 0;
-    for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
-    return d;
-  };
-  // Average board colour in the corners of the squares, away from the grid.
-  auto woodOf = [](const char* file) {
-    Picture board = loadPicture(file);
-    EXPECT_TRUE(board.rgba) << file;
-    if (!board.rgba) return 0u;
-    long sum[3] = {0, 0, 0};
-    int n = 0;
-    for (int r = 0; r < 19; r += 3)
-      for (int c = 0; c < 19; c += 3) {
-        uint32_t v = board.rgb(1 + 23 * c + 2, 1 + 23 * r + 2);
-        for (int k = 0; k < 3; ++k) sum[k] += (v >> (16 - 8 * k)) & 0xFF;
-        ++n;
-      }
-    return static_cast<uint32_t>(((sum[0] / n) << 16) | ((sum[1] / n) << 8) | (sum[2] / n));
-  };
-  const uint32_t boardWood = woodOf("gfx/board/board.png");
-  // The load previews' stones lie on the paler preview board.
-  const uint32_t previewWood = woodOf("gfx/board/boardloadsave.png");
+// The square animations are keyed: around the stone or mark the board beneath
+// shows, whichever board it is, so no square of other wood frames it.
+TEST(ArtOutput, SquareAnimationsLeaveTheBoardShowingAroundTheirMark) {
   for (const Flic& f : namedFlics()) {
     if (f.width != 22 || f.file.find("gfx/board/") != 0) continue;
     SCOPED_TRACE(f.file);
-    const bool preview = f.file.find("load.flc") != std::string::npos;
     flicwriter::FlcFile flc = flicwriter::readFlcFile(arttest::gamePath(f.file));
-    // The settled last frame: a falling stone may cover the corner before.
-    const flicwriter::Rgb& c = flc.palette[flc.pixels.back()[1 * 22 + 1]];
-    uint32_t corner = (static_cast<uint32_t>(c.r) << 16) | (c.g << 8) | c.b;
-    EXPECT_LE(channelGap(corner, preview ? previewWood : boardWood), 24);
+    for (size_t i = 0; i < flc.pixels.size(); ++i) EXPECT_EQ(flc.pixels[i][0], 0) << "frame " << i;
+    // Settled, every corner is the board's.
+    const std::vector<uint8_t>& last = flc.pixels.back();
+    for (int at : {0, 21, 21 * 22, 21 * 22 + 21})
+      EXPECT_EQ(last[static_cast<size_t>(at)], 0) << "pixel " << at;
+    size_t drawn = 0;  // yet the mark itself is drawn
+    for (const std::vector<uint8_t>& frame : flc.pixels)
+      drawn = std::max(drawn, static_cast<size_t>(std::count_if(frame.begin(), frame.end(), [](uint8_t v) { return v != 0; })));
+    EXPECT_GT(drawn, last.size() / 10);
   }
 }
 

@@ -82,6 +82,19 @@ TEST(BoardScreenshotTest, APositionShowsStonesNumbersAndMarksOnTheWood)
     EXPECT_LT(GuiGfx::brightness(probe(shot, 9, 9)), wood - 60);      // X: dark stone
     EXPECT_GT(GuiGfx::brightness(probe(shot, 10, 9)), wood + 10);     // O: light stone
     EXPECT_NE(probe(empty, 13, 13), probe(shot, 13, 13));     // advice mark
+    // Around the last-move ring and the advice mark the board's own wood and
+    // grid stay: no square of other wood frames them.
+    for (int sq : {12, 13}) {
+        const int left = 130 + 23 * sq, top = 56 + 23 * sq;
+        for (int dy = 0; dy < 22; ++dy)
+            for (int dx = 0; dx < 22; ++dx) {
+                const double ex = dx - 11.0, ey = dy - 11.0;  // pixel centre to the stone's centre
+                if (ex * ex + ey * ey > 12.5 * 12.5) {
+                    EXPECT_EQ(GuiGfx::pixel(empty, left + dx, top + dy), GuiGfx::pixel(shot, left + dx, top + dy))
+                        << "square " << sq << " at " << dx << "," << dy;
+                }
+            }
+    }
     // The edge numbers of the last move stand out from the others.
     const int x = 130 + 23 * 12;
     bool differs = false;

@@ -72,6 +72,12 @@ TEST_F(LoadScreenshotTest, TheLoadScreenPreviewsTheChosenGame)
                 EXPECT_GT(GuiGfx::brightness(probe(shot, c, r)), wood + 10) << c << "," << r;
         }
         EXPECT_EQ(probe(empty, 3, 15), probe(shot, 3, 15));
+        // The last move keeps the preview's own wood around its stone.
+        const int left = 130 + 23 * moves.back().second, top = 56 + 23 * moves.back().first;
+        for (int d : {0, 1, 20, 21}) {
+            EXPECT_EQ(GuiGfx::pixel(empty, left + d, top + 1), GuiGfx::pixel(shot, left + d, top + 1)) << d;
+            EXPECT_EQ(GuiGfx::pixel(empty, left + d, top + 20), GuiGfx::pixel(shot, left + d, top + 20)) << d;
+        }
         // The chosen row is drawn checked, unlike the other.
         bool rowsDiffer = false;
         for (int x = 615; x < 760 && !rowsDiffer; ++x)

@@ -282,7 +282,7 @@ const PaletteData& paletteData() {
 
 const flicwriter::Palette& palette() { return paletteData().colors; }
 
-std::vector<uint8_t> quantize(const Canvas& canvas, bool keyed) {
+std::vector<uint8_t> quantize(const Canvas& canvas, bool keyed, uint32_t backing) {
   static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   const PaletteData& pd = paletteData();
   cairo_surface_flush(canvas.surface());
@@ -301,8 +301,9 @@ std::vector<uint8_t> quantize(const Canvas& canvas, bool keyed) {
       int c[3] = {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                   static_cast<int>(p & 0xFF)};
       if (keyed && a < 255) {
-        // Premultiplied over a dark backing: soft edges darken instead of fading.
-        const int back[3] = {0x14, 0x11, 0x10};
+        // Premultiplied over the backing: soft edges blend towards it instead of fading.
+        const int back[3] = {static_cast<int>(backing >> 16 & 0xFF), static_cast<int>(backing >> 8 & 0xFF),
+                             static_cast<int>(backing & 0xFF)};
         for (int i = 0; i < 3; ++i) c[i] = c[i] + back[i] * static_cast<int>(255 - a) / 255;
       }
       int d = (bayer[y & 3][x & 3] * 2 - 15) * 7 / 16;  // about -7 .. +7
@@ -403,7 +404,7 @@ void Output::png(const std::string& rel, const Canvas& canvas, PngMode mode) {
 }
 
 void Output::flic(const std::string& rel, int width, int height, int frames, bool keyed,
-                  const std::function<void(Canvas&, int)>& draw, int delayMs) {
+                  const std::function<void(Canvas&, int)>& draw, int delayMs, uint32_t keyBacking) {
   flicwriter::FlcWriter writer(width, height, palette(), delayMs);
   const flicwriter::Palette& p = palette();
   Entry e{rel, width, height, frames, {}, width, height};
@@ -416,7 +417,7 @@ void Output::flic(const std::string& rel, int width, int height, int frames, boo
     cairo_save(canvas.cr());
     draw(canvas, i);
     cairo_restore(canvas.cr());
-    std::vector<uint8_t> idx = quantize(canvas, keyed);
+    std::vector<uint8_t> idx = quantize(canvas, keyed, keyBacking);
     writer.addFrame(idx);
     if (std::find(picks.begin(), picks.end(), i) != picks.end()) {
       std::vector<uint32_t> argb(idx.size());

@@ -58,15 +58,16 @@ void drawBoardPicture(Canvas& c, bool loadSave) {
   drawGrid(cr, 0, 0, loadSave);
 }
 
-// The wood and the crossing grid lines of one square, as the opaque square
-// animations need them; the preview's stones sit on its paler wood and lines.
-void drawTile(cairo_t* cr, bool loadSave = false) {
-  setSource(cr, hex(loadSave ? 0xE4C48F : 0xDCAF69));
-  cairo_paint(cr);
-  setSource(cr, loadSave ? hex(0x3E3326) : pal::grid);
-  cairo_rectangle(cr, 11, 0, 1, 22);
-  cairo_rectangle(cr, 0, 11, 22, 1);
-  cairo_fill(cr);
+// The square animations are keyed: what they leave empty is the transparent
+// colour, so the board beneath (play or preview wood, grain and grid) shows
+// through and one file fits every square of either board. Soft edges are laid
+// over the board's mean wood so that they blend into it.
+const uint32_t kPlayWood = 0xDCAF69;
+const uint32_t kPreviewWood = 0xE4C48F;
+
+void squareFlic(Output& out, const std::string& file, int frames, const std::function<void(Canvas&, int)>& draw,
+                uint32_t wood = kPlayWood) {
+  out.flic(file, 22, 22, frames, true, draw, 50, wood);
 }
 
 void scaledStone(cairo_t* cr, double scale, bool black, double alpha, double lift = 0) {
@@ -78,6 +79,23 @@ void scaledStone(cairo_t* cr, double scale, bool black, double alpha, double lif
     cairo_fill(cr);
   }
   drawStone(cr, kCentre - lift * 0.5, kCentre - lift * 0.5, kStoneR * scale, black, alpha, lift <= 0);
+}
+
+// A see-through stone over the board: the grid line beneath is added back in
+// the share the stone lets through, so the keyed square loses no line.
+void translucentStone(cairo_t* cr, double scale, bool black, double alpha, bool loadSave = false) {
+  scaledStone(cr, scale, black, alpha);
+  if (alpha >= 1 || scale <= 0.02) return;
+  cairo_save(cr);
+  cairo_arc(cr, kCentre, kCentre, kStoneR * scale - 0.3, 0, 2 * M_PI);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+  setSource(cr, withAlpha(loadSave ? hex(0x3E3326) : pal::grid, 1 - alpha));
+  cairo_rectangle(cr, 11, 0, 1, 22);
+  cairo_rectangle(cr, 0, 11, 11, 1);
+  cairo_rectangle(cr, 12, 11, 10, 1);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 void ring(cairo_t* cr, double r, double width, Color c) {
@@ -210,7 +228,6 @@ void drawLabels(Output& out) {
 
 // One frame of a winning-row design d (0..19) at phase t in [0, 1).
 void winFrame(cairo_t* cr, int d, double t, bool black) {
-  drawTile(cr);
   const Color accents[4] = {hex(0xFFD54A), hex(0x7CF0A8), hex(0x9AD8FF), hex(0xFF8A6A)};
   Color accent = accents[d / 5];
   double wave = 0.5 + 0.5 * std::sin(2 * M_PI * t);
@@ -280,38 +297,34 @@ void addStoneFlics(Output& out, Jobs& jobs) {
       int frames = 10 + 5 * (d % 3);
       std::string file = name;
       jobs.push_back([&out, file, frames, d, black] {
-        out.flic(file, 22, 22, frames, false,
-                 [&](Canvas& c, int i) { winFrame(c.cr(), d, static_cast<double>(i) / frames, black); });
+        squareFlic(out, file, frames,
+                   [&](Canvas& c, int i) { winFrame(c.cr(), d, static_cast<double>(i) / frames, black); });
       });
     }
     jobs.push_back([&out, p, black] {
       // Placing: dropped from above, a small bounce, settled.
       const double lift[6] = {4, 2.5, 1, 0, 0, 0};
       const double scale[6] = {1.12, 1.07, 1.02, 0.95, 1.02, 1.0};
-      out.flic("gfx/board/22" + p + "a.flc", 22, 22, 6, false, [&](Canvas& c, int i) {
-        drawTile(c.cr());
+      squareFlic(out, "gfx/board/22" + p + "a.flc", 6, [&](Canvas& c, int i) {
         scaledStone(c.cr(), scale[i], black, 1, lift[i]);
       });
       // Last move: a brass ring that pulses on the stone's rim.
-      out.flic("gfx/board/22" + p + "b.flc", 22, 22, 8, false, [&](Canvas& c, int i) {
-        drawTile(c.cr());
+      squareFlic(out, "gfx/board/22" + p + "b.flc", 8, [&](Canvas& c, int i) {
         scaledStone(c.cr(), 1, black, 1);
         double w = 0.5 + 0.5 * std::cos(2 * M_PI * i / 8.0);
         ring(c.cr(), kStoneR - 0.6, 1.3 + 0.6 * w, withAlpha(pal::brassLight, 0.55 + 0.45 * w));
       });
       // Taken back: the stone fades into the wood.
-      out.flic("gfx/board/22" + p + "undo.flc", 22, 22, 6, false, [&](Canvas& c, int i) {
-        drawTile(c.cr());
-        scaledStone(c.cr(), 1 - 0.25 * i / 5.0, black, 1 - i / 5.0);
+      squareFlic(out, "gfx/board/22" + p + "undo.flc", 6, [&](Canvas& c, int i) {
+        translucentStone(c.cr(), 1 - 0.25 * i / 5.0, black, 1 - i / 5.0);
       });
       // Advice and warning: a pulsing ring around a ghost of the side's stone.
       for (int kind = 0; kind < 2; ++kind) {
         Color col = kind == 0 ? pal::green : pal::red;
-        out.flic("gfx/board/22" + p + (kind == 0 ? "advice.flc" : "warning.flc"), 22, 22, 12, false,
+        squareFlic(out, "gfx/board/22" + p + (kind == 0 ? "advice.flc" : "warning.flc"), 12,
                  [&](Canvas& c, int i) {
-                   drawTile(c.cr());
                    double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / 12.0);
-                   scaledStone(c.cr(), 0.8, black, 0.35 + 0.15 * w);
+                   translucentStone(c.cr(), 0.8, black, 0.35 + 0.15 * w);
                    ring(c.cr(), 6.5 + 3 * w, 1.8, withAlpha(col, 1 - 0.5 * w));
                    if (kind == 1) {
                      setSource(c.cr(), col);
@@ -322,10 +335,10 @@ void addStoneFlics(Output& out, Jobs& jobs) {
                  });
       }
       // Load preview: stones fading in.
-      out.flic("gfx/board/22" + p + "load.flc", 22, 22, 5, false, [&](Canvas& c, int i) {
-        drawTile(c.cr(), true);
-        scaledStone(c.cr(), 0.85 + 0.15 * i / 4.0, black, 0.2 + 0.8 * i / 4.0);
-      });
+      squareFlic(
+          out, "gfx/board/22" + p + "load.flc", 5,
+          [&](Canvas& c, int i) { translucentStone(c.cr(), 0.85 + 0.15 * i / 4.0, black, 0.2 + 0.8 * i / 4.0, true); },
+          kPreviewWood);
     });
   }
 }

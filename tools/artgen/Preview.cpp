@@ -241,14 +241,14 @@ void writePreview(const std::string& gameDir, const std::string& path) {
     int x = 130 + 23 * moves[m][0], y = 56 + 23 * moves[m][1];
     bool black = m % 2 == 0;
     if (m == n - 1)
-      s.flic(black ? "gfx/board/22xb.flc" : "gfx/board/22ob.flc", 0, x, y);
+      s.flic(black ? "gfx/board/22xb.flc" : "gfx/board/22ob.flc", 0, x, y, true);
     else
       s.blit("gfx/fonts/22X22.png", 0, black ? 88 : 110, 22, 22, x, y);
     std::string num = std::to_string(m + 1);
     s.text(5, 1, num, x + (22 - s.textWidth(5, num)) / 2, y + 7);
   }
-  s.flic("gfx/board/22oadvice.flc", 3, 130 + 23 * 6, 56 + 23 * 12);
-  s.flic("gfx/board/22owarning.flc", 3, 130 + 23 * 12, 56 + 23 * 6);
+  s.flic("gfx/board/22oadvice.flc", 3, 130 + 23 * 6, 56 + 23 * 12, true);
+  s.flic("gfx/board/22owarning.flc", 3, 130 + 23 * 12, 56 + 23 * 6, true);
   s.blit("gfx/menus/extmenustatus.png", 0, 0, 216, 466, 582, 41);
   s.flic("gfx/local/female02.flc", 0, 611, 104);
   s.flic("gfx/engines/search05.flc", 0, 611, 288);

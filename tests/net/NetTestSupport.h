@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "FreePort.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -15,23 +17,7 @@ namespace nettest {
 
 const char* const LOOPBACK = "127.0.0.1";
 
-// A port that nothing listens on right now, chosen by the system.
-inline int freePort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    int port = -1;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
+using testutil::freePort;
 
 // Polls the condition every 20 ms for at most the given time; a bound on the
 // test's run, not a claim about speed.

@@ -8,6 +8,7 @@
 #include "game/InternetServer.h"
 #include "graphics/Face.h"
 #include "game/Referee.h"
+#include "FreePort.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
 #include "graphics/GraphicSysCom.h"
@@ -366,7 +367,8 @@ TEST_F(RefereeTest, AMoveWithoutADurationCountsAsNoTime)
 TEST_F(RefereeTest, CallingThisProgramsOwnServerIsALoopBack)
 {
     ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance();
-    server->setPort(41000 + ::getpid() % 20000);
+    game::InternetServer::setBindAddress("127.0.0.1");
+    server->setPort(testutil::freePort());
     struct Case {
         const char* address;
         bool serverRunning;
@@ -390,6 +392,7 @@ TEST_F(RefereeTest, CallingThisProgramsOwnServerIsALoopBack)
     }
     server->stop();
     game::InternetServer::releaseInstance();
+    game::InternetServer::setBindAddress("");
 }
 
 TEST_F(RefereeTest, SameDescriptionOnBothSidesIsRefusedExceptInTraining)

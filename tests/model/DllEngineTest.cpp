@@ -234,7 +234,8 @@ TEST(DllEngineTest, SamplePluginStopsWhileItThinks) {
             stopped = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Soon after the move began: the search at depth 4 takes far longer than this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     lynx->setStopped(true);
     referee.join();
     EXPECT_TRUE(stopped);

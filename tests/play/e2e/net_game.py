@@ -21,13 +21,8 @@ import sys
 import tempfile
 import time
 
-BOARD_X, BOARD_Y, PITCH = 129, 55, 23
+from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties
 QUIT, SKIP = (60, 481), (400, 300)
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
 
 
 def free_port():
@@ -35,14 +30,6 @@ def free_port():
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
 
-
-def read_properties(path):
-    values = {}
-    for line in open(path, encoding="utf-8"):
-        if "=" in line:
-            k, v = line.split("=", 1)
-            values[k.strip()] = v.strip()
-    return values
 
 
 def prepare(source, folder, x, o, port):
@@ -150,16 +137,7 @@ def move(who, other, r, c, count):
 
 
 def main():
-    if len(sys.argv) != 3:
-        fail(__doc__)
-    for tool in ("Xvfb", "xdotool", "import"):
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            sys.exit(77)
-    source, out = sys.argv[1], sys.argv[2]
-    os.makedirs(out, exist_ok=True)
-    for old in glob.glob(os.path.join(out, "*.png")):
-        os.remove(old)
+    source, out = begin(sys.argv, __doc__)
     work = tempfile.mkdtemp(prefix="vorlane-net-")
     port_a, port_b = free_port(), free_port()
     while port_b == port_a:

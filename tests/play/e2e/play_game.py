@@ -20,23 +20,8 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
-BOARD_X, BOARD_Y, PITCH = 129, 55, 23
+from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties
 COMPUTER = os.environ.get("VORLANE_E2E_OPPONENT", "")
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def read_properties(path):
-    values = {}
-    if os.path.exists(path):
-        for line in open(path, encoding="utf-8"):
-            if "=" in line:
-                k, v = line.split("=", 1)
-                values[k.strip()] = v.strip()
-    return values
 
 
 def write_properties(path, values):
@@ -114,16 +99,7 @@ def log_text(folder):
 
 
 def main():
-    if len(sys.argv) != 3:
-        fail(__doc__)
-    for tool in ("Xvfb", "xdotool", "import"):
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            sys.exit(77)
-    source, out = sys.argv[1], sys.argv[2]
-    os.makedirs(out, exist_ok=True)
-    for old in glob.glob(os.path.join(out, "*.png")):
-        os.remove(old)
+    source, out = begin(sys.argv, __doc__)
     work = tempfile.mkdtemp(prefix="vorlane-e2e-")
     folder = os.path.join(work, "game")
     shutil.copytree(source, folder)

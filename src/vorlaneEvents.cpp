@@ -13,6 +13,7 @@
 #include "graphics/GraphicMenu.h"
 #include "graphics/GraphicMenuInfo.h"
 #include "graphics/GraphicMenuItemAnimation.h"
+#include "graphics/GraphicSysCom.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -324,6 +325,9 @@ void onIntroFinished()
     if (graphicCursor)
         graphicCursor->setVisible(true);
     startDefaultGame();
+    String damaged = game::GameConfig::getDamagedEnginesMessage();
+    if (!damaged.empty())
+        graphics::GraphicSysCom::postMessage(damaged, 1);
 }
 
 int eventServiceUMQuit()

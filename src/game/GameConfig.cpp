@@ -125,8 +125,17 @@ void GameConfig::store()
     Properties::setGlobalLong("game.start.type", v.startGameType);
     Properties::setGlobalBool("game.showmovenumbers", v.showMoveNumbers != FALSE);
 
+    // Start players chosen without a damaged engines file would replace the
+    // player's own at the next start.
+    const bool storeStartPlayers = getDamagedEnginesFile().empty();
+    if (!storeStartPlayers)
+        logger.error(format("Error in GameConfig::store(), %s was damaged, the start players are "
+                            "not stored",
+                            getDamagedEnginesFile().c_str()));
     const char sides[] = {'X', 'O'};
     for (char side : sides) {
+        if (!storeStartPlayers)
+            break;
         ot::RefPtr<GameEngineInfo> info;
         LONG id = getStartGameEngineInfoId(side);
         if (id != -1)

@@ -193,6 +193,11 @@ public:
     // Writes every engines file; TRUE when all were written. Does nothing
     // (and answers FALSE) unless the catalogue was loaded completely.
     static BOOL storeAllEngines();
+    // The engines file that exists but could not be read, "" when none: its
+    // players' changes are not saved, nor the start players chosen without it.
+    static String getDamagedEnginesFile();
+    // The message-strip text that says so, "" when no file is damaged.
+    static String getDamagedEnginesMessage();
     // The plug-in library dllName inside pluginDirectory, "" (and a log line)
     // when the name is empty, absolute or steps out with "..".
     static String resolvePluginLibrary(const String& sPluginDirectory, const String& sDllName);

@@ -7,6 +7,7 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/Properties.h"
+#include "game/ResourceBundle.h"
 #include "graphics/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/StringUtils.h"
@@ -24,6 +25,8 @@ log4cpp::Category& logger = getCategory("game.GameConfig");
 std::atomic<LONG> startIdX(-1);
 std::atomic<LONG> startIdO(-1);
 std::atomic<bool> catalogueLoaded(false);
+// Written on the main thread during start-up only, read afterwards.
+String damagedEnginesFile;
 
 const char* const ENGINES_FILE = "./engines.xml";
 const char* const USER_ENGINES_FILE = "./engines_user.xml";
@@ -57,6 +60,15 @@ void resolveLibraries(const GameEngineInfoMap& map, LONG lAfterId, const String&
 
 void GameConfig::setCatalogueLoaded(BOOL bLoaded) { catalogueLoaded = bLoaded != FALSE; }
 BOOL GameConfig::isCatalogueLoaded() { return catalogueLoaded ? TRUE : FALSE; }
+
+String GameConfig::getDamagedEnginesFile() { return damagedEnginesFile; }
+
+String GameConfig::getDamagedEnginesMessage()
+{
+    if (damagedEnginesFile.empty())
+        return String();
+    return format(ResourceBundle::getMessage("io.cataloguedamaged"), damagedEnginesFile.c_str());
+}
 
 void GameConfig::resetStartEngines()
 {
@@ -300,6 +312,7 @@ void GameConfig::sortEngines()
 void GameConfig::initAllEnginesXML()
 {
     setCatalogueLoaded(FALSE);
+    damagedEnginesFile.clear();
     GameEngineInfoMap& map = getGameEngineInfoMap();
     map.clear();
     initAllFacesXML(".");
@@ -311,6 +324,14 @@ void GameConfig::initAllEnginesXML()
 
     before = highestId(map);
     if (engines::XMLEngineConfig::initializeAll(USER_ENGINES_FILE, map) != 0) {
+        // A missing file is created at the next write; one that is there but
+        // unreadable stays as it is.
+        if (ot::io::File(USER_ENGINES_FILE).exists()) {
+            damagedEnginesFile = USER_ENGINES_FILE;
+            logger.error(format("Error in GameConfig::initAllEnginesXML(), %s is damaged, its "
+                                "players' changes and the start players are not saved",
+                                USER_ENGINES_FILE));
+        }
         ot::RefPtr<GameEngineInfo> local(
             new GameEngineInfo(ENGINE_TYPE_PLAYER, LOCAL, "???", "???", createDefaultFace(LOCAL)));
         local->setRemoteName("???");

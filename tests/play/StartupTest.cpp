@@ -159,3 +159,35 @@ TEST_F(StartupTest, AFailedStartUpEndsWithAnErrorAndLeavesTheCatalogueAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartupTest, ADamagedUserCatalogueIsToldOnTheStripAndKeepsTheStartPlayers)
+{
+    std::ofstream("messages_en.properties")
+        << "hello=HELLO\ngame.started=STARTED\nio.cataloguedamaged=%s IS DAMAGED\n";
+    const std::string damaged = "<?xml version=\"1.0\"?><engines><engine name=\"ANNA";
+    std::ofstream("engines_user.xml") << damaged;
+    std::ofstream("vorlane.properties") << "game.start.engineNameX = ANNA\n"
+                                           "game.start.engineNameO = MACHINE\n";
+    const std::string settings = readFile("vorlane.properties");
+    ASSERT_EQ(InitApplication(nullptr), 0);
+    pushUserEvent(UM_INTRO_FINISHED);
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        dispatchEvent(&e);
+    std::vector<std::string> posted = graphics::GraphicSysCom::getInstance()->getPostedTexts();
+    EXPECT_EQ(std::count_if(posted.begin(), posted.end(),
+                            [](const std::string& t) {
+                                return t.find("./engines_user.xml IS DAMAGED") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(posted);
+    stopGomokuGame();
+    CleanupApplication();
+    EXPECT_EQ(readFile("engines_user.xml"), damaged);
+    EXPECT_NE(readFile("vorlane.properties").find("game.start.engineNameX = ANNA"), std::string::npos)
+        << readFile("vorlane.properties");
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "engines/XMLEngineConfig.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -102,6 +103,43 @@ DOMElement* firstChildElement(DOMNode* parent, const char* name)
     return nullptr;
 }
 
+bool isInt32(const String& text)
+{
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (i == text.size() || text.size() - i > 10)
+        return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9')
+            return false;
+    long long value = std::stoll(text);
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+// The first attribute of an "engine" element whose value the program cannot
+// hold as it stands, as "name=value"; "" when every value is sound. Such an
+// element is skipped when reading and kept as it is when writing, so that a
+// value never comes back changed (a garbage type as a person, a number past
+// the range wrapped round).
+String refusedAttribute(DOMElement* element)
+{
+    const char* const numbers[] = {"type", "rating", "hash", "port", "dll_init_parameter"};
+    for (const char* name : numbers)
+        if (hasAttribute(element, name) && !isInt32(attributeText(element, name)))
+            return String(name) + "=" + attributeText(element, name);
+    if (hasAttribute(element, "sort") &&
+        GameConfig::parseSort(attributeText(element, "sort")) == game::ENGINE_SORT_NONE)
+        return "sort=" + attributeText(element, "sort");
+    return String();
+}
+
+// A named "engine" element the reader took, so one the merge may change or
+// remove; refused ones stay as they are.
+bool isKeptEngine(DOMNode* node)
+{
+    return isElement(node, "engine") && hasAttribute(static_cast<DOMElement*>(node), "name") &&
+           refusedAttribute(static_cast<DOMElement*>(node)).empty();
+}
+
 // 0..3 for "NORMAL", "WIN", "LOSE", "MOUSEOVER"; -1 for anything else.
 int slotOfType(const String& type)
 {
@@ -116,14 +154,13 @@ int slotOfType(const String& type)
 // that file.
 std::unique_ptr<XercesDOMParser> createParser(DOMTreeErrorReporter& reporter)
 {
-    std::unique_ptr<XercesDOMParser> parser(new XercesDOMParser());
+    std::unique_ptr<XercesDOMParser> parser(new SecureDOMParser());
     parser->setValidationScheme(XercesDOMParser::Val_Auto);
     parser->setDoNamespaces(false);
     parser->setDoSchema(false);
     parser->setValidationSchemaFullChecking(false);
     parser->setCreateEntityReferenceNodes(false);
     parser->setHandleMultipleImports(true);
-    XMLHelper::secureParser(*parser);
     parser->setErrorHandler(&reporter);
     reporter.resetErrors();
     return parser;
@@ -199,8 +236,17 @@ INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMa
     bool read = readDocument(fileURL, "initializeAll()", [&](DOMDocument* document) {
         DOMNodeList* engines = document ? document->getElementsByTagName(X("engine")) : nullptr;
         for (XMLSize_t i = 0; engines && i < engines->getLength(); ++i) {
-            ot::RefPtr<Properties> properties =
-                readEngineElement(static_cast<DOMElement*>(engines->item(i)), fileURL);
+            DOMElement* element = static_cast<DOMElement*>(engines->item(i));
+            String refused = refusedAttribute(element);
+            if (!refused.empty()) {
+                logger.error(format("Error in XMLEngineConfig::initializeAll(String fileURL, "
+                                    "GameEngineInfoMap map), file: %s, engine: %s, refused "
+                                    "value %s, the engine is skipped",
+                                    fileURL.c_str(), elementName(element).c_str(),
+                                    refused.c_str()));
+                continue;
+            }
+            ot::RefPtr<Properties> properties = readEngineElement(element, fileURL);
             ot::RefPtr<GameEngineInfo> info = GameConfig::createGameEngineInfo("", properties);
             map[info->getUniqueId()] = info;
         }
@@ -294,7 +340,8 @@ DOMElement* XMLEngineConfig::findEngineElement(const String& name, DOMDocument* 
     DOMNodeList* engines = document->getElementsByTagName(X("engine"));
     for (XMLSize_t i = 0; i < engines->getLength(); ++i) {
         DOMElement* element = static_cast<DOMElement*>(engines->item(i));
-        if (hasAttribute(element, "name") && elementName(element) == name)
+        if (hasAttribute(element, "name") && elementName(element) == name &&
+            refusedAttribute(element).empty())
             return element;
     }
     return nullptr;
@@ -368,8 +415,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
             std::set<String> names;
             for (DOMNode* child = root->getLastChild(); child;) {
                 DOMNode* previous = child->getPreviousSibling();
-                if (isElement(child, "engine") &&
-                    hasAttribute(static_cast<DOMElement*>(child), "name")) {
+                if (isKeptEngine(child)) {
                     String name = elementName(static_cast<DOMElement*>(child));
                     if (!names.insert(name).second) {
                         logger.error(format("duplicated name, removed gameEngineLocalName: %s",
@@ -416,8 +462,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
         if (root) {
             for (DOMNode* child = root->getLastChild(); child;) {
                 DOMNode* previous = child->getPreviousSibling();
-                if (isElement(child, "engine") &&
-                    hasAttribute(static_cast<DOMElement*>(child), "name")) {
+                if (isKeptEngine(child)) {
                     String name = elementName(static_cast<DOMElement*>(child));
                     if (logger.isDebugEnabled())
                         logger.debug(format("found in xml gameEngineLocalName: %s", name.c_str()));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -249,6 +250,12 @@ void XMLHelper::secureParser(XercesDOMParser& parser)
     parser.setDisableDefaultEntityResolution(true);
     parser.setCreateEntityReferenceNodes(false);
     parser.setSecurityManager(&securityManager);
+}
+
+SecureDOMParser::SecureDOMParser()
+{
+    XMLHelper::secureParser(*this);
+    getScanner()->setDisallowDTD(true);
 }
 
 } // namespace engines

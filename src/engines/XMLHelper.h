@@ -93,11 +93,19 @@ public:
 
     // ---- parsing outside input safely --------------------------------------
     // Refuses external DTDs and external entities and bounds entity expansion.
-    // Every parser of the program's files goes through it.
     static void secureParser(xercesc::XercesDOMParser& parser);
 
 private:
     XMLHelper() = delete;
+};
+
+// The parser of every XML file the program reads. Besides secureParser's
+// settings it refuses a DOCTYPE as a fatal error the moment the scanner meets
+// it, so no declaration is read and no entity expanded; the files the
+// program writes never have one.
+class SecureDOMParser : public xercesc::XercesDOMParser {
+public:
+    SecureDOMParser();
 };
 
 } // namespace engines

@@ -160,15 +160,14 @@ RefPtr<Game> XMLGameState::load(const String& fileURL)
     String sReason;
     {
         engines::DOMTreeErrorReporter errorReporter;
-        XercesDOMParser parser;
+        // No DOCTYPE, no external DTD or entity: a saved game is outside input.
+        engines::SecureDOMParser parser;
         parser.setValidationScheme(XercesDOMParser::Val_Auto);
         parser.setDoNamespaces(false);
         parser.setDoSchema(false);
         parser.setHandleMultipleImports(true);
         parser.setValidationSchemaFullChecking(false);
         parser.setCreateEntityReferenceNodes(false);
-        // No external DTD, no external entity: a saved game is outside input.
-        XMLHelper::secureParser(parser);
         parser.setErrorHandler(&errorReporter);
         try {
             // Always a local file: a name that looks like an address is not fetched.

@@ -1,6 +1,7 @@
 #include "engines/DllEngine.h"
 
 #include <climits>
+#include <cstring>
 
 #include <log4cpp/Category.hh>
 
@@ -31,11 +32,24 @@ String missingFunction(const char* name)
     return format("unable to find DLL function name: %s", name);
 }
 
+// The exports a library may leave out, each with its bit of the warned set.
+const char* const optionalExports[] = {VORLANE_PLUGIN_MOVE_BACK, VORLANE_PLUGIN_IS_PAUSE_SUPPORTED,
+                                       VORLANE_PLUGIN_SET_PAUSED, VORLANE_PLUGIN_SET_STOPPED,
+                                       VORLANE_PLUGIN_LOAD,      VORLANE_PLUGIN_STORE};
+
+unsigned optionalIndex(const char* name)
+{
+    unsigned i = 0;
+    while (i + 1 < sizeof(optionalExports) / sizeof(optionalExports[0]) && std::strcmp(optionalExports[i], name) != 0)
+        ++i;
+    return i;
+}
+
 }  // namespace
 
 DllEngine::DllEngine(const String& sName, int dParameter)
     : AbstractEngine(0, 1), sDllName(sName), dllInitParameter(dParameter), library(nullptr),
-      instanceId(-1)
+      instanceId(-1), missingWarned(0)
 {
     logger().debug(format("Constructing DllEngine, dll name: %s, dll init parameter: %d", sDllName,
                           dllInitParameter));
@@ -135,52 +149,60 @@ int DllEngine::move(const char* board, char square, long remainingTime)
 
 void DllEngine::moveBack()
 {
-    auto fn = reinterpret_cast<vorlane_move_back_fn>(getFunction(VORLANE_PLUGIN_MOVE_BACK));
+    auto fn = reinterpret_cast<vorlane_move_back_fn>(
+        optionalFunction(VORLANE_PLUGIN_MOVE_BACK, "Error in DllEngine::moveBack()"));
+    // A library that keeps no state of its own has nothing to take back.
     if (!fn)
-        fail("Error in DllEngine::moveBack()", missingFunction(VORLANE_PLUGIN_MOVE_BACK));
+        return;
     requireInstance("Error in DllEngine::moveBack()");
     fn(instanceId.load());
 }
 
+FARPROC DllEngine::optionalFunction(const char* name, const char* method)
+{
+    FARPROC fn = getFunction(name);
+    if (!fn) {
+        const unsigned bit = 1u << optionalIndex(name);
+        if ((missingWarned.fetch_or(bit) & bit) == 0)
+            logger().warn(String(method) + ", " + missingFunction(name));
+    }
+    return fn;
+}
+
 void DllEngine::sendFlag(const char* function, const char* method, bool flag)
 {
+    auto fn = reinterpret_cast<vorlane_set_flag_fn>(optionalFunction(function, method));
     const int id = instanceId.load();
-    if (id < 0)
-        return;
-    auto fn = reinterpret_cast<vorlane_set_flag_fn>(getFunction(function));
-    if (!fn) {
-        logger().error(String("Error in DllEngine::") + method + "(..), " + missingFunction(function));
-        return;
-    }
-    fn(id, flag ? 1 : 0);
+    if (fn && id >= 0)
+        fn(id, flag ? 1 : 0);
 }
 
 void DllEngine::setStopped(bool flag)
 {
+    sendFlag(VORLANE_PLUGIN_SET_STOPPED, "Error in DllEngine::setStopped(..)", flag);
     AbstractEngine::setStopped(flag);
-    sendFlag(VORLANE_PLUGIN_SET_STOPPED, "setStopped", flag);
 }
 
 void DllEngine::setPaused(bool flag)
 {
+    sendFlag(VORLANE_PLUGIN_SET_PAUSED, "Error in DllEngine::setPaused(..)", flag);
     AbstractEngine::setPaused(flag);
-    sendFlag(VORLANE_PLUGIN_SET_PAUSED, "setPaused", flag);
 }
 
 bool DllEngine::isPauseSupported()
 {
-    auto fn = reinterpret_cast<vorlane_is_pause_supported_fn>(getFunction(VORLANE_PLUGIN_IS_PAUSE_SUPPORTED));
-    if (!fn)
-        fail("Error in DllEngine::isPauseSupported()", missingFunction(VORLANE_PLUGIN_IS_PAUSE_SUPPORTED));
-    requireInstance("Error in DllEngine::isPauseSupported()");
-    return fn(instanceId.load()) != 0;
+    auto fn = reinterpret_cast<vorlane_is_pause_supported_fn>(
+        optionalFunction(VORLANE_PLUGIN_IS_PAUSE_SUPPORTED, "Error in DllEngine::isPauseSupported()"));
+    const int id = instanceId.load();
+    return fn && id >= 0 && fn(id) != 0;
 }
 
 bool DllEngine::load(XERCES_CPP_NAMESPACE::DOMElement* playerElement)
 {
-    auto fn = reinterpret_cast<vorlane_load_fn>(getFunction(VORLANE_PLUGIN_LOAD));
+    auto fn = reinterpret_cast<vorlane_load_fn>(optionalFunction(VORLANE_PLUGIN_LOAD, "Error in DllEngine::load(..)"));
+    // Without the export the library stored nothing to read back.
     if (!fn)
-        fail("Error in DllEngine::load(..)", missingFunction(VORLANE_PLUGIN_LOAD));
+        return true;
     requireInstance("Error in DllEngine::load(..)");
     return fn(instanceId.load(), playerElement) != 0;
 }
@@ -188,9 +210,10 @@ bool DllEngine::load(XERCES_CPP_NAMESPACE::DOMElement* playerElement)
 bool DllEngine::store(XERCES_CPP_NAMESPACE::DOMDocument* document,
                       XERCES_CPP_NAMESPACE::DOMElement* playerElement)
 {
-    auto fn = reinterpret_cast<vorlane_store_fn>(getFunction(VORLANE_PLUGIN_STORE));
+    auto fn =
+        reinterpret_cast<vorlane_store_fn>(optionalFunction(VORLANE_PLUGIN_STORE, "Error in DllEngine::store(..)"));
     if (!fn)
-        fail("Error in DllEngine::store(..)", missingFunction(VORLANE_PLUGIN_STORE));
+        return true;
     requireInstance("Error in DllEngine::store(..)");
     return fn(instanceId.load(), document, playerElement) != 0;
 }

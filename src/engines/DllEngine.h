@@ -10,7 +10,10 @@ namespace engines {
 // An engine played by a plug-in library (see engines/vorlane_plugin.h). Every
 // operation is forwarded to the library's export of the same name, looked up
 // when it is needed; the library's "stopped" and "paused" answers become the
-// engine exceptions.
+// engine exceptions. init, move and release are required; a missing optional
+// export is logged once per engine at warning level and the engine acts as a
+// built-in engine without that ability (no pause, own stop and pause flags
+// only, nothing to take back, load or store).
 //
 // The library is loaded by its path; a bare file name is taken relative to
 // the working directory, never searched on the loader's paths.
@@ -24,8 +27,8 @@ public:
     int move(const char* board, char square, long remainingTime) override;
     void moveBack() override;
     const char* getType() override { return "dllEngine"; }
-    // The own flag is set first, so a stop is never lost; a library without
-    // the export only gets an error line.
+    // The library is told first, then the own flag is set, which move()
+    // checks before it calls the library.
     void setStopped(bool stopped) override;
     void setPaused(bool paused) override;
     bool isPauseSupported() override;
@@ -42,6 +45,8 @@ public:
 private:
     void release();
     FARPROC getFunction(const char* name) const;
+    // An export the library may leave out; its absence is logged once.
+    FARPROC optionalFunction(const char* name, const char* method);
     void requireInstance(const char* method) const;
     // Hands a stop or pause flag to the plug-in's instance, if it has one.
     void sendFlag(const char* function, const char* method, bool flag);
@@ -50,6 +55,8 @@ private:
     int dllInitParameter;
     HMODULE library;
     std::atomic<int> instanceId;
+    // The optional exports whose absence has been logged.
+    std::atomic<unsigned> missingWarned;
 };
 
 }  // namespace engines

@@ -12,6 +12,8 @@
 #include "engines/CStopException.h"
 #include "engines/DllEngine.h"
 #include "game/Board.h"
+#include "LogCapture.h"
+#include "PluginProbe.h"
 
 using engines::CPauseException;
 using engines::CStopException;
@@ -19,24 +21,6 @@ using engines::DllEngine;
 using engines::EngineException;
 
 namespace {
-
-// The probe's report functions, reached through the loader's shared copy.
-struct Probe {
-    explicit Probe(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Probe() {
-        if (handle) dlclose(handle);
-    }
-    template <class F>
-    F fn(const char* name) const {
-        return reinterpret_cast<F>(dlsym(handle, name));
-    }
-    std::string directory() const { return fn<const char* (*)()>("probeDirectory")(); }
-    int lastId() const { return fn<int32_t (*)()>("probeLastId")(); }
-    int moveBacks() const { return fn<int32_t (*)()>("probeMoveBacks")(); }
-    int releases() const { return fn<int32_t (*)()>("probeReleases")(); }
-    int waiting() const { return fn<int32_t (*)()>("probeWaiting")(); }
-    void* handle;
-};
 
 ot::RefPtr<game::Board> newBoard() { return ot::RefPtr<game::Board>(new game::Board(19, 19)); }
 
@@ -158,20 +142,61 @@ TEST(DllEngineTest, StopReachesAMoveThatIsStillThinking) {
     EXPECT_TRUE(stopped);
 }
 
-TEST(DllEngineTest, MissingExportsFailOnlyWhenUsed) {
-    auto engine = started(PROBE_MINIMAL_PLUGIN, 0);
-    EXPECT_EQ(engine->move(kEmptyBoard.c_str(), 'X', -1), 0);
-    const std::string missing = "unable to find DLL function name: ";
-    EXPECT_EQ(reasonOf<EngineException>([&] { engine->moveBack(); }), missing + "moveBack");
-    EXPECT_EQ(reasonOf<EngineException>([&] { engine->isPauseSupported(); }), missing + "isPauseSupported");
-    EXPECT_EQ(reasonOf<EngineException>([&] { engine->load(nullptr); }), missing + "load");
-    EXPECT_EQ(reasonOf<EngineException>([&] { engine->store(nullptr, nullptr); }), missing + "store");
-    // A stop is never lost, with or without the library's export.
-    EXPECT_NO_THROW(engine->setStopped(true));
-    EXPECT_NO_THROW(engine->setPaused(true));
-    EXPECT_TRUE(engine->isStopped());
-    EXPECT_TRUE(engine->isPaused());
-    EXPECT_THROW(engine->move(kEmptyBoard.c_str(), 'X', -1), CStopException);
+TEST(DllEngineTest, MissingOptionalExportsAreNotFatalAndLoggedOncePerEngine) {
+    LogCapture log("engines.DllEngine");
+    for (int round = 0; round < 2; ++round) {
+        auto engine = started(PROBE_MINIMAL_PLUGIN, 0);
+        log.clear();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NO_THROW(engine->moveBack());
+            EXPECT_FALSE(engine->isPauseSupported());
+            EXPECT_TRUE(engine->load(nullptr));
+            EXPECT_TRUE(engine->store(nullptr, nullptr));
+            // Stop and pause still hold through the engine's own flags.
+            EXPECT_NO_THROW(engine->setPaused(true));
+            EXPECT_THROW(engine->move(kEmptyBoard.c_str(), 'X', -1), CPauseException);
+            EXPECT_NO_THROW(engine->setStopped(true));
+            EXPECT_THROW(engine->move(kEmptyBoard.c_str(), 'X', -1), CStopException);
+            engine->setStopped(false);
+            engine->setPaused(false);
+            EXPECT_EQ(engine->move(kEmptyBoard.c_str(), 'X', -1), 0);
+        }
+        EXPECT_TRUE(log.atLeast(log4cpp::Priority::ERROR).empty());
+        const std::string missing = ", unable to find DLL function name: ";
+        const std::pair<const char*, const char*> lines[] = {
+            {"Error in DllEngine::moveBack()", "moveBack"},
+            {"Error in DllEngine::isPauseSupported()", "isPauseSupported"},
+            {"Error in DllEngine::load(..)", "load"},
+            {"Error in DllEngine::store(..)", "store"},
+            {"Error in DllEngine::setPaused(..)", "setPaused"},
+            {"Error in DllEngine::setStopped(..)", "setStopped"}};
+        for (const auto& line : lines)
+            EXPECT_EQ(log.count(line.first + missing + line.second), 1) << line.second << ", round " << round;
+        EXPECT_EQ(log.atLeast(log4cpp::Priority::WARN).size(), 6u);
+    }
+}
+
+TEST(DllEngineTest, AnEngineWithoutInstanceNeverCallsTheLibrary) {
+    // The library would get an id it never handed out.
+    DllEngine engine(PROBE_PLUGIN, 0);
+    const std::string uninitialised = std::string("dll engine has not been initialized, DLL name: ") + PROBE_PLUGIN;
+    EXPECT_EQ(reasonOf<EngineException>([&] { engine.move(kEmptyBoard.c_str(), 'X', -1); }), uninitialised);
+    EXPECT_EQ(reasonOf<EngineException>([&] { engine.moveBack(); }), uninitialised);
+    EXPECT_EQ(reasonOf<EngineException>([&] { engine.load(nullptr); }), uninitialised);
+    // Nothing to ask yet: no pause.
+    EXPECT_FALSE(engine.isPauseSupported());
+}
+
+TEST(DllEngineTest, ASecondInitReleasesTheFirstInstance) {
+    Probe probe(PROBE_PLUGIN);
+    auto engine = started(PROBE_PLUGIN, 0);
+    const int first = engine->getInstanceId();
+    const int releases = probe.releases();
+    engine->init(newBoard());
+    EXPECT_EQ(probe.releases(), releases + 1);
+    EXPECT_NE(engine->getInstanceId(), first);
+    engine.reset();
+    EXPECT_EQ(probe.releases(), releases + 2);
 }
 
 TEST(DllEngineTest, FailedReleaseIsContainedAndTheLibraryUnloaded) {

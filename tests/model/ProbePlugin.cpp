@@ -20,6 +20,8 @@ enum Behaviour {
     SAYS_STOPPED = 2,    // answers "stopped" at once
     SAYS_PAUSED = 3,     // answers "paused" at once
     RELEASE_FAILS = 4,   // like FIRST_EMPTY, but release answers failure
+    GATED = 5,           // like FIRST_EMPTY once probeOpenGate(1) was called
+    SLOW = 6,            // like FIRST_EMPTY after two seconds
 };
 
 struct Instance {
@@ -36,6 +38,7 @@ std::atomic<int32_t> lastId{-100};
 std::atomic<int32_t> moveBacks{0};
 std::atomic<int32_t> releases{0};
 std::atomic<int32_t> waiting{0};
+std::atomic<bool> gateOpen{false};
 
 Instance* find(int32_t id) {
     std::lock_guard<std::mutex> guard(lock);
@@ -53,6 +56,7 @@ VORLANE_PLUGIN_EXPORT int32_t probeLastId() { return lastId; }
 VORLANE_PLUGIN_EXPORT int32_t probeMoveBacks() { return moveBacks; }
 VORLANE_PLUGIN_EXPORT int32_t probeReleases() { return releases; }
 VORLANE_PLUGIN_EXPORT int32_t probeWaiting() { return waiting; }
+VORLANE_PLUGIN_EXPORT void probeOpenGate(char open) { gateOpen = open != 0; }
 
 int32_t init(int32_t initParameter, int32_t columns, int32_t rows, char sideX, char sideO, char empty,
              const char* directory) {
@@ -79,11 +83,24 @@ int32_t move(int32_t instanceId, const char* board, char /*side*/, int32_t /*rem
         return VORLANE_MOVE_STOPPED;
     case SAYS_PAUSED:
         return VORLANE_MOVE_PAUSED;
-    default:
-        for (int32_t i = 0; i < 361; ++i)
-            if (board[i] == 'N') return i;
-        return -5;
+    case GATED: {
+        // Bounded, so a test that forgets the gate still ends.
+        ++waiting;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!gateOpen && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        --waiting;
+        break;
     }
+    case SLOW:
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        break;
+    default:
+        break;
+    }
+    for (int32_t i = 0; i < 361; ++i)
+        if (board[i] == 'N') return i;
+    return -5;
 }
 
 char release(int32_t instanceId) {

@@ -1,6 +1,7 @@
 #include "engines/AbstractEngine.h"
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
+#include "engines/DllEngine.h"
 #include "engines/RemoteEngine.h"
 #include "game/Game.h"
 #include "game/GameEngineInfo.h"
@@ -9,6 +10,8 @@
 #include "graphics/Face.h"
 #include "game/Referee.h"
 #include "FreePort.h"
+#include "LogCapture.h"
+#include "PluginProbe.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
 #include "graphics/GraphicSysCom.h"
@@ -159,6 +162,10 @@ protected:
     {
         engineX = x;
         engineO = o;
+        makeGameOf(x, o, type, limit);
+    }
+    void makeGameOf(engines::AbstractEngine* x, engines::AbstractEngine* o, int type = 0, long limit = -1)
+    {
         g = new game::Game(x, player("PLAYER X"), o, player("PLAYER O"));
         g->setGameInfo(new game::GameInfo(type, type == 1 ? "TRAINING MODE" : "NORMAL MODE", "", limit, "", false));
         g->setStartSquare('X');
@@ -494,6 +501,70 @@ TEST_F(RefereeTest, MoveBackInTrainingTakesBackOneMoveOfEachSide)
     ASSERT_TRUE(referee->getThread());
     EXPECT_TRUE(referee->getThread()->isAlive());
     EXPECT_EQ(referee, game::Referee::getInstance());
+}
+
+// A plug-in with only the three required exports, on both sides. X thinks
+// until the test opens the probe's gate, so the referee meets it on turn.
+class MinimalPluginRefereeTest : public RefereeTest {
+protected:
+    void SetUp() override
+    {
+        RefereeTest::SetUp();
+        ASSERT_NE(probe.handle, nullptr);
+        probe.openGate(false);
+        makeGameOf(new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_GATED),
+                   new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_FIRST_EMPTY));
+        referee->start();
+        for (int i = 0; i < 2000 && probe.waiting() == 0; ++i)
+            ot::Thread::sleep(5);
+        ASSERT_EQ(probe.waiting(), 1);
+    }
+    void TearDown() override
+    {
+        probe.openGate(true);
+        RefereeTest::TearDown();
+    }
+    bool waitForStatus(int status)
+    {
+        for (int i = 0; i < 2000 && g->getStatus() != status; ++i)
+            ot::Thread::sleep(5);
+        return g->getStatus() == status;
+    }
+
+    Probe probe{PROBE_MINIMAL_PLUGIN};
+    LogCapture log{"engines.DllEngine"};
+};
+
+TEST_F(MinimalPluginRefereeTest, PausesWhileOnTurnContinuesAndPlaysToTheEnd)
+{
+    // It cannot pause: the referee waits for its move, then holds the game.
+    ASSERT_NO_THROW(referee->setPaused(true));
+    EXPECT_TRUE(posted("PAUSE WAITS"));
+    probe.openGate(true);
+    ASSERT_TRUE(waitForStatus(game::GAME_STATUS_PAUSED));
+    EXPECT_EQ(g->getMovesCount(), 1);
+    referee->setPaused(false);
+    // Both play the first empty square: X completes the diagonal from 4 to 76.
+    ASSERT_TRUE(waitForEnd(20000));
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_FINISHED);
+    EXPECT_EQ(g->getWinnerSquare(), 'X');
+    EXPECT_EQ(g->getMovesCount(), 77);
+    EXPECT_TRUE(posted("WINNER X"));
+    referee->stopWithin(5000);
+    EXPECT_TRUE(log.atLeast(log4cpp::Priority::ERROR).empty());
+    // Each engine names a missing export once, however often it was asked.
+    EXPECT_EQ(log.count("unable to find DLL function name: setStopped"), 2);
+    EXPECT_EQ(log.count("unable to find DLL function name: isPauseSupported"), 1);
+}
+
+TEST_F(MinimalPluginRefereeTest, StopWhileOnTurnEndsTheGameWithoutItsMove)
+{
+    referee->setStopped(true);
+    probe.openGate(true);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
+    EXPECT_EQ(g->getMovesCount(), 0);
+    EXPECT_TRUE(log.atLeast(log4cpp::Priority::ERROR).empty());
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Plays one whole game of the real program under Xvfb by mouse clicks.
 
-Usage: play_game.py GAME_DIR OUT_DIR
+Usage: play_game.py GAME_DIR OUT_DIR [PLUGIN_LIBRARY]
 
 A copy of GAME_DIR is played in: X is a person (these clicks), O a computer
-engine. The script skips the intro with a click, clicks free squares until the
+engine. With PLUGIN_LIBRARY, O is that plug-in (the test probe, which thinks
+two seconds a move and exports no pause), installed into the copy; while it is
+on turn the script presses PAUSE, checks that the game holds after its move,
+and presses CONTINUE. The script skips the intro with a click, clicks free squares until the
 game ends, checks the result text on the message strip (through the log of the
 strip's messages) and the refitted ratings in the catalogue, quits through the
 outro and expects exit code 0. Screenshots of the board go to OUT_DIR.
@@ -22,6 +25,20 @@ import xml.etree.ElementTree as ET
 
 from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties
 COMPUTER = os.environ.get("VORLANE_E2E_OPPONENT", "")
+PAUSE_BUTTON, CONTINUE_BUTTON = (60, 90), (60, 113)
+PLUGIN_NAME = "PROBE"
+
+
+def install_plugin(folder, library):
+    """Installs the library as plugins/probe with a catalogue entry of its own."""
+    target = os.path.join(folder, "plugins", "probe")
+    os.makedirs(target, exist_ok=True)
+    shutil.copy(library, target)
+    with open(os.path.join(target, "engines.xml"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<engines>\n'
+                '  <engine name="%s" description="TEST PLUG-IN" sort="COMPUTER" rating="800" type="2" '
+                'dll_name="%s" dll_init_parameter="6"/>\n</engines>\n'
+                % (PLUGIN_NAME, os.path.basename(library)))
 
 
 def write_properties(path, values):
@@ -99,19 +116,22 @@ def log_text(folder):
 
 
 def main():
-    source, out = begin(sys.argv, __doc__)
+    plugin = sys.argv[3] if len(sys.argv) == 4 else None
+    source, out = begin(sys.argv[:3], __doc__)
     work = tempfile.mkdtemp(prefix="vorlane-e2e-")
     folder = os.path.join(work, "game")
     shutil.copytree(source, folder)
     for old in glob.glob(os.path.join(folder, "*.log")):
         os.remove(old)
+    if plugin:
+        install_plugin(folder, plugin)
 
     before = catalogue(folder)
     humans = [n for n, (sort, _, _) in before.items() if sort == "LOCAL"]
     computers = [n for n, (sort, typ, _) in before.items() if sort == "COMPUTER" and typ in ("40", "41", "42", "43")]
     if not humans or not (computers or COMPUTER):
         fail("the catalogue has no person or no basic computer engine: %s" % before)
-    opponent = COMPUTER or sorted(computers)[0]
+    opponent = PLUGIN_NAME if plugin else COMPUTER or sorted(computers)[0]
     person = sorted(humans)[0]
     # The person starts far above the engine, so the engine's (likely) win
     # is a surprise that moves both ratings; game.ih keeps the edited rating.
@@ -157,6 +177,7 @@ def main():
         shots = 0
         start = time.time()
         result = None
+        paused = not plugin
         while time.time() - start < 240:
             log = log_text(folder)
             plays = re.findall(r"Plays (\w),\[(\d+),(\d+)\]", log)
@@ -167,6 +188,10 @@ def main():
                 break
             fresh = len(plays) != moves_seen
             moves_seen = len(plays)
+            if not paused and moves_seen % 2 == 1:
+                pause_while_on_turn(prog, folder, out, moves_seen)
+                paused = True
+                continue
             # X (the person) is to move; a click that was lost is repeated.
             if moves_seen % 2 == 0 and (fresh or time.time() - last_click > 3.0):
                 last_click = time.time()
@@ -219,6 +244,27 @@ def main():
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def pause_while_on_turn(prog, folder, out, moves):
+    """The plug-in thinks: PAUSE, its move still arrives, then the game holds
+    until CONTINUE."""
+    messages = read_properties(os.path.join(folder, "messages_en.properties"))
+    text = lambda key: r"(?m)Text message: %s\s*$" % re.escape(messages[key])
+    played = lambda: len(re.findall(r"Plays \w,\[\d+,\d+\]", log_text(folder)))
+    time.sleep(0.3)  # the referee hands the turn over; the plug-in thinks for 2 s
+    prog.click(*PAUSE_BUTTON)
+    wait_for(folder, text("game.paused.waiting"), 10, prog)
+    wait_for(folder, text("game.paused"), 10, prog)
+    if played() != moves + 1:
+        fail("the plug-in's move did not come before the pause")
+    time.sleep(2.5)
+    prog.shot(os.path.join(out, "50-paused.png"))
+    if played() != moves + 1:
+        fail("a move was played while the game was paused")
+    prog.click(*CONTINUE_BUTTON)
+    wait_for(folder, text("game.continuing"), 10, prog)
+    print("paused and continued while the plug-in was on turn")
 
 
 def wait_for(folder, pattern, timeout, prog):

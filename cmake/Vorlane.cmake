@@ -29,7 +29,7 @@ function(vorlane_add_benchmark TARGET)
     VORLANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLANE_GAME_DIR="${VORLANE_GAME_DIR}")
 endfunction()
 
-# TARGET writes files into the game folder; assembling the folder runs it.
+# TARGET writes files into the shipped tree; assembling the game folder runs it first.
 function(vorlane_game_dependency TARGET)
   add_dependencies(gamefolder ${TARGET})
 endfunction()

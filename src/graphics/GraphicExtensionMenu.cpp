@@ -280,24 +280,29 @@ void GraphicExtensionMenu::updateOnGameTypeChange(const std::string& sGameName, 
     restackItems();
 }
 
-static void removeOverlays(GraphicMenuInfo* info, std::initializer_list<int> ids)
+// Both pause pictures go; a face they hid shows again unless the low-rating
+// or unreachable-opponent picture still stands in for it.
+void GraphicExtensionMenu::removePauseOverlays()
 {
-    for (int id : ids)
+    GraphicMenuInfo* info = getMenuInfo();
+    for (int id : {3, 4})
         while (info->getMenuItem(id))
             info->removeMenuItem(id);
+    for (char side : {'X', 'O'})
+        if (GraphicMenuItem* face = getFaceItem(side))
+            if (!info->getMenuItem(side == 'X' ? 10 : 11) && !info->getMenuItem(side == 'X' ? 12 : 13))
+                face->setVisible(true);
 }
 
 void GraphicExtensionMenu::updateOnGameWinLoseChange(char cSquare, int dAnimationType, bool bTimeLimitGame)
 {
     ot::AutoLock lock(static_cast<const ot::SynchronizedObject&>(*this));
-    GraphicMenuInfo* info = getMenuInfo();
     if (auto* face = dynamic_cast<GraphicMenuItemAnimation*>(getFaceItem(cSquare))) {
         face->setAnimationType(dAnimationType);
         if (ot::RefPtr<Animation> animation = face->getAnimation())
             animation->resetPlayMode();
-        face->setVisible(true);
     }
-    removeOverlays(info, {3, 4});
+    removePauseOverlays();
     if (GraphicMenuItemGameStatus* status = getGameStatusItem(cSquare)) {
         status->setAnimationType(dAnimationType);
         status->setTimeLimitGame(bTimeLimitGame);
@@ -318,12 +323,7 @@ void GraphicExtensionMenu::updateOnPlayerToMove(char cSquare)
     if (auto* face = dynamic_cast<GraphicMenuItemAnimation*>(getFaceItem(other)))
         if (ot::RefPtr<Animation> animation = face->getAnimation())
             animation->setPlayMode(1);
-    GraphicMenuInfo* info = getMenuInfo();
-    removeOverlays(info, {3, 4});
-    for (char side : {'X', 'O'})
-        if (GraphicMenuItem* face = getFaceItem(side))
-            if (!info->getMenuItem(side == 'X' ? 10 : 11) && !info->getMenuItem(side == 'X' ? 12 : 13))
-                face->setVisible(true);
+    removePauseOverlays();
     restackItems();
 }
 

@@ -57,6 +57,7 @@ protected:
 private:
     void restackItems();
     void updateOverlay(char cSquare, bool bShow, int idX, int idO, GraphicMenuItem* (GraphicExtensionMenu::*make)(char));
+    void removePauseOverlays();
     GraphicMenuItem* createOverlay(char cSquare, int idX, int idO, ot::RefPtr<AnimationInfo> info);
 
     GraphicMenuItem* faceItemX = nullptr;

@@ -1,4 +1,5 @@
 #include "engines/AbstractEngine.h"
+#include "engines/RemoteEngine.h"
 #include "game/Game.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
@@ -11,6 +12,9 @@
 #include "graphics/GraphicMainMenu.h"
 #include "graphics/GraphicMenuInfo.h"
 #include "graphics/GraphicMenuItem.h"
+#include "graphics/GraphicMenuItemAnimation.h"
+#include "graphics/Animation.h"
+#include "graphics/AnimationInfo.h"
 #include "graphics/GraphicMenuItemGameStatus.h"
 #include "graphics/GraphicHallOfFame.h"
 #include "graphics/GraphicInfoMenu.h"
@@ -29,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -225,6 +230,167 @@ TEST_F(ScreensTest, PauseOverlayTakesThePlaceOfTheFace)
     panel->updateOnGameWinLoseChange('X', 1, false);
     EXPECT_EQ(panel->getMenuInfo()->getMenuItem(3), nullptr);
     EXPECT_TRUE(panel->getFaceItem('X')->isVisible());
+}
+
+// The picture file an animation item of the panel shows, or "" without one.
+std::string pictureOf(graphics::GraphicMenuItem* item)
+{
+    auto* animated = dynamic_cast<graphics::GraphicMenuItemAnimation*>(item);
+    if (!animated || !animated->getAnimation() || !animated->getAnimation()->getAnimationInfo())
+        return "";
+    return animated->getAnimation()->getAnimationInfo()->getFileName();
+}
+
+struct Overlay {
+    const char* name;
+    void (graphics::GraphicExtensionMenu::*update)(char, bool);
+    int idX, idO;
+    const char* picture;
+    bool takesInput;
+};
+
+void PrintTo(const Overlay& o, std::ostream* os)
+{
+    *os << o.name;
+}
+
+class StatusOverlayTest : public ScreensTest, public ::testing::WithParamInterface<Overlay> {};
+
+TEST_P(StatusOverlayTest, TakesThePlaceOfTheFaceUntilItIsCleared)
+{
+    const Overlay& c = GetParam();
+    for (char side : {'X', 'O'}) {
+        panel->updateOnEngineChange(new game::GameEngineInfo(0, 0, "LOCAL", "", ot::RefPtr<graphics::Face>()), side);
+        graphics::GraphicMenuItem* face = panel->getFaceItem(side);
+        ASSERT_NE(face, nullptr);
+        const int id = side == 'X' ? c.idX : c.idO;
+        ((*panel).*c.update)(side, true);
+        graphics::GraphicMenuItem* overlay = panel->getMenuInfo()->getMenuItem(id);
+        ASSERT_NE(overlay, nullptr) << side;
+        EXPECT_FALSE(face->isVisible()) << side;
+        EXPECT_TRUE(overlay->isVisible()) << side;
+        EXPECT_EQ(overlay->getPosX(), 611) << side;
+        EXPECT_EQ(overlay->getPosY(), side == 'X' ? 104 : 288);
+        EXPECT_EQ(pictureOf(overlay), c.picture) << side;
+        EXPECT_EQ(overlay->getBlockingOwner() == nullptr, c.takesInput) << side;
+        // The other side keeps its face.
+        const char other = side == 'X' ? 'O' : 'X';
+        EXPECT_EQ(panel->getMenuInfo()->getMenuItem(side == 'X' ? c.idO : c.idX), nullptr);
+        if (panel->getFaceItem(other)) {
+            EXPECT_TRUE(panel->getFaceItem(other)->isVisible());
+        }
+        ((*panel).*c.update)(side, false);
+        EXPECT_EQ(panel->getMenuInfo()->getMenuItem(id), nullptr) << side;
+        EXPECT_TRUE(face->isVisible()) << side;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlays, StatusOverlayTest,
+    ::testing::Values(
+        Overlay{"pause", &graphics::GraphicExtensionMenu::updateOnPauseChange, 3, 4, "gfx/menu_items/pause.flc", false},
+        Overlay{"lowRating", &graphics::GraphicExtensionMenu::updateOnLowRating, 10, 11, "gfx/menu_items/sorry.flc",
+                false},
+        Overlay{"senderStopped", &graphics::GraphicExtensionMenu::updateOnSenderStopped, 12, 13,
+                "gfx/menu_items/error00.flc", true}),
+    [](const ::testing::TestParamInfo<Overlay>& i) { return std::string(i.param.name); });
+
+TEST_F(ScreensTest, TheNextTurnBringsBackAFaceOnlyAPauseCovered)
+{
+    for (char side : {'X', 'O'})
+        panel->updateOnEngineChange(new game::GameEngineInfo(0, 0, "LOCAL", "", ot::RefPtr<graphics::Face>()), side);
+    panel->updateOnPauseChange('X', true);
+    panel->updateOnPauseChange('O', true);
+    panel->updateOnLowRating('O', true);
+    panel->updateOnPlayerToMove('X');
+    EXPECT_EQ(panel->getMenuInfo()->getMenuItem(3), nullptr);
+    EXPECT_EQ(panel->getMenuInfo()->getMenuItem(4), nullptr);
+    EXPECT_TRUE(panel->getFaceItem('X')->isVisible());
+    // O's low-rating picture still stands in for its face.
+    EXPECT_NE(panel->getMenuInfo()->getMenuItem(11), nullptr);
+    EXPECT_FALSE(panel->getFaceItem('O')->isVisible());
+    panel->updateOnPauseChange('X', true);
+    panel->updateOnGameWinLoseChange('O', 2, false);
+    EXPECT_TRUE(panel->getFaceItem('X')->isVisible()) << "no face stays hidden without its picture";
+    EXPECT_FALSE(panel->getFaceItem('O')->isVisible());
+}
+
+TEST_F(ScreensTest, ADrawShowsTheLoseAnimationOnBothSides)
+{
+    for (char side : {'X', 'O'})
+        panel->updateOnEngineChange(new game::GameEngineInfo(0, 0, "LOCAL", "", ot::RefPtr<graphics::Face>()), side);
+    // The referee's commands for a finished game without a winner.
+    useGame(0, game::GAME_STATUS_DRAW);
+    game::Referee::getInstance()->executeCommands();
+    for (char side : {'X', 'O'}) {
+        auto* face = dynamic_cast<graphics::GraphicMenuItemAnimation*>(panel->getFaceItem(side));
+        ASSERT_NE(face, nullptr) << side;
+        EXPECT_EQ(face->getAnimationType(), 2) << side;
+        EXPECT_EQ(panel->getGameStatusItem(side)->getAnimationType(), 2) << side;
+    }
+}
+
+// A network opponent whose connection the test switches.
+class LinkedRemote : public engines::RemoteEngine {
+public:
+    explicit LinkedRemote(bool client) : RemoteEngine(client, FALSE) {}
+    BOOL isConnected() override { return connected; }
+    BOOL startSender(CHAR) override { return FALSE; }
+    void beforeGame(LONG, CHAR, INT*, LONG*) override {}
+    void afterGame(const char*, CHAR, INT, LONG) override {}
+    INT moveRemote(ot::RefPtr<game::Board>, CHAR, INT, LONG, LONG*) override { return -1; }
+    void disableSender() override {}
+    BOOL isSenderStopped() override { return FALSE; }
+    const char* getType() override { return "LinkedRemote"; }
+    std::atomic<bool> connected{true};
+};
+
+TEST_F(ScreensTest, ConnectionStripShowsServerOrClientAndFollowsTheConnection)
+{
+    struct Case {
+        char side;
+        bool client;
+        const char* online;
+        const char* offline;
+    };
+    const Case cases[] = {
+        {'X', true, "onlineClientX.flc", "offlineClientX.flc"},
+        {'O', true, "onlineClientO.flc", "offlineClientO.flc"},
+        {'X', false, "onlineServerX.flc", "offlineServerX.flc"},
+        {'O', false, "onlineServerO.flc", "offlineServerO.flc"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(1, c.side) + (c.client ? " client" : " server");
+        auto* remote = new LinkedRemote(c.client);
+        ot::RefPtr<game::GameEngineInfo> peer = new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>());
+        ot::RefPtr<game::GameEngineInfo> local = new game::GameEngineInfo(40, 0, "LOCAL", "", ot::RefPtr<graphics::Face>());
+        ot::RefPtr<game::Game> g =
+            c.side == 'X' ? new game::Game(remote, peer, new IdleEngine(), local)
+                          : new game::Game(new IdleEngine(), local, remote, peer);
+        g->setGameInfo(new game::GameInfo(0, "T", "", -1, "", false));
+        game::Referee::setInstance(new game::Referee(g));
+        // The new game's engine changes: a fresh strip on the next frame.
+        game::Referee::getInstance()->executeCommands();
+        const int id = c.side == 'X' ? 1 : 2;
+        panel->update();
+        graphics::GraphicMenuItem* strip = panel->getMenuInfo()->getMenuItem(id);
+        ASSERT_NE(strip, nullptr) << label;
+        EXPECT_EQ(pictureOf(strip), std::string("gfx/menu_items/") + c.online) << label;
+        EXPECT_EQ(strip->getPosX(), 610) << label;
+        EXPECT_EQ(strip->getPosY(), c.side == 'X' ? 102 : 430) << label;
+        EXPECT_EQ(panel->getMenuInfo()->getMenuItem(3 - id), nullptr) << "no strip for the local side";
+        panel->update();
+        EXPECT_EQ(panel->getMenuInfo()->getMenuItem(id), strip) << "rebuilt only when the state changes";
+        remote->connected = false;
+        panel->update();
+        EXPECT_EQ(pictureOf(panel->getMenuInfo()->getMenuItem(id)), std::string("gfx/menu_items/") + c.offline)
+            << label;
+        remote->connected = true;
+        panel->update();
+        EXPECT_EQ(pictureOf(panel->getMenuInfo()->getMenuItem(id)), std::string("gfx/menu_items/") + c.online)
+            << label;
+        game::Referee::releaseInstance();
+    }
 }
 
 TEST_F(ScreensTest, MessagesScrollOneAfterTheOther)

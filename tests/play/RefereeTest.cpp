@@ -56,6 +56,8 @@ public:
             return -1;
         int next = script.front();
         script.pop_front();
+        if (onMove)
+            onMove();
         if (next == -100) {
             while (!isStopped() && !ignoreStop)
                 ot::Thread::sleep(2);
@@ -76,6 +78,7 @@ public:
     std::atomic<bool> released{false};
     long lastRemaining = 12345;
     int movesBack = 0;
+    std::function<void()> onMove; // runs on the referee thread as each move is taken
 };
 
 // A network opponent without a network: its moves come from a script.
@@ -99,14 +102,19 @@ public:
         auto next = script.front();
         script.pop_front();
         *lMoveDuration = next.second;
+        if (++moves == stopSenderAfter)
+            senderStopped = true;
         return next.first;
     }
     void disableSender() override {}
-    BOOL isSenderStopped() override { return FALSE; }
+    BOOL isSenderStopped() override { return senderStopped; }
     const char* getType() override { return "ScriptedRemote"; }
 
     std::deque<std::pair<int, long>> script;
     std::vector<std::pair<int, long>> reported;
+    int moves = 0;
+    int stopSenderAfter = -1; // its sender stops with this move
+    std::atomic<bool> senderStopped{false};
 };
 
 // Runs each test in a fresh folder with a small message bundle, so the
@@ -133,6 +141,7 @@ protected:
                                                    "game.paused.waiting=PAUSE WAITS\n"
                                                    "game.opponentsboarddiffers=BOARDS DIFFER\n"
                                                    "game.loopback=LOOPBACK\n"
+                                                   "game.toolowrating=TOO LOW %c %d %d\n"
                                                    "game.result.win.time=WINNER ON TIME %c\n";
         applicationResourceBundle = new game::ResourceBundle("./messages", "en");
         strip = graphics::GraphicSysCom::getInstance();
@@ -166,12 +175,28 @@ protected:
     }
     void makeGameOf(engines::AbstractEngine* x, engines::AbstractEngine* o, int type = 0, long limit = -1)
     {
-        g = new game::Game(x, player("PLAYER X"), o, player("PLAYER O"));
-        g->setGameInfo(new game::GameInfo(type, type == 1 ? "TRAINING MODE" : "NORMAL MODE", "", limit, "", false));
+        makeGameOf(x, player("PLAYER X"), o, player("PLAYER O"),
+                   new game::GameInfo(type, type == 1 ? "TRAINING MODE" : "NORMAL MODE", "", limit, "", false));
+    }
+
+    // The current referee of a game of these players that X starts.
+    void makeGameOf(engines::AbstractEngine* x, ot::RefPtr<game::GameEngineInfo> infoX, engines::AbstractEngine* o,
+                    ot::RefPtr<game::GameEngineInfo> infoO, game::GameInfo* type = nullptr)
+    {
+        g = new game::Game(x, infoX, o, infoO);
+        g->setGameInfo(type ? type : new game::GameInfo(0, "NORMAL MODE", "", -1, "", false));
         g->setStartSquare('X');
         g->setPlayingSquare('X');
         referee = new game::Referee(g);
         game::Referee::setInstance(referee);
+    }
+
+    // A game of X against a network opponent.
+    void makeNetworkGame(ScriptedEngine* x, ScriptedRemote* remote, game::GameInfo* type = nullptr)
+    {
+        engineX = x;
+        makeGameOf(x, player("PLAYER X"), remote, new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>()),
+                   type);
     }
 
     // Waits (bounded) for the referee thread to end its game.
@@ -194,6 +219,18 @@ protected:
         for (auto& c : executed)
             k.push_back(c->getType());
         return k;
+    }
+
+    // The side and flag of every executed screen command of the kind.
+    std::vector<std::pair<char, bool>> marks(int kind)
+    {
+        executed.clear();
+        referee->executeCommands();
+        std::vector<std::pair<char, bool>> m;
+        for (auto& c : executed)
+            if (c->getType() == kind)
+                m.emplace_back(c->getSquare(), kind == game::LOW_RATING ? c->isLowRating() : c->isSenderStopped());
+        return m;
     }
 
     std::vector<std::string> messages()
@@ -323,15 +360,7 @@ TEST_P(RemoteAnswerTest, NetworkOpponentsSpecialAnswers)
 {
     const RemoteAnswer& c = GetParam();
     auto* remote = new ScriptedRemote(c.script);
-    engineX = new ScriptedEngine({0, 1, 2, -100});
-    engineO = nullptr;
-    g = new game::Game(engineX, player("PLAYER X"), remote,
-                       new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>()));
-    g->setGameInfo(new game::GameInfo(2, "TIME GAME 10S", "", 10000, "", false));
-    g->setStartSquare('X');
-    g->setPlayingSquare('X');
-    referee = new game::Referee(g);
-    game::Referee::setInstance(referee);
+    makeNetworkGame(new ScriptedEngine({0, 1, 2, -100}), remote, new game::GameInfo(2, "TIME GAME 10S", "", 10000, "", false));
     referee->start();
     for (int i = 0; i < 400 && g->getStatus() <= game::GAME_STATUS_RUNNING && g->getMovesCount() < c.moves + 1; ++i)
         ot::Thread::sleep(5);
@@ -355,14 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RefereeTest, AMoveWithoutADurationCountsAsNoTime)
 {
     auto* remote = new ScriptedRemote({{19, -1}});
-    engineX = new ScriptedEngine({0, -100});
-    g = new game::Game(engineX, player("PLAYER X"), remote,
-                       new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>()));
-    g->setGameInfo(new game::GameInfo(0, "NORMAL MODE", "", -1, "", false));
-    g->setStartSquare('X');
-    g->setPlayingSquare('X');
-    referee = new game::Referee(g);
-    game::Referee::setInstance(referee);
+    makeNetworkGame(new ScriptedEngine({0, -100}), remote);
     referee->start();
     for (int i = 0; i < 400 && g->getMovesCount() < 2; ++i)
         ot::Thread::sleep(5);
@@ -400,6 +422,103 @@ TEST_F(RefereeTest, CallingThisProgramsOwnServerIsALoopBack)
     server->stop();
     game::InternetServer::releaseInstance();
     game::InternetServer::setBindAddress("");
+}
+
+using Marks = std::vector<std::pair<char, bool>>;
+
+TEST_F(RefereeTest, ANetworkSenderThatStopsBetweenTurnsCancelsTheGameAndMarksBothSides)
+{
+    auto* remote = new ScriptedRemote({{19, 5}, {20, 5}});
+    remote->stopSenderAfter = 1;
+    makeNetworkGame(new ScriptedEngine({0, 1, -100}), remote);
+    referee->start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED);
+    EXPECT_EQ(g->getMovesCount(), 2) << "the check runs before the next turn";
+    // The check marks the stopped side; the cancelled game then marks both.
+    EXPECT_EQ(marks(game::SENDER_STOPPED), (Marks{{'O', true}, {'X', true}, {'O', true}}));
+}
+
+struct RatingFloor {
+    int sortX, ratingX, sortO, ratingO;
+    char refused; // the side marked, or 0 when the game starts
+};
+
+TEST_F(RefereeTest, RatingFloorRefusesTheStartAndMarksTheWeakSide)
+{
+    // A person may not play a computer rated more than 200 above.
+    const RatingFloor cases[] = {
+        {1, 1500, 0, 1299, 'O'}, {1, 1500, 0, 1300, 0}, {0, 1000, 1, 1201, 'X'},
+        {0, 1000, 1, 1200, 0},   {1, 2000, 1, 1000, 0}, {0, 1000, 0, 2000, 0},
+    };
+    for (const RatingFloor& c : cases) {
+        ot::RefPtr<game::GameEngineInfo> x = new game::GameEngineInfo(40, c.sortX, "X", "", ot::RefPtr<graphics::Face>());
+        ot::RefPtr<game::GameEngineInfo> o = new game::GameEngineInfo(41, c.sortO, "O", "", ot::RefPtr<graphics::Face>());
+        x->setRating(c.ratingX);
+        o->setRating(c.ratingO);
+        makeGameOf(new ScriptedEngine({}), x, new ScriptedEngine({}), o);
+        const std::string label = std::to_string(c.ratingX) + " vs " + std::to_string(c.ratingO);
+        if (c.refused) {
+            EXPECT_THROW(referee->start(), engines::CStopException) << label;
+            EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED) << label;
+            const int weak = c.refused == 'X' ? c.ratingX : c.ratingO;
+            const int strong = c.refused == 'X' ? c.ratingO : c.ratingX;
+            EXPECT_TRUE(posted(std::string("TOO LOW ") + c.refused + " " + std::to_string(weak) + " " +
+                               std::to_string(strong)))
+                << label;
+            EXPECT_EQ(marks(game::LOW_RATING), (Marks{{c.refused, true}})) << label;
+        } else {
+            // The game starts; its engines have no move, which ends it.
+            EXPECT_NO_THROW(referee->start()) << label;
+            EXPECT_TRUE(waitForEnd()) << label;
+            EXPECT_EQ(marks(game::LOW_RATING), Marks{}) << label;
+        }
+    }
+    referee = nullptr;
+}
+
+TEST_F(RefereeTest, RatingFloorIsCheckedAgainBeforeEveryTurn)
+{
+    // X is a network opponent until its description arrives with its first
+    // move: it turns out to be a computer rated 400 above the person.
+    ot::RefPtr<game::GameEngineInfo> x = new game::GameEngineInfo(40, 2, "PEER", "", ot::RefPtr<graphics::Face>());
+    ot::RefPtr<game::GameEngineInfo> o = new game::GameEngineInfo(41, 0, "PERSON", "", ot::RefPtr<graphics::Face>());
+    x->setRating(1600);
+    o->setRating(1200);
+    engineX = new ScriptedEngine({0, 1, -100});
+    engineX->onMove = [x] {
+        x->setRemoteSort(1);
+        x->setRemoteInfoValid(TRUE);
+    };
+    makeGameOf(engineX, x, new ScriptedEngine({19, -100}), o);
+    referee->start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED);
+    EXPECT_EQ(g->getMovesCount(), 1);
+    EXPECT_TRUE(posted("TOO LOW O 1200 1600"));
+    referee->executeCommands();
+    Marks low, stopped;
+    for (auto& c : executed) {
+        if (c->getType() == game::LOW_RATING)
+            low.emplace_back(c->getSquare(), c->isLowRating());
+        if (c->getType() == game::SENDER_STOPPED)
+            stopped.emplace_back(c->getSquare(), c->isSenderStopped());
+    }
+    EXPECT_EQ(low, (Marks{{'O', true}}));
+    EXPECT_EQ(stopped, (Marks{{'X', true}, {'O', true}}));
+}
+
+TEST_F(RefereeTest, ADrawLosesOnBothFaces)
+{
+    makeGame(new ScriptedEngine({}), new ScriptedEngine({}));
+    g->forceStatus(game::GAME_STATUS_DRAW);
+    referee = new game::Referee(g);
+    std::vector<std::pair<char, int>> results;
+    referee->executeCommands();
+    for (auto& c : executed)
+        if (c->getType() == game::GAME_RESULT)
+            results.emplace_back(c->getSquare(), c->getValue());
+    EXPECT_EQ(results, (std::vector<std::pair<char, int>>{{'X', 2}, {'O', 2}}));
 }
 
 TEST_F(RefereeTest, SameDescriptionOnBothSidesIsRefusedExceptInTraining)

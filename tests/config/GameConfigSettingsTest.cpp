@@ -55,6 +55,21 @@ TEST_F(GameConfigSettingsTest, PortsAreCheckedAndAnInvalidOneFallsBackToTheDefau
     EXPECT_EQ(GameConfig::setServerPort(65535), 65535);
 }
 
+TEST_F(GameConfigSettingsTest, PortSettersTakeOnly1024To65535)
+{
+    // Each setter starts from 9010; a refused port leaves it in force.
+    const std::pair<int, int> cases[] = {{1023, 9010}, {1024, 1024}, {65535, 65535}, {65536, 9010}, {0, 9010}, {-1, 9010}};
+    for (auto setter : {&GameConfig::setServerPort, &GameConfig::setServerPortDefault}) {
+        for (const auto& [port, inForce] : cases) {
+            setter(9010);
+            EXPECT_EQ(setter(port), inForce) << port;
+        }
+    }
+    GameConfig::setServerPortDefault(9010);
+    GameConfig::setServerPort(1024);
+    EXPECT_EQ(GameConfig::getServerPort(), 1024);
+}
+
 TEST_F(GameConfigSettingsTest, ResolutionIsClampedAndPlacesTheLogicalScreen)
 {
     const std::pair<const char*, int> clamps[] = {

@@ -57,6 +57,18 @@ protected:
         return before[static_cast<size_t>((y + k / N) * 800 + x + k % N)];
     }
 
+    // The frame after the enabled lens is drawn with its square's top-left
+    // corner at (x, y).
+    std::vector<Uint32> drawLensAt(int x, int y)
+    {
+        lastMouseX = x + N / 2;
+        lastMouseY = y + N / 2;
+        lens->setEnabled(1);
+        drawEffects(g_renderer);
+        int w, h;
+        return screenshot(w, h);
+    }
+
     SDL_Texture* pattern = nullptr;
     std::vector<Uint32> before;
     std::unique_ptr<Lens> lens;
@@ -81,13 +93,8 @@ TEST_F(LensFixture, TableIsZeroOutsideAndAntisymmetricInside)
 
 TEST_F(LensFixture, MagnifiesThePictureUnderTheMouse)
 {
-    // The lens is centred on the pointer: its square starts at (300, 200).
-    lastMouseX = 300 + N / 2;
-    lastMouseY = 200 + N / 2;
-    lens->setEnabled(1);
-    drawEffects(g_renderer);
-    int w, h;
-    std::vector<Uint32> after = screenshot(w, h);
+    // The lens is centred on the pointer.
+    std::vector<Uint32> after = drawLensAt(300, 200);
     int changed = 0;
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) {
@@ -103,14 +110,34 @@ TEST_F(LensFixture, MagnifiesThePictureUnderTheMouse)
     saveScreenshot(::testing::TempDir() + "vorlane_lens.png");
 }
 
+TEST_F(LensFixture, ShowsThePixelsWorkedOutByHand)
+{
+    // Radius 75, depth 40: a lens pixel (dx, dy) from the centre shows the
+    // pixel moved by trunc(dx * s - dx), trunc(dy * s - dy) with
+    // s = 40 / sqrt(1600 - (dx^2 + dy^2 - 5625)).
+    //   (10, 0):  s = 40 / sqrt(7125) = 0.4739, shift (-5, 0)
+    //   (30, 40): s = 40 / sqrt(4725) = 0.5819, shift (-12, -16), mirrored in each quadrant
+    //   (60, 30): s = 40 / sqrt(2725) = 0.7663, shift (-14, -7)
+    //   (74, 0):  s = 40 / sqrt(1749) = 0.9565, shift (-3, 0)
+    //   (53, 53): outside the circle, unchanged; the centre too.
+    struct Case {
+        int row, column;       // lens pixel
+        int fromRow, fromColumn; // the pixel it shows
+    };
+    const Case cases[] = {
+        {75, 85, 75, 80},    {115, 105, 99, 93}, {35, 45, 51, 57},   {115, 45, 99, 57}, {35, 105, 51, 93},
+        {105, 135, 98, 121}, {75, 149, 75, 146}, {128, 128, 128, 128}, {75, 75, 75, 75},
+    };
+    std::vector<Uint32> after = drawLensAt(300, 200);
+    for (const Case& c : cases)
+        EXPECT_EQ(after[static_cast<size_t>((200 + c.row) * 800 + 300 + c.column)],
+                  before[static_cast<size_t>((200 + c.fromRow) * 800 + 300 + c.fromColumn)])
+            << c.row << "," << c.column;
+}
+
 TEST_F(LensFixture, IsCutAtTheLowerRightCorner)
 {
-    lastMouseX = 700 + N / 2;
-    lastMouseY = 520 + N / 2;
-    lens->setEnabled(1);
-    drawEffects(g_renderer);
-    int w, h;
-    std::vector<Uint32> after = screenshot(w, h);
+    std::vector<Uint32> after = drawLensAt(700, 520);
     // The last row and column stay as cleared; near the lens centre, where the
     // picture comes from inside the window, it is magnified.
     EXPECT_EQ(after[static_cast<size_t>(599 * 800 + 750)] | 0xFF000000u, 0xFF000000u);
@@ -124,12 +151,7 @@ TEST_F(LensFixture, IsCutAtTheUpperLeftCornerWithoutShiftingThePicture)
 {
     // The square starts at (-40, -30): the part inside the window still shows
     // each pixel from the place the table gives it.
-    lastMouseX = -40 + N / 2;
-    lastMouseY = -30 + N / 2;
-    lens->setEnabled(1);
-    drawEffects(g_renderer);
-    int w, h;
-    std::vector<Uint32> after = screenshot(w, h);
+    std::vector<Uint32> after = drawLensAt(-40, -30);
     for (int i = 60; i < 90; ++i)
         for (int j = 60; j < 90; ++j)
             ASSERT_EQ(after[static_cast<size_t>((i - 30) * 800 + j - 40)], expected(-40, -30, i, j)) << i << "," << j;

@@ -175,9 +175,7 @@ TEST_F(OptionsTest, DoneAndCancelGiveTheRegionsBackThroughTheMainMenu)
     menu->openMenu(0);
     menu->openMenu(14);
     menu->openMenu(10);
-    if (!menu->openMenu(GraphicOptionsMenu::MENU_ID)) {
-        GTEST_SKIP() << "the main menu does not open the options screen yet";
-    }
+    ASSERT_TRUE(menu->openMenu(GraphicOptionsMenu::MENU_ID)) << "the main menu did not open the options screen";
     EXPECT_TRUE(options->isVisible());
     EXPECT_FALSE(board->isVisible());
     EXPECT_FALSE(panel->isVisible());

@@ -300,4 +300,6 @@ char release(int32_t instanceId) {
     return instances.erase(instanceId) ? 1 : 0;
 }
 
+int32_t vorlaneAbiVersion(void) { return VORLANE_PLUGIN_ABI_VERSION; }
+
 } // extern "C"

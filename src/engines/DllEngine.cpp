@@ -62,6 +62,15 @@ DllEngine::DllEngine(const String& sName, int dParameter)
         logger().debug(format("DllEngine loader error: %s", win32::getLastLoadError()));
         fail("Error in DllEngine(String sDllName)", format("unable to load DLL name: %s", sDllName));
     }
+    // A library without the query speaks the first version.
+    auto versionFn = reinterpret_cast<vorlane_abi_version_fn>(getFunction(VORLANE_PLUGIN_ABI_VERSION_QUERY));
+    const int32_t version = versionFn ? versionFn() : 1;
+    if (version < 1 || version > VORLANE_PLUGIN_ABI_VERSION) {
+        FreeLibrary(library);
+        library = nullptr;
+        fail("Error in DllEngine(String sDllName)",
+             format("unsupported plug-in interface version %d, DLL name: %s", static_cast<int>(version), sDllName));
+    }
 }
 
 DllEngine::~DllEngine()

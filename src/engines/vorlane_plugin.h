@@ -4,17 +4,60 @@
  * A plug-in is a shared library that plays one side of a game. It lives in a
  * directory of its own under "plugins/", next to an "engines.xml" whose
  * "engine" elements of type 2 name the library ("dll_name", relative to that
- * directory) and the integer handed to init ("dll_init_parameter").
+ * directory) and the integer handed to init ("dll_init_parameter"). The
+ * entry's "rating" holds only with a "hash" sealed by the game's tool
+ * (vorlane_catalogue --seal, see the README); otherwise it starts at 800.
  *
- * The game looks the functions up by these undecorated names, each time it
- * needs one; a library only has to export what the game will call, but init,
- * move and release are called in every game. All functions use the C calling
- * convention. One library may serve several engines at once (both sides may
- * name it): every call after init carries the instance id that init returned.
+ * Exports. The game looks each function up by its undecorated name when it
+ * needs it. All use the C calling convention.
+ *   required  init, move, release: without one of them the game cannot start
+ *             or ends as failed.
+ *   optional  each absence is logged once per load as a warning:
+ *             isPauseSupported  absent: no pause; on PAUSE the game waits for
+ *                               the running move, then holds before the next.
+ *             setStopped        absent: a stop waits for the running move,
+ *             setPaused         which is then not played; no later move is
+ *                               asked for.
+ *             moveBack          absent: nothing is told; move always gets the
+ *                               whole board.
+ *             load, store       absent: nothing of the plug-in is saved.
+ *   version   vorlaneAbiVersion, asked once when the library is loaded;
+ *             absent means version 1, which every library so far speaks.
  *
- * setStopped and setPaused arrive on another thread while move may still be
- * running; a running move must then return VORLANE_MOVE_STOPPED or
- * VORLANE_MOVE_PAUSED soon.
+ * Lifetime. The library is loaded for each engine object, that is for each
+ * game (a new game, a loaded game), and unloaded when that game is over;
+ * static state does not survive from one game to the next. Both sides may
+ * name the same library; while both play, they share one loaded copy, so
+ * keep every state per instance id (the id init returned, passed on every
+ * later call), never in globals.
+ *
+ * Board. move gets rows * columns characters (19 * 19 = 361), row after row,
+ * not NUL-terminated: square index = row * columns + column, row 0 at the
+ * top, column 0 at the left. The characters are the ones init received
+ * (sideX, sideO, empty; the game passes 'X', 'O', 'N'). A new game starts
+ * with X; a loaded or replayed game goes on with the side to move, and the
+ * plug-in may play either side: side tells whom to play for. The answer must be the index of an empty square: an occupied or
+ * out-of-range square ends the game as a wrong move, and writing into the
+ * board text is taken as cheating and ends the game too.
+ *
+ * Time. remainingMillis is what is left on the side's game clock when the
+ * move begins, -1 in a game without a time limit. The clock runs during
+ * move; when it runs out the game is lost on time and setStopped(1) arrives.
+ *
+ * Threads. move runs on the game's thread. setStopped, setPaused and
+ * isPauseSupported come from another thread, possibly while move runs; a
+ * running move must then return VORLANE_MOVE_STOPPED or VORLANE_MOVE_PAUSED
+ * soon. After a pause, once the game goes on, move is called again from
+ * scratch with the same board.
+ *
+ * load and store pass objects of the game's XML library (Xerces-C 3.2:
+ * xercesc::DOMElement*, xercesc::DOMDocument*); a plug-in in C cannot use
+ * them and should leave both out.
+ *
+ * Symbols. The export names are generic and may also exist in the game or in
+ * other libraries. Build with hidden visibility, export only these functions
+ * (VORLANE_PLUGIN_EXPORT) and link with -Wl,-Bsymbolic, so the library's own
+ * calls reach its own functions.
  */
 #ifndef VORLANE_PLUGIN_H
 #define VORLANE_PLUGIN_H
@@ -65,6 +108,12 @@ typedef char (*vorlane_store_fn)(int32_t instanceId, void* document, void* playe
 /* release: the instance is no longer used. Zero means failure. */
 typedef char (*vorlane_release_fn)(int32_t instanceId);
 
+/* vorlaneAbiVersion: the version of this interface the library was built
+ * against; return VORLANE_PLUGIN_ABI_VERSION. The game refuses to load a
+ * library that answers a version it does not know. */
+#define VORLANE_PLUGIN_ABI_VERSION 1
+typedef int32_t (*vorlane_abi_version_fn)(void);
+
 #define VORLANE_PLUGIN_INIT "init"
 #define VORLANE_PLUGIN_MOVE "move"
 #define VORLANE_PLUGIN_MOVE_BACK "moveBack"
@@ -74,6 +123,7 @@ typedef char (*vorlane_release_fn)(int32_t instanceId);
 #define VORLANE_PLUGIN_LOAD "load"
 #define VORLANE_PLUGIN_STORE "store"
 #define VORLANE_PLUGIN_RELEASE "release"
+#define VORLANE_PLUGIN_ABI_VERSION_QUERY "vorlaneAbiVersion"
 
 /* A plug-in defines VORLANE_PLUGIN_IMPLEMENTATION before including this
  * header to get the prototypes of the functions it exports. */
@@ -89,6 +139,7 @@ VORLANE_PLUGIN_EXPORT void setStopped(int32_t instanceId, char flag);
 VORLANE_PLUGIN_EXPORT char load(int32_t instanceId, void* playerElement);
 VORLANE_PLUGIN_EXPORT char store(int32_t instanceId, void* document, void* playerElement);
 VORLANE_PLUGIN_EXPORT char release(int32_t instanceId);
+VORLANE_PLUGIN_EXPORT int32_t vorlaneAbiVersion(void);
 #endif
 
 #ifdef __cplusplus

@@ -11,6 +11,7 @@
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
 #include "engines/DllEngine.h"
+#include "engines/vorlane_plugin.h"
 #include "game/Board.h"
 #include "LogCapture.h"
 #include "PluginProbe.h"
@@ -185,6 +186,16 @@ TEST(DllEngineTest, AnEngineWithoutInstanceNeverCallsTheLibrary) {
     EXPECT_EQ(reasonOf<EngineException>([&] { engine.load(nullptr); }), uninitialised);
     // Nothing to ask yet: no pause.
     EXPECT_FALSE(engine.isPauseSupported());
+}
+
+TEST(DllEngineTest, AnInterfaceVersionTheGameDoesNotKnowIsRefused) {
+    // The complete probe answers the current version, the minimal one has no
+    // query (the first version); both load.
+    EXPECT_NO_THROW(DllEngine(PROBE_PLUGIN, 0));
+    EXPECT_NO_THROW(DllEngine(PROBE_MINIMAL_PLUGIN, 0));
+    EXPECT_EQ(reasonOf<EngineException>([] { DllEngine engine(PROBE_FUTURE_PLUGIN, 0); }),
+              "unsupported plug-in interface version " + std::to_string(VORLANE_PLUGIN_ABI_VERSION + 1) +
+                  ", DLL name: " + PROBE_FUTURE_PLUGIN);
 }
 
 TEST(DllEngineTest, ASecondInitReleasesTheFirstInstance) {

@@ -1,6 +1,7 @@
 // A plug-in that reports what the game asked of it, for the engine's tests.
-// The init parameter picks a behaviour of move (see Behaviour). Built twice:
-// complete, and with PROBE_MINIMAL exporting only init, move and release.
+// The init parameter picks a behaviour of move (see Behaviour). Built
+// complete, with PROBE_MINIMAL exporting only init, move and release, and with
+// PROBE_FUTURE answering an interface version newer than the game's.
 #define VORLANE_PLUGIN_IMPLEMENTATION
 #include "engines/vorlane_plugin.h"
 
@@ -116,6 +117,12 @@ char release(int32_t instanceId) {
 }
 
 #ifndef PROBE_MINIMAL
+#ifdef PROBE_FUTURE
+int32_t vorlaneAbiVersion(void) { return VORLANE_PLUGIN_ABI_VERSION + 1; }
+#else
+int32_t vorlaneAbiVersion(void) { return VORLANE_PLUGIN_ABI_VERSION; }
+#endif
+
 void moveBack(int32_t instanceId) {
     if (find(instanceId)) ++moveBacks;
 }

@@ -23,6 +23,14 @@ std::string engine(const std::string& name, int type, const std::string& sort,
 
 std::string enginesFile(const std::string& elements) { return "<engines>" + elements + "</engines>"; }
 
+// Runs the catalogue tool's sealing on the file; its exit status.
+int seal(const std::string& path)
+{
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + VORLANE_CATALOGUE_TOOL +
+                                "\" --seal " + path + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
 // name -> number of attributes and whether a face child exists, per element.
 std::map<std::string, std::pair<size_t, bool>> elementsOf(const std::string& file)
 {
@@ -204,6 +212,56 @@ TEST_F(CatalogueFilesTest, PluginDirectoriesAddFacesAndPlayers)
     EXPECT_NE(read("engines_user.xml").find("dll_name=\"/tmp/evil.so\""), std::string::npos);
     EXPECT_NE(read("plugins/engine/engines.xml").find("dll_name=\"../x/libplug.so\""),
               std::string::npos);
+}
+
+// An author seals a plug-in's entry with the catalogue tool: the rating holds
+// when the game starts and after it stored the catalogue; the author's layout
+// stays; a rating changed by hand afterwards falls back to 800.
+TEST_F(CatalogueFilesTest, APluginEntrySealedWithTheToolKeepsItsRating)
+{
+    twoComputers();
+    const std::string entry = "<?xml version=\"1.0\"?>\n<!-- by the author -->\n<engines>\n"
+                              "  <engine name=\"THIRD\" description=\"A &amp; B\" sort=\"COMPUTER\"\n"
+                              "          hash=\"5\" rating=\"1337\" type=\"2\" dll_name=\"libthird.so\"/>\n"
+                              "</engines>\n";
+    write("plugins/third/engines.xml", entry);
+    write("plugins/other/engines.xml", enginesFile(engine("OTHER", 2, "COMPUTER", "rating=\"1500\"")));
+    ASSERT_EQ(seal("plugins/third/engines.xml"), 0);
+
+    RefPtr<GameEngineInfo> expected(new GameEngineInfo(2, 1, "THIRD", "A & B", new graphics::Face()));
+    expected->setRating(1337);
+    expected->updateHash();
+    std::string sealed = entry;
+    sealed.replace(sealed.find("hash=\"5\""), 8, "hash=\"" + std::to_string(expected->getHash()) + "\"");
+    EXPECT_EQ(read("plugins/third/engines.xml"), sealed);
+
+    for (int start = 0; start < 2; ++start) {
+        GameConfig::cleanup();
+        LogCapture log("game.GameConfig");
+        GameConfig::initAllEnginesXML();
+        EXPECT_EQ(GameConfig::getGameEngineInfoByName("THIRD")->getRating(), 1337) << start;
+        EXPECT_EQ(GameConfig::getGameEngineInfoByName("OTHER")->getRating(), 800) << start;
+        EXPECT_FALSE(log.contains("Wrong hash in game engine: THIRD")) << start;
+        ASSERT_TRUE(GameConfig::storeAllEngines());
+    }
+
+    std::string edited = read("plugins/third/engines.xml");
+    edited.replace(edited.find("rating=\"1337\""), 13, "rating=\"2000\"");
+    write("plugins/third/engines.xml", edited);
+    GameConfig::cleanup();
+    GameConfig::initAllEnginesXML();
+    EXPECT_EQ(GameConfig::getGameEngineInfoByName("THIRD")->getRating(), 800);
+}
+
+// The tool refuses what the game would not read, and changes nothing then.
+TEST_F(CatalogueFilesTest, SealingRefusesAFileTheGameCannotRead)
+{
+    const std::string cases[] = {"<engines><engine name=\"P\"", enginesFile(engine("P", 2, "NOBODY"))};
+    for (const std::string& text : cases) {
+        write("engines.xml", text);
+        EXPECT_NE(seal("engines.xml"), 0) << text;
+        EXPECT_EQ(read("engines.xml"), text);
+    }
 }
 
 TEST_F(CatalogueFilesTest, FacesFilesAreChosenByNameAndADamagedOneIsSkipped)

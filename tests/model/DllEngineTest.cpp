@@ -217,18 +217,31 @@ TEST(DllEngineTest, FailedReleaseIsContainedAndTheLibraryUnloaded) {
     EXPECT_EQ(probe.releases(), releases + 1);
 }
 
-// The shipped sample plug-in plays real games.
-TEST(DllEngineTest, SamplePluginWinsAgainstAPlayerOfFirstSquares) {
+// The shipped sample plug-ins play real games: Lynx (C++) and Wren (C).
+struct Sample {
+    const char* library;
+    int parameter;
+};
+
+class SamplePluginTest : public ::testing::TestWithParam<Sample> {
+protected:
+    std::unique_ptr<DllEngine> sample(ot::RefPtr<game::Board> board = newBoard()) {
+        std::unique_ptr<DllEngine> engine(new DllEngine(GetParam().library, GetParam().parameter));
+        engine->init(board);
+        return engine;
+    }
+};
+
+TEST_P(SamplePluginTest, WinsAgainstAPlayerOfFirstSquares) {
     ot::RefPtr<game::Board> board = newBoard();
-    std::unique_ptr<DllEngine> lynx(new DllEngine(LYNX_PLUGIN, 1));
+    std::unique_ptr<DllEngine> engine = sample(board);
     std::unique_ptr<DllEngine> naive(new DllEngine(PROBE_PLUGIN, 0));
-    lynx->init(board);
     naive->init(board);
     char side = 'O';  // the naive player moves first
     char winner = 0;
     for (int turn = 0; turn < 361 && !winner; ++turn) {
-        DllEngine* engine = side == 'X' ? lynx.get() : naive.get();
-        const int square = engine->move(board->getData(), side, -1);
+        DllEngine* mover = side == 'X' ? engine.get() : naive.get();
+        const int square = mover->move(board->getData(), side, -1);
         ASSERT_GE(square, 0);
         ASSERT_LT(square, 361);
         ASSERT_EQ(board->getData()[square], 'N');
@@ -241,21 +254,31 @@ TEST(DllEngineTest, SamplePluginWinsAgainstAPlayerOfFirstSquares) {
     EXPECT_LT(board->countSquares('X'), 30);
 }
 
-TEST(DllEngineTest, SamplePluginCompletesFiveAndBlocksFour) {
-    auto lynx = started(LYNX_PLUGIN, 2);
+TEST_P(SamplePluginTest, CompletesFiveAndBlocksFour) {
+    auto engine = sample();
     std::string board = kEmptyBoard;
     // X has four in row 9 (columns 5..8) with both ends open; O has four in row 3.
     for (int c = 5; c <= 8; ++c) board[9 * 19 + c] = 'X';
     for (int c = 10; c <= 13; ++c) board[3 * 19 + c] = 'O';
-    const int square = lynx->move(board.c_str(), 'X', -1);
+    const int square = engine->move(board.c_str(), 'X', -1);
     EXPECT_TRUE(square == 9 * 19 + 4 || square == 9 * 19 + 9) << square;
-    EXPECT_EQ(lynx->move(kEmptyBoard.c_str(), 'X', -1), 180);  // an empty board: the centre
+    EXPECT_EQ(engine->move(kEmptyBoard.c_str(), 'X', -1), 180);  // an empty board: the centre
     std::string threat = kEmptyBoard;
     for (int c = 10; c <= 13; ++c) threat[3 * 19 + c] = 'O';
     threat[3 * 19 + 9] = 'X';
     threat[0] = 'X';
-    EXPECT_EQ(lynx->move(threat.c_str(), 'X', -1), 3 * 19 + 14);
+    EXPECT_EQ(engine->move(threat.c_str(), 'X', -1), 3 * 19 + 14);
+    // The same for O: the side argument decides whose lines count as own.
+    std::string mirrored = threat;
+    for (char& square : mirrored) square = square == 'X' ? 'O' : square == 'O' ? 'X' : square;
+    EXPECT_EQ(engine->move(mirrored.c_str(), 'O', -1), 3 * 19 + 14);
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, SamplePluginTest,
+                         ::testing::Values(Sample{LYNX_PLUGIN, 2}, Sample{WREN_PLUGIN, 0}),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                             return std::string(info.index == 0 ? "Lynx" : "Wren");
+                         });
 
 TEST(DllEngineTest, SamplePluginStopsWhileItThinks) {
     auto lynx = started(LYNX_PLUGIN, 4);

@@ -1,5 +1,7 @@
 // Generates the shipped player catalogue and faces files from one table, so
 // that every stored rating carries the integrity value the program computes.
+// With --seal it gives the players of other engines files (a plug-in's
+// "engines.xml") that value, so that their ratings hold too.
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "graphics/Face.h"
+#include "Seal.h"
 
 namespace {
 
@@ -116,10 +119,29 @@ const char* const HEADER =
 
 } // namespace
 
+static int seal(int count, char** paths)
+{
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        int sealed = 0;
+        std::string error;
+        if (sealEnginesFile(paths[i], sealed, error)) {
+            std::cout << paths[i] << ": " << sealed << " player(s) sealed\n";
+        } else {
+            std::cerr << "vorlane_catalogue: " << error << "\n";
+            ++failures;
+        }
+    }
+    return failures ? 1 : 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--seal")
+        return seal(argc - 2, argv + 2);
     if (argc < 2) {
-        std::cerr << "usage: vorlane_catalogue DATA_DIR [FACES_LIST]\n";
+        std::cerr << "usage: vorlane_catalogue DATA_DIR [FACES_LIST]\n"
+                     "       vorlane_catalogue --seal ENGINES_XML...\n";
         return 2;
     }
     const std::string data = argv[1];

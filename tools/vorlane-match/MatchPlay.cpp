@@ -1,10 +1,19 @@
 #include "MatchPlay.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+
+#include "engines/DllEngine.h"
+#include "engines/XMLHelper.h"
+#include "engines/XMLPlatformGuard.h"
 #include "engines/basic/BasicEngine.h"
 #include "engines/recursion/RecursionEngine.h"
 #include "engines/sha/ShaEngine.h"
@@ -26,6 +35,111 @@ std::unique_ptr<engines::AbstractEngine> makeEngine(int code)
         engine = std::make_unique<engines::recursion::RecursionEngine>(code - 49);
     if (engine)
         engine->init(ot::RefPtr<game::Board>(new game::Board(19, 19)));
+    return engine;
+}
+
+namespace {
+
+bool parseNumber(const std::string& text, int& value)
+{
+    size_t used = 0;
+    try {
+        value = std::stoi(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size() && !text.empty();
+}
+
+std::string attribute(xercesc::DOMElement* element, const char* name)
+{
+    return engines::XMLHelper::toString(element->getAttribute(engines::XMLHelper::toXML(name).c_str()));
+}
+
+// The plug-in player NAME of an engines file; its library lies beside the file.
+bool readEntry(const std::string& file, const std::string& name, EngineSpec& spec, std::string& error)
+{
+    engines::XMLPlatformGuard platform;
+    xercesc::XercesDOMParser parser;
+    engines::XMLHelper::secureParser(parser);
+    xercesc::HandlerBase errors;
+    parser.setErrorHandler(&errors);
+    try {
+        parser.parse(file.c_str());
+    } catch (...) {
+        error = file + " does not parse";
+        return false;
+    }
+    xercesc::DOMDocument* document = parser.getDocument();
+    xercesc::DOMNodeList* entries =
+        document ? document->getElementsByTagName(engines::XMLHelper::toXML("engine").c_str()) : nullptr;
+    for (XMLSize_t i = 0; entries && i < entries->getLength(); ++i) {
+        auto* element = static_cast<xercesc::DOMElement*>(entries->item(i));
+        if (attribute(element, "name") != name)
+            continue;
+        const std::string library = attribute(element, "dll_name");
+        if (attribute(element, "type") != "2" || library.empty()) {
+            error = name + " in " + file + " is not a plug-in player";
+            return false;
+        }
+        const std::string directory = std::filesystem::path(file).parent_path().string();
+        spec.library = directory.empty() ? library : directory + "/" + library;
+        if (!parseNumber(attribute(element, "dll_init_parameter"), spec.parameter))
+            spec.parameter = -1;
+        return true;
+    }
+    error = "no player " + name + " in " + file;
+    return false;
+}
+
+}  // namespace
+
+bool parseEngine(const std::string& text, EngineSpec& spec, std::string& error)
+{
+    spec = EngineSpec();
+    spec.label = text;
+    if (parseNumber(text, spec.code)) {
+        if (isKnownCode(spec.code))
+            return true;
+        error = "unknown engine code " + text;
+        return false;
+    }
+    spec.code = -1;
+    const size_t entry = text.find(".xml:");
+    if (entry != std::string::npos)
+        return readEntry(text.substr(0, entry + 4), text.substr(entry + 5), spec, error);
+    const size_t at = text.rfind('@');
+    const std::string library = text.substr(0, at);
+    if (library.size() > 3 && (library.find(".so") != std::string::npos || library.find('/') != std::string::npos)) {
+        spec.library = library;
+        if (at != std::string::npos && !parseNumber(text.substr(at + 1), spec.parameter)) {
+            error = "bad init parameter in " + text;
+            return false;
+        }
+        return true;
+    }
+    std::error_code failure;
+    std::vector<std::string> files;
+    for (const auto& directory : std::filesystem::directory_iterator("plugins", failure))
+        if (std::filesystem::exists(directory.path() / "engines.xml"))
+            files.push_back((directory.path() / "engines.xml").string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        std::string ignored;
+        if (readEntry(file, text, spec, ignored))
+            return true;
+    }
+    error = "no engine code, library or plug-in player " + text + " (plug-in names are looked up in "
+            "plugins/*/engines.xml of the working directory)";
+    return false;
+}
+
+std::unique_ptr<engines::AbstractEngine> makeEngine(const EngineSpec& spec)
+{
+    if (spec.code >= 0)
+        return makeEngine(spec.code);
+    std::unique_ptr<engines::AbstractEngine> engine(new engines::DllEngine(spec.library, spec.parameter));
+    engine->init(ot::RefPtr<game::Board>(new game::Board(19, 19)));
     return engine;
 }
 
@@ -122,7 +236,16 @@ GameRecord playGame(engines::AbstractEngine& x, engines::AbstractEngine& o, cons
             return record;
         engines::AbstractEngine& engine = s ? o : x;
         const auto start = std::chrono::steady_clock::now();
-        const int square = engine.move(board.c_str(), side, gameMs < 0 ? -1 : clock[s]);
+        // The engine gets a copy, so a change to it shows.
+        const std::string given = board;
+        int square = -1;
+        try {
+            square = engine.move(given.c_str(), side, gameMs < 0 ? -1 : clock[s]);
+        } catch (const utils::CException&) {
+            square = -1;
+        }
+        if (given != board)
+            square = -1;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         record.longestMoveMs[s] = std::max(record.longestMoveMs[s], ms);
         if (gameMs >= 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Playing whole games between built-in engines, for the match runner and the
-// engine benchmark.
+// Playing whole games between engines (built-in or plug-ins), for the match
+// runner and the engine benchmark.
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +18,24 @@ namespace match {
 std::unique_ptr<engines::AbstractEngine> makeEngine(int code);
 bool isKnownCode(int code);
 
+// A player of a match: a built-in engine code or a plug-in library.
+struct EngineSpec {
+    int code = -1;          // built-in engine, -1 for a plug-in
+    std::string library;    // the plug-in's library path
+    int parameter = 0;      // its init parameter
+    std::string label;      // the text it was given as
+};
+
+// Reads a built-in code ("50"), a library path with an optional init
+// parameter ("plugins/wren/libwren.so", "liblynx.so@2"), an entry of an
+// engines file ("plugins/lynx/engines.xml:LYNX") or the bare name of a
+// plug-in player, looked up in plugins/*/engines.xml under the working
+// directory (the game folder). False with a message when none fits.
+bool parseEngine(const std::string& text, EngineSpec& spec, std::string& error);
+// A fresh engine, initialised on an empty board; a plug-in that does not
+// load throws engines::EngineException.
+std::unique_ptr<engines::AbstractEngine> makeEngine(const EngineSpec& spec);
+
 // An opening: squares played alternately, X first.
 typedef std::vector<int> Opening;
 
@@ -30,7 +48,8 @@ std::vector<Opening> makeOpenings(int count, std::uint32_t seed);
 struct GameRecord {
     int winner = 0;          // 1 X, 2 O, 0 draw
     bool onTime = false;     // the loser ran out of time
-    bool illegal = false;    // the loser answered an occupied or outside square
+    bool illegal = false;    // the loser answered an occupied or outside square, changed the
+                             // board or failed (an engine exception)
     std::vector<int> moves;  // every square, the opening's first
     double longestMoveMs[2] = {0, 0};
 };

@@ -1,21 +1,26 @@
-// Match runner: plays two built-in engines against each other from a file
-// of openings, each opening twice with the colours swapped, and prints the
+// Match runner: plays two engines against each other from a file of
+// openings, each opening twice with the colours swapped, and prints the
 // result of the first engine.
 //
 //   vorlane-match A B GAMES OPENINGS [--time MS]
 //   vorlane-match --make-openings COUNT SEED
 //
-// A and B are engine type codes (40..44, 50..59). With --time each side has a
-// game clock of MS milliseconds and running out loses.
+// A and B are engine type codes (40..44, 50..59) or plug-ins: a library path
+// (optionally @INIT_PARAMETER), FILE.xml:NAME for an entry of an engines
+// file, or the NAME of a player in plugins/*/engines.xml of the working
+// directory. With --time each side has a game clock of MS milliseconds and
+// running out loses.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "MatchPlay.h"
+#include "utils/utils.h"
 
 namespace {
 
@@ -24,7 +29,9 @@ int usage()
     std::fprintf(stderr,
                  "usage: vorlane-match A B GAMES OPENINGS [--time MS]\n"
                  "       vorlane-match --make-openings COUNT SEED\n"
-                 "A, B: engine codes 40..44 (basic levels, pattern engine), 50..59 (search 1..10)\n");
+                 "A, B: engine codes 40..44 (basic levels, pattern engine), 50..59 (search 1..10),\n"
+                 "      or plug-ins: LIBRARY.so[@PARAMETER], ENGINES.xml:NAME, or NAME of a player in\n"
+                 "      plugins/*/engines.xml under the working directory\n");
     return 2;
 }
 
@@ -54,13 +61,19 @@ int main(int argc, char** argv)
     }
     if (argc != 5 && argc != 7)
         return usage();
-    long a = 0, b = 0, games = 0, gameMs = -1;
-    if (!parseInt(argv[1], a) || !parseInt(argv[2], b) || !parseInt(argv[3], games) || games <= 0)
+    long games = 0, gameMs = -1;
+    if (!parseInt(argv[3], games) || games <= 0)
         return usage();
-    if (!match::isKnownCode(a) || !match::isKnownCode(b)) {
-        std::fprintf(stderr, "unknown engine code\n");
-        return usage();
+    match::EngineSpec specs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        if (!match::parseEngine(argv[1 + i], specs[i], error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return usage();
+        }
     }
+    const char* a = specs[0].label.c_str();
+    const char* b = specs[1].label.c_str();
     if (argc == 7 && (std::string(argv[5]) != "--time" || !parseInt(argv[6], gameMs) || gameMs < 0))
         return usage();
     std::vector<match::Opening> openings;
@@ -80,8 +93,14 @@ int main(int argc, char** argv)
         const match::Opening& opening = openings[(g / 2) % openings.size()];
         const bool aIsX = g % 2 == 0;
         // Fresh engines per game: a game starts from the engine's first state.
-        auto first = match::makeEngine(static_cast<int>(a));
-        auto second = match::makeEngine(static_cast<int>(b));
+        std::unique_ptr<engines::AbstractEngine> first, second;
+        try {
+            first = match::makeEngine(specs[0]);
+            second = match::makeEngine(specs[1]);
+        } catch (const utils::CException& e) {
+            std::fprintf(stderr, "%s\n", e.getReason().c_str());
+            return 1;
+        }
         engines::AbstractEngine& x = aIsX ? *first : *second;
         engines::AbstractEngine& o = aIsX ? *second : *first;
         const match::GameRecord record = match::playGame(x, o, opening, gameMs);
@@ -119,14 +138,14 @@ int main(int argc, char** argv)
         s = std::min(std::max(s, 0.001), 0.999);
         return -400.0 * std::log10(1.0 / s - 1.0);
     };
-    std::printf("engines: %ld against %ld, %ld games from %zu openings%s\n", a, b, games,
+    std::printf("engines: %s against %s, %ld games from %zu openings%s\n", a, b, games,
                 std::min(openings.size(), static_cast<size_t>((games + 1) / 2)),
                 gameMs >= 0 ? (", clock " + std::to_string(gameMs) + " ms each").c_str() : ", untimed");
     std::printf("wins %d, draws %d, losses %d\n", wins, draws, losses);
     std::printf("score %.3f +- %.3f (95%%), Elo %+.0f [%+.0f, %+.0f]\n", mean, half, elo(mean), elo(mean - half),
                 elo(mean + half));
-    std::printf("longest move: %ld %.2f ms, %ld %.2f ms\n", a, longest[0], b, longest[1]);
-    std::printf("lost on time: %ld %d, %ld %d; illegal moves: %ld %d, %ld %d\n", a, timeLosses[0], b,
+    std::printf("longest move: %s %.2f ms, %s %.2f ms\n", a, longest[0], b, longest[1]);
+    std::printf("lost on time: %s %d, %s %d; illegal moves: %s %d, %s %d\n", a, timeLosses[0], b,
                 timeLosses[1], a, illegal[0], b, illegal[1]);
     return 0;
 }

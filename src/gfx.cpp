@@ -231,6 +231,7 @@ HRESULT RestoreTextures()
         SDL_Surface* picture = IMG_Load(ddsi->fileName);
         if (!picture) {
             logger.error(format("Error in RestoreTextures(), IMG_Load(ddsi->fileName) for Texture %s has failed.", ddsi->name));
+            noteStartupFailure(format("the picture %s could not be loaded (%s)", ddsi->fileName, IMG_GetError()));
             return E_FAIL;
         }
         if (ddsi->colorKeyFlag) {

@@ -1,6 +1,8 @@
 // Program entry, start-up and shutdown.
 #include "vorlane.h"
 
+#include <cstdio>
+
 #include "RepeatWMButtonDown.h"
 #include "RepeatWMKeyDown.h"
 #include "engines/CPauseException.h"
@@ -65,8 +67,41 @@ struct StartupProgress {
     bool serverCreated = false;
 };
 StartupProgress progress;
+// The first failure noted during start-up, and whether start-up finished.
+String startupFailure;
+bool startupFinished = false;
+
+// A display the message box can open on: not the dummy or offscreen drivers
+// the tests and headless runs use.
+bool displayExists()
+{
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver()
+                                                     : SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0))
+        return false;
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
 
 } // namespace
+
+void noteStartupFailure(const std::string& sText)
+{
+    if (startupFailure.empty() && !startupFinished)
+        startupFailure = sText;
+}
+
+void reportStartupFailure(const std::string& sText)
+{
+    const String text = "Vorlane cannot start: " + sText;
+    rootLog().fatal(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (displayExists() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorlane", text.c_str(), nullptr) != 0)
+        rootLog().error(format("reportStartupFailure(String sText), no message box: %s", SDL_GetError()));
+}
 
 
 void resetInputState()
@@ -100,22 +135,32 @@ bool isInternetServerCreated()
 int InitApplication(void* /*instance*/)
 {
     progress = StartupProgress();
+    startupFailure.clear();
+    startupFinished = false;
     applicationProperties = new game::Properties("./vorlane.properties");
     applicationResourceBundle =
         new game::ResourceBundle("./messages", game::Properties::getGlobalString("language", "en"));
+    // Without its texts every label and message would be blank.
+    if (!applicationResourceBundle->hasTexts())
+        throw utils::CException(format("the message file %s is missing, empty or damaged",
+                                       applicationResourceBundle->getFileName().c_str()));
     lButtonRepeater = new RepeatWMButtonDown(true, game::Properties::getGlobalLong("mouse.repeat.start.limit", 300),
                                              game::Properties::getGlobalLong("mouse.repeat.period", 150));
     rButtonRepeater = new RepeatWMButtonDown(false, game::Properties::getGlobalLong("mouse.repeat.start.limit", 300),
                                              game::Properties::getGlobalLong("mouse.repeat.period", 150));
     keyRepeater = new RepeatWMKeyDown(game::Properties::getGlobalLong("keyboard.repeat.start.limit", 600),
                                       game::Properties::getGlobalLong("keyboard.repeat.period", 150));
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0)
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
+        noteStartupFailure(format("the display could not be opened (%s)", SDL_GetError()));
         return E_FAIL;
+    }
     progress.sdlStarted = true;
     enableEvents();
     game::GameConfig::load();
-    if (InitGraphics() < 0)
+    if (InitGraphics() < 0) {
+        noteStartupFailure("the game window could not be made");
         return E_FAIL;
+    }
     progress.graphicsStarted = true;
     game::GameConfig::init();
     progress.configLoaded = true;
@@ -262,39 +307,52 @@ void HideAllMenus()
 int WinMain(void*, void*, char*, int)
 {
     int exitCode = 0;
+    String reason;
     try {
         if (InitApplication(nullptr) < 0)
             throw utils::CException("Unknown", "Unknown", "WinMain, InitApplication() failed!");
+        startupFinished = true;
         fpsPeriodStart = timeGetTime();
         runEventLoop();
     } catch (engines::CStopException& e) {
         rootLog().fatal(format("CStopException in WinMain(), reason: %s", e.toString().c_str()));
+        reason = e.getReason();
         exitCode = 1;
     } catch (engines::EngineException& e) {
         rootLog().fatal(format("EngineException in WinMain(), reason: %s", e.toString().c_str()));
+        reason = e.getReason();
         exitCode = 1;
     } catch (utils::CException& e) {
         rootLog().fatal(format("CException in WinMain(), reason: %s", e.toString().c_str()));
+        reason = e.getReason();
         exitCode = 1;
     } catch (const char* s) {
         rootLog().fatal(format("StringException in WinMain(), string: %s", s ? s : ""));
+        reason = s ? s : "";
         exitCode = 1;
     } catch (std::exception& e) {
         const char* what = e.what();
         rootLog().fatal(format("Caught std exception in WinMain(), reason: %s",
                                       what && *what ? what : "UNKNOWN"));
+        reason = what && *what ? what : "UNKNOWN";
         exitCode = 1;
     } catch (ot::NullPointerException& e) {
         rootLog().fatal(format("Caught ot::NullPointerException in WinMain(), reason: %s, type: %s",
                                       e.getDescription().c_str(), "ot::NullPointerException"));
+        reason = e.getDescription();
         exitCode = 1;
     } catch (ot::Exception& e) {
         rootLog().fatal(format("Caught ot::Exception in WinMain(), reason: %s", e.getDescription().c_str()));
+        reason = e.getDescription();
         exitCode = 1;
     } catch (...) {
         rootLog().fatal("Caught unknown exception in WinMain()");
         exitCode = 1;
     }
+    if (exitCode != 0 && !startupFinished)
+        reportStartupFailure(!startupFailure.empty() ? startupFailure
+                             : !reason.empty()       ? reason
+                                                     : String("an unknown failure"));
     try {
         CleanupApplication();
     } catch (utils::CException& e) {

@@ -26,6 +26,17 @@ void ResourceBundle::init(const String& sBaseName, const String& sLanguage)
     properties = new Properties(sBaseName + "_" + sLanguage + ".properties");
 }
 
+bool ResourceBundle::hasTexts() const
+{
+    if (!properties || properties->isUnreadable())
+        return false;
+    std::vector<String> keys;
+    properties->getKeys("", keys);
+    return !keys.empty();
+}
+
+String ResourceBundle::getFileName() const { return properties ? properties->getFileName() : String(); }
+
 String ResourceBundle::getString(const String& sKey, const String& sDefault) const
 {
     return properties ? properties->getString(sKey, sDefault) : sDefault;

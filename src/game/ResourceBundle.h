@@ -20,6 +20,10 @@ public:
 
     void init(const String& sBaseName, const String& sLanguage);
 
+    // True when the bundle's file was read and holds at least one text.
+    bool hasTexts() const;
+    String getFileName() const;
+
     String getString(const String& sKey, const String& sDefault) const;
     String getString(const String& sKey) const;
     String getString(const char* cKey) const;

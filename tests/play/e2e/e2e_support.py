@@ -2,6 +2,7 @@
 import glob
 import os
 import shutil
+import subprocess
 import sys
 
 BOARD_X, BOARD_Y, PITCH = 129, 55, 23
@@ -36,3 +37,18 @@ def begin(argv, usage):
     for old in glob.glob(os.path.join(out, "*.png")):
         os.remove(old)
     return source, out
+
+
+def start_xvfb(size):
+    """Starts Xvfb on a free display it picks itself and names on a pipe;
+    returns (process, display) such as ":5"."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        fail("Xvfb did not start")
+    return xvfb, ":" + number

@@ -21,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties
+from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties, start_xvfb
 QUIT, SKIP = (60, 481), (400, 300)
 
 
@@ -148,16 +148,8 @@ def main():
     prepare(source, folder_a, "LOCAL FEMALE 01", "CLIENT", port_a)
     point_client_at(folder_a, port_b)
 
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1700x700x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        fail("Xvfb did not start")
-    env = dict(os.environ, DISPLAY=":" + number, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
+    xvfb, display = start_xvfb("1700x700")
+    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
     shot = lambda name: subprocess.run(["import", "-window", "root", os.path.join(out, name)], env=env,
                                        capture_output=True)
     programs = []

@@ -23,7 +23,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
-from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties
+from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties, start_xvfb
 COMPUTER = os.environ.get("VORLANE_E2E_OPPONENT", "")
 PAUSE_BUTTON, CONTINUE_BUTTON = (60, 90), (60, 113)
 PLUGIN_NAME = "PROBE"
@@ -149,17 +149,7 @@ def main():
         text = re.sub(r"(?m)^(log4cpp\.appender\.\w+\.maxFileSize\s*=\s*)\d+", r"\g<1>1000000000", text)
         open(logprops, "w").write(text)
 
-    # Xvfb picks a free display itself and names it on the pipe.
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        fail("Xvfb did not start")
-    display = ":" + number
+    xvfb, display = start_xvfb("1024x768")
     prog = None
     try:
         prog = Program(folder, display)

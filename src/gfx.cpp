@@ -9,9 +9,9 @@
 
 #include "game/GameConfig.h"
 #include "game/Properties.h"
-#include "graphics/Animation.h"
-#include "graphics/GraphicCursor.h"
-#include "graphics/PictureAnimationInfo.h"
+#include "graphics/anim/Animation.h"
+#include "graphics/toolkit/GraphicCursor.h"
+#include "graphics/anim/PictureAnimationInfo.h"
 #include "graphics/effects/Effect.h"
 #include "vorlane.h"
 

@@ -17,9 +17,9 @@
 #include "flic/FliDecoder.h"
 #include "game/GameConfig.h"
 #include "gfx.h"
-#include "graphics/FlicAnimation.h"
-#include "graphics/FlicAnimationInfo.h"
-#include "graphics/FlicFileCache.h"
+#include "graphics/anim/FlicAnimation.h"
+#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/anim/FlicFileCache.h"
 
 using game::GameConfig;
 using graphics::FlicAnimation;

@@ -2,7 +2,7 @@
 
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
-#include "graphics/GraphicBoard.h"
+#include "graphics/board/GraphicBoard.h"
 #include "ot/Thread.h"
 #include "utils/utils.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/InternetSenderCommandWS.h"
+#include "game/net/InternetSenderCommandWS.h"
 #include "ot/ManagedObject.h"
 #include "ot/RefPtr.h"
 #include "utils/utils.h"

@@ -5,7 +5,7 @@
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/Properties.h"
-#include "graphics/Face.h"
+#include "graphics/anim/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/io/File.h"
 #include "ot/StringUtils.h"

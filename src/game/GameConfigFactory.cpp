@@ -6,14 +6,14 @@
 #include "engines/DllEngine.h"
 #include "engines/EngineException.h"
 #include "engines/PlayerEngine.h"
-#include "engines/RemoteEngineClient.h"
-#include "engines/RemoteEngineServer.h"
+#include "game/net/RemoteEngineClient.h"
+#include "game/net/RemoteEngineServer.h"
 #include "engines/basic/BasicEngine.h"
 #include "engines/recursion/RecursionEngine.h"
 #include "engines/sha/ShaEngine.h"
 #include "game/GameEngineInfo.h"
-#include "game/InternetClient.h"
-#include "game/InternetServer.h"
+#include "game/net/InternetClient.h"
+#include "game/net/InternetServer.h"
 
 namespace game {
 

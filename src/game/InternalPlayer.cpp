@@ -13,9 +13,9 @@
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
-#include "graphics/GBScreenCommand.h"
-#include "graphics/GraphicBoard.h"
-#include "graphics/GraphicSysCom.h"
+#include "graphics/board/GBScreenCommand.h"
+#include "graphics/board/GraphicBoard.h"
+#include "graphics/toolkit/GraphicSysCom.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>

@@ -7,9 +7,9 @@
 #include "game/Listener.h"
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
-#include "graphics/GraphicExtensionMenu.h"
-#include "graphics/GraphicMainMenu.h"
-#include "graphics/GraphicSysCom.h"
+#include "graphics/screens/GraphicExtensionMenu.h"
+#include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/toolkit/GraphicSysCom.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>

@@ -7,8 +7,8 @@
 #include "../net/NetTestSupport.h"
 
 #include "game/AbstractProtocolWrapper.h"
-#include "game/InternetClient.h"
-#include "game/InternetSenderCommandWS.h"
+#include "game/net/InternetClient.h"
+#include "game/net/InternetSenderCommandWS.h"
 #include "soap/soapH.h"
 #include "utils/utils.h"
 

@@ -3,9 +3,9 @@
 
 #include "ChatSupport.h"
 
-#include "game/InternetSenderCommandWS.h"
-#include "graphics/GraphicFont.h"
-#include "graphics/GraphicMenuItemInput.h"
+#include "game/net/InternetSenderCommandWS.h"
+#include "graphics/toolkit/GraphicFont.h"
+#include "graphics/toolkit/GraphicMenuItemInput.h"
 #include "gfx.h"
 
 using chattest::ChatFixture;

@@ -6,12 +6,12 @@
 #include "../gui/GuiGfx.h"
 #include "../gui/GuiTestSupport.h"
 
-#include "game/InternetServer.h"
-#include "graphics/GraphicChat.h"
-#include "graphics/GraphicChatMessage.h"
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItem.h"
-#include "graphics/GraphicMenuItemButton.h"
+#include "game/net/InternetServer.h"
+#include "graphics/screens/GraphicChat.h"
+#include "graphics/screens/GraphicChatMessage.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItem.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
 
 #include <gtest/gtest.h>
 

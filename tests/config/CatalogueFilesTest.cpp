@@ -5,8 +5,8 @@
 #include "engines/XMLHelper.h"
 #include "engines/XMLPlatformGuard.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/AnimationInfo.h"
-#include "graphics/Face.h"
+#include "graphics/anim/AnimationInfo.h"
+#include "graphics/anim/Face.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;

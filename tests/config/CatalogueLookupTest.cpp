@@ -1,7 +1,7 @@
 #include "ConfigFixture.h"
 #include "LogCapture.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/Face.h"
+#include "graphics/anim/Face.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;

@@ -10,7 +10,7 @@
 #include "engines/XMLEngineConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/ResourceBundle.h"
-#include "graphics/Face.h"
+#include "graphics/anim/Face.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;

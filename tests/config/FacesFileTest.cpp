@@ -1,9 +1,9 @@
 #include "ConfigFixture.h"
 #include "LogCapture.h"
 #include "engines/XMLEngineConfig.h"
-#include "graphics/AnimationInfo.h"
-#include "graphics/Face.h"
-#include "graphics/PictureAnimationInfo.h"
+#include "graphics/anim/AnimationInfo.h"
+#include "graphics/anim/Face.h"
+#include "graphics/anim/PictureAnimationInfo.h"
 
 using engines::XMLEngineConfig;
 using graphics::AnimationInfo;

@@ -1,10 +1,10 @@
 #include "ConfigFixture.h"
 #include "LogCapture.h"
 #include "game/GameEngineInfo.h"
-#include "game/GameEngineInfoInternet.h"
-#include "graphics/AnimationInfo.h"
-#include "graphics/Face.h"
-#include "graphics/FlicAnimationInfo.h"
+#include "game/net/GameEngineInfoInternet.h"
+#include "graphics/anim/AnimationInfo.h"
+#include "graphics/anim/Face.h"
+#include "graphics/anim/FlicAnimationInfo.h"
 
 using game::GameEngineInfo;
 using game::GameEngineInfoInternet;

@@ -5,8 +5,8 @@
 #include "LogCapture.h"
 #include "game/GameEngineInfo.h"
 #include "game/Properties.h"
-#include "graphics/FlicAnimationInfo.h"
-#include "graphics/Face.h"
+#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/anim/Face.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;

@@ -8,8 +8,8 @@
 #include "engines/XMLHelper.h"
 #include "engines/XMLPlatformGuard.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/AnimationInfo.h"
-#include "graphics/Face.h"
+#include "graphics/anim/AnimationInfo.h"
+#include "graphics/anim/Face.h"
 
 using engines::XMLEngineConfig;
 using game::GameEngineInfo;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "FlicWriter.h"
-#include "graphics/Animation.h"
-#include "graphics/FlicAnimation.h"
-#include "graphics/FlicAnimationInfo.h"
-#include "graphics/FlicFileCache.h"
-#include "graphics/PictureAnimation.h"
-#include "graphics/PictureAnimationInfo.h"
+#include "graphics/anim/Animation.h"
+#include "graphics/anim/FlicAnimation.h"
+#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/anim/FlicFileCache.h"
+#include "graphics/anim/PictureAnimation.h"
+#include "graphics/anim/PictureAnimationInfo.h"
 
 using namespace gfxtest;
 using graphics::FlicAnimation;

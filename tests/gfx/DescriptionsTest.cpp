@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/AnimationInfo.h"
-#include "graphics/Face.h"
-#include "graphics/FlicAnimationInfo.h"
+#include "graphics/anim/AnimationInfo.h"
+#include "graphics/anim/Face.h"
+#include "graphics/anim/FlicAnimationInfo.h"
 
 using graphics::AnimationInfo;
 using graphics::Face;

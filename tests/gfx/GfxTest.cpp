@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "flic/FliDecoder.h"
-#include "graphics/FlicAnimation.h"
-#include "graphics/FlicAnimationInfo.h"
+#include "graphics/anim/FlicAnimation.h"
+#include "graphics/anim/FlicAnimationInfo.h"
 
 #include "gfx.h"
-#include "graphics/GraphicCursor.h"
+#include "graphics/toolkit/GraphicCursor.h"
 #include "vorlane.h"
 
 using namespace gfxtest;

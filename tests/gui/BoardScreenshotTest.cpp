@@ -1,11 +1,11 @@
 #include "GuiGfx.h"
 #include "GuiTestSupport.h"
 
-#include "graphics/GBScreenCommand.h"
-#include "graphics/GraphicBoard.h"
-#include "graphics/GraphicCursor.h"
-#include "graphics/GraphicObject.h"
-#include "graphics/GraphicSquare.h"
+#include "graphics/board/GBScreenCommand.h"
+#include "graphics/board/GraphicBoard.h"
+#include "graphics/toolkit/GraphicCursor.h"
+#include "graphics/toolkit/GraphicObject.h"
+#include "graphics/board/GraphicSquare.h"
 
 #include <gtest/gtest.h>
 

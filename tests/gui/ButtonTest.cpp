@@ -1,13 +1,13 @@
 #include "GuiSuite.h"
 
-#include "graphics/Animation.h"
-#include "graphics/GraphicFont.h"
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItemButton.h"
-#include "graphics/GraphicMenuItemButtonEngine.h"
-#include "graphics/GraphicMenuItemButtonMove.h"
-#include "graphics/GraphicMenuItemRadioButton.h"
-#include "graphics/GraphicMenuItemText.h"
+#include "graphics/anim/Animation.h"
+#include "graphics/toolkit/GraphicFont.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
+#include "graphics/screens/GraphicMenuItemButtonEngine.h"
+#include "graphics/screens/GraphicMenuItemButtonMove.h"
+#include "graphics/toolkit/GraphicMenuItemRadioButton.h"
+#include "graphics/toolkit/GraphicMenuItemText.h"
 
 #include <gtest/gtest.h>
 

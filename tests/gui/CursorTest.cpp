@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "graphics/Animation.h"
-#include "graphics/ClippingButton.h"
-#include "graphics/GraphicCursor.h"
+#include "graphics/anim/Animation.h"
+#include "graphics/toolkit/ClippingButton.h"
+#include "graphics/toolkit/GraphicCursor.h"
 
 #include <gtest/gtest.h>
 

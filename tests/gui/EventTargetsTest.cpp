@@ -1,7 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "game/Listener.h"
-#include "graphics/ClippingButton.h"
+#include "graphics/toolkit/ClippingButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "graphics/GraphicFont.h"
+#include "graphics/toolkit/GraphicFont.h"
 
 #include <gtest/gtest.h>
 

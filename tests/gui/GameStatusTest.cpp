@@ -1,8 +1,8 @@
 #include "GuiSuite.h"
 
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItemGameStatus.h"
-#include "graphics/GraphicMenuItemText.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/screens/GraphicMenuItemGameStatus.h"
+#include "graphics/toolkit/GraphicMenuItemText.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // software renderer, and the game folder's textures.
 
 #include "gfx.h"
-#include "graphics/GraphicObject.h"
+#include "graphics/toolkit/GraphicObject.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gfx.h"
-#include "graphics/GraphicMenu.h"
+#include "graphics/toolkit/GraphicMenu.h"
 #include "utils/utils.h"
 #include "vorlane.h"
 

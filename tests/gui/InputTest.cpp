@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "graphics/GraphicFont.h"
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItemInput.h"
+#include "graphics/toolkit/GraphicFont.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemInput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItem.h"
-#include "graphics/GraphicMenuImpl.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItem.h"
+#include "graphics/toolkit/GraphicMenuImpl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItemButton.h"
-#include "graphics/GraphicSelector.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
+#include "graphics/toolkit/GraphicSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "game/GameConfig.h"
-#include "graphics/AnimationInfoInternet.h"
-#include "graphics/FlicAnimationInfo.h"
+#include "game/net/AnimationInfoInternet.h"
+#include "graphics/anim/FlicAnimationInfo.h"
 #include "soap/soapH.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/InternetClient.h"
+#include "game/net/InternetClient.h"
 #include "NetTestSupport.h"
 
 using namespace game;

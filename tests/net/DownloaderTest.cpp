@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameEngineInfoDownloader.h"
-#include "game/InternetClient.h"
-#include "graphics/AnimationInfoInternet.h"
-#include "graphics/FlicAnimationInfo.h"
+#include "game/net/GameEngineInfoDownloader.h"
+#include "game/net/InternetClient.h"
+#include "game/net/AnimationInfoInternet.h"
+#include "graphics/anim/FlicAnimationInfo.h"
 #include "soap/soapH.h"
 #include "NetScenario.h"
 #include "NetTestSupport.h"

@@ -18,11 +18,11 @@
 
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
-#include "engines/RemoteEngineClient.h"
+#include "game/net/RemoteEngineClient.h"
 #include "game/Board.h"
-#include "game/InternetClient.h"
-#include "game/InternetServer.h"
-#include "game/WSClientgSoapWrapper.h"
+#include "game/net/InternetClient.h"
+#include "game/net/InternetServer.h"
+#include "game/net/WSClientgSoapWrapper.h"
 #include "NetScenario.h"
 #include "NetTestSupport.h"
 

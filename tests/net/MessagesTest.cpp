@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engines/RemoteEngineServer.h"
+#include "game/net/RemoteEngineServer.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "game/InternetClient.h"
-#include "game/InternetServer.h"
+#include "game/net/InternetClient.h"
+#include "game/net/InternetServer.h"
 #include "game/ResourceBundle.h"
-#include "graphics/Face.h"
-#include "graphics/GraphicSysCom.h"
+#include "graphics/anim/Face.h"
+#include "graphics/toolkit/GraphicSysCom.h"
 #include "soap/soapH.h"
 #include "NetTestSupport.h"
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "engines/CStopException.h"
-#include "engines/RemoteEngineServer.h"
+#include "game/net/RemoteEngineServer.h"
 #include "game/Board.h"
-#include "game/InternetServer.h"
+#include "game/net/InternetServer.h"
 #include "NetScenario.h"
 #include "NetTestSupport.h"
 

@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "engines/CStopException.h"
-#include "engines/RemoteEngineClient.h"
-#include "engines/RemoteEngineServer.h"
+#include "game/net/RemoteEngineClient.h"
+#include "game/net/RemoteEngineServer.h"
 #include "game/Board.h"
-#include "game/InternetClient.h"
+#include "game/net/InternetClient.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "game/InternetServer.h"
-#include "graphics/Face.h"
+#include "game/net/InternetServer.h"
+#include "graphics/anim/Face.h"
 
 #include <memory>
 #include "NetTestSupport.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameEngineInfoInternet.h"
-#include "game/InternetSender.h"
+#include "game/net/GameEngineInfoInternet.h"
+#include "game/net/InternetSender.h"
 #include "soap/soapH.h"
 
 using namespace game;

@@ -14,12 +14,12 @@
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/AnimationInfoInternet.h"
-#include "graphics/Face.h"
-#include "graphics/FlicAnimationInfo.h"
-#include "game/GameEngineInfoInternet.h"
-#include "game/InternetServer.h"
-#include "game/WSClientgSoapWrapper.h"
+#include "game/net/AnimationInfoInternet.h"
+#include "graphics/anim/Face.h"
+#include "graphics/anim/FlicAnimationInfo.h"
+#include "game/net/GameEngineInfoInternet.h"
+#include "game/net/InternetServer.h"
+#include "game/net/WSClientgSoapWrapper.h"
 #include "soap/soapH.h"
 #include "NetTestSupport.h"
 

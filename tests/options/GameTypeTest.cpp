@@ -6,8 +6,8 @@
 #include "game/Game.h"
 #include "game/GameConfig.h"
 #include "game/GameInfo.h"
-#include "graphics/GraphicBoard.h"
-#include "graphics/GraphicMenuItemRadioButton.h"
+#include "graphics/board/GraphicBoard.h"
+#include "graphics/toolkit/GraphicMenuItemRadioButton.h"
 
 namespace optionstest {
 

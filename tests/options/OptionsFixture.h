@@ -9,14 +9,14 @@
 
 #include "game/CommandProxyManaged.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItem.h"
-#include "graphics/GraphicOptionsMenu.h"
-#include "graphics/GraphicOptionsMenuGame.h"
-#include "graphics/GraphicOptionsMenuPlayer.h"
-#include "graphics/GraphicSelectorEngines.h"
-#include "graphics/GraphicSelectorEnginesMenu.h"
-#include "graphics/GraphicSelectorGames.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItem.h"
+#include "graphics/screens/GraphicOptionsMenu.h"
+#include "graphics/screens/GraphicOptionsMenuGame.h"
+#include "graphics/screens/GraphicOptionsMenuPlayer.h"
+#include "graphics/screens/GraphicSelectorEngines.h"
+#include "graphics/screens/GraphicSelectorEnginesMenu.h"
+#include "graphics/screens/GraphicSelectorGames.h"
 
 #include <gtest/gtest.h>
 

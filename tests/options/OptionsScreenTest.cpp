@@ -3,10 +3,10 @@
 #include "game/CommandProxyManaged.h"
 #include "game/GameConfig.h"
 #include "game/GameInfo.h"
-#include "graphics/GraphicBoard.h"
-#include "graphics/GraphicExtensionMenu.h"
-#include "graphics/GraphicMainMenu.h"
-#include "graphics/GraphicMenuItemInput.h"
+#include "graphics/board/GraphicBoard.h"
+#include "graphics/screens/GraphicExtensionMenu.h"
+#include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/toolkit/GraphicMenuItemInput.h"
 
 namespace optionstest {
 

@@ -1,13 +1,13 @@
 #include "OptionsFixture.h"
 
 #include "game/GameConfig.h"
-#include "graphics/GraphicBoard.h"
-#include "graphics/GraphicExtensionMenu.h"
-#include "graphics/GraphicMainMenu.h"
-#include "graphics/GraphicSelectorMoves.h"
-#include "graphics/GraphicSelectorReplayMenu.h"
-#include "graphics/GraphicSelectorSavesMenu.h"
-#include "graphics/GraphicObject.h"
+#include "graphics/board/GraphicBoard.h"
+#include "graphics/screens/GraphicExtensionMenu.h"
+#include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/screens/GraphicSelectorMoves.h"
+#include "graphics/screens/GraphicSelectorReplayMenu.h"
+#include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/toolkit/GraphicObject.h"
 
 #include <set>
 

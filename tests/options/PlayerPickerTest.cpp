@@ -2,9 +2,9 @@
 
 #include "game/CommandProxyManaged.h"
 #include "game/GameConfig.h"
-#include "graphics/AnimationInfo.h"
-#include "graphics/Face.h"
-#include "graphics/GraphicMenuItemButtonEngine.h"
+#include "graphics/anim/AnimationInfo.h"
+#include "graphics/anim/Face.h"
+#include "graphics/screens/GraphicMenuItemButtonEngine.h"
 #include "vorlane.h"
 
 namespace optionstest {

@@ -3,12 +3,12 @@
 #include "game/CommandProxyManaged.h"
 #include "game/GameConfig.h"
 #include "game/ResourceBundle.h"
-#include "graphics/Face.h"
+#include "graphics/anim/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/StringUtils.h"
-#include "graphics/GraphicMenuItemInput.h"
-#include "graphics/GraphicMenuItemRadioButton.h"
-#include "graphics/GraphicMenuItemText.h"
+#include "graphics/toolkit/GraphicMenuItemInput.h"
+#include "graphics/toolkit/GraphicMenuItemRadioButton.h"
+#include "graphics/toolkit/GraphicMenuItemText.h"
 
 namespace optionstest {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/EventObject.h"
+#include "graphics/toolkit/EventObject.h"
 
 #include <string>
 #include <vector>

@@ -2,11 +2,11 @@
 #include "SavesFixture.h"
 
 #include "game/XMLGameState.h"
-#include "graphics/GraphicMenuItemButton.h"
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicObject.h"
-#include "graphics/GraphicSelectorSaves.h"
-#include "graphics/GraphicSelectorSavesMenu.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicObject.h"
+#include "graphics/screens/GraphicSelectorSaves.h"
+#include "graphics/screens/GraphicSelectorSavesMenu.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #include "SavesFixture.h"
 
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItemButtonMove.h"
-#include "graphics/GraphicSelectorMoves.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/screens/GraphicMenuItemButtonMove.h"
+#include "graphics/screens/GraphicSelectorMoves.h"
 
 namespace {
 

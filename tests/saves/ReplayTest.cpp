@@ -1,11 +1,11 @@
 #include "SavesFixture.h"
 
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItemButton.h"
-#include "graphics/GraphicMenuItemButtonMove.h"
-#include "graphics/GraphicSelectorReplayMenu.h"
-#include "graphics/GraphicSelectorReplayMoves.h"
-#include "graphics/GraphicSquare.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
+#include "graphics/screens/GraphicMenuItemButtonMove.h"
+#include "graphics/screens/GraphicSelectorReplayMenu.h"
+#include "graphics/screens/GraphicSelectorReplayMoves.h"
+#include "graphics/board/GraphicSquare.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include "SavesFixture.h"
 
 #include "game/XMLGameState.h"
-#include "graphics/GraphicMenuInfo.h"
-#include "graphics/GraphicMenuItemButton.h"
-#include "graphics/GraphicMenuItemInput.h"
-#include "graphics/GraphicSelectorSaves.h"
-#include "graphics/GraphicSelectorSavesMenu.h"
-#include "graphics/GraphicSquare.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
+#include "graphics/toolkit/GraphicMenuItemInput.h"
+#include "graphics/screens/GraphicSelectorSaves.h"
+#include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/board/GraphicSquare.h"
 
 #include <sys/stat.h>
 

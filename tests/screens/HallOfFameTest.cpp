@@ -1,11 +1,11 @@
 #include "ScreensSupport.h"
 
-#include "graphics/Animation.h"
-#include "graphics/GraphicHallOfFame.h"
-#include "graphics/GraphicMenuItemAnimation.h"
-#include "graphics/GraphicMenuItemButton.h"
-#include "graphics/GraphicMenuItemText.h"
-#include "graphics/GraphicSelectorScore.h"
+#include "graphics/anim/Animation.h"
+#include "graphics/screens/GraphicHallOfFame.h"
+#include "graphics/toolkit/GraphicMenuItemAnimation.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
+#include "graphics/toolkit/GraphicMenuItemText.h"
+#include "graphics/screens/GraphicSelectorScore.h"
 
 #include <map>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "ScreensSupport.h"
 
-#include "graphics/Animation.h"
-#include "graphics/GraphicInfoMenu.h"
-#include "graphics/GraphicMenuItemAnimation.h"
-#include "graphics/GraphicMenuItemButton.h"
-#include "graphics/GraphicSelectorInfo.h"
+#include "graphics/anim/Animation.h"
+#include "graphics/screens/GraphicInfoMenu.h"
+#include "graphics/toolkit/GraphicMenuItemAnimation.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
+#include "graphics/screens/GraphicSelectorInfo.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/Face.h"
+#include "graphics/anim/Face.h"
 #include "Seal.h"
 
 namespace {

@@ -1,0 +1,182 @@
+#include "game/net/AnimationInfoInternet.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <log4cpp/Category.hh>
+
+#include "game/GameConfig.h"
+#include "ot/Base64.h"
+#include "ot/Thread.h"
+#include "ot/io/File.h"
+#include "ot/io/IOException.h"
+#include "soap/soapH.h"
+
+namespace graphics {
+
+namespace {
+
+log4cpp::Category& logger()
+{
+    static log4cpp::Category& category = getCategory("graphics.AnimationInfoInternet");
+    return category;
+}
+
+const int ATTEMPTS = 3;
+const long RETRY_MILLIS = 300;
+const size_t CHUNK = 2048;
+
+String readWhole(const String& sFileName)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(sFileName.c_str(), "rb"), &std::fclose);
+    if (!file)
+        throw ot::io::IOException("cannot open " + sFileName);
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        throw ot::io::IOException("cannot seek " + sFileName);
+    const long length = std::ftell(file.get());
+    if (length < 0)
+        throw ot::io::IOException("cannot size " + sFileName);
+    std::rewind(file.get());
+    const size_t n = static_cast<size_t>(length);
+    std::vector<unsigned char> bytes(n + CHUNK);
+    size_t total = 0;
+    for (;;) {
+        size_t want = std::min(n, CHUNK);
+        want = std::min(want, bytes.size() - total);
+        if (want == 0)
+            break;
+        size_t got = std::fread(bytes.data() + total, 1, want, file.get());
+        if (got == 0)
+            break;
+        total += got;
+        logger().debug(format("AnimationInfoInternet(), reading file: %s, chunk length: %s, summary length: %s",
+                              sFileName, std::to_string(got), std::to_string(total)));
+    }
+    return ot::Base64::encode(bytes.data(), std::min(total, n));
+}
+
+char* copyToContext(struct soap* soap, const String& s)
+{
+    return soap_strdup(soap, s.c_str());
+}
+
+} // namespace
+
+AnimationInfoInternet::AnimationInfoInternet(INT dType, LONG lUniqueId, const ot::RefPtr<AnimationInfo>& info)
+    : animationType(dType), uniqueId(lUniqueId)
+{
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        try {
+            if (!info)
+                throw ot::io::IOException("no animation info");
+            fileName = info->getFileName();
+            playMode = info->getPlayMode();
+            data = readWhole(fileName);
+            formatCode = AnimationInfo::getAnimationFormat(fileName);
+            return;
+        } catch (const ot::io::IOException& e) {
+            logger().error(format("Error in AnimationInfoInternet(), IOException exception, attempt: %d, reason: %s",
+                                  attempt, e.toString()));
+            if (attempt == ATTEMPTS - 1 || !info)
+                throw;
+        } catch (...) {
+            logger().error(format("Error in AnimationInfoInternet(), unknown exception, attempt: %d", attempt));
+            if (attempt == ATTEMPTS - 1 || !info)
+                throw;
+        }
+        ot::Thread::sleep(RETRY_MILLIS);
+    }
+}
+
+AnimationInfoInternet::AnimationInfoInternet(const api__Animation* animation)
+{
+    if (!animation)
+        return;
+    if (animation->animFileName)
+        fileName = animation->animFileName;
+    formatCode = animation->dFormat;
+    playMode = animation->dPlayMode;
+    if (animation->cData && animation->cData->__ptr && animation->cData->__size > 0) {
+        const char* p = reinterpret_cast<const char*>(animation->cData->__ptr);
+        size_t size = static_cast<size_t>(animation->cData->__size);
+        size_t length = 0;
+        while (length < size && p[length] != '\0')
+            ++length;
+        if (length <= MAX_DATA_LENGTH)
+            data.assign(p, length);
+        else
+            logger().error("Error in AnimationInfoInternet(), received data too long, dropped");
+    }
+    if (animation->id) {
+        animationType = animation->id->dType;
+        uniqueId = animation->id->lUniqueId;
+    }
+}
+
+AnimationInfoInternet::~AnimationInfoInternet() = default;
+
+void AnimationInfoInternet::fillAnimation(struct soap* soap, api__Animation* animation) const
+{
+    soap_default_api__Animation(soap, animation);
+    animation->animFileName = copyToContext(soap, fileName);
+    animation->dFormat = formatCode;
+    animation->dPlayMode = playMode;
+    animation->cData = soap_new_xsd__base64Binary(soap);
+    soap_default_xsd__base64Binary(soap, animation->cData);
+    animation->cData->__ptr = reinterpret_cast<unsigned char*>(copyToContext(soap, data));
+    animation->cData->__size = static_cast<int>(data.size() + 1);
+    animation->id = soap_new_api__AnimationId(soap);
+    soap_default_api__AnimationId(soap, animation->id);
+    animation->id->dType = animationType;
+    animation->id->lUniqueId = uniqueId;
+}
+
+bool AnimationInfoInternet::isSafeFileName(const String& sName)
+{
+    if (sName.empty() || sName[0] == '/' || sName[0] == '\\' || sName.find(':') != String::npos)
+        return false;
+    size_t start = 0;
+    while (start <= sName.size()) {
+        size_t end = sName.find_first_of("/\\", start);
+        if (end == String::npos)
+            end = sName.size();
+        if (sName.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+BOOL AnimationInfoInternet::storeFile() const
+{
+    try {
+        // A peer names the file: only animation files inside the working
+        // directory, and only while downloads are allowed.
+        if (!game::GameConfig::isDownloadAnimations() || !isSafeFileName(fileName) ||
+            AnimationInfo::getAnimationFormat(fileName) == ANIMATION_FORMAT_NONE) {
+            logger().error(format("Error in AnimationInfoInternet::storeFile(), refused file name: %s", fileName));
+            return 0;
+        }
+        ot::io::File file(fileName);
+        if (!file.exists()) {
+            String parent = file.getParent();
+            if (!parent.empty() && !ot::io::File(parent).mkdirs())
+                throw ot::io::IOException("cannot create " + parent);
+        }
+        String bytes = ot::Base64::decode(data);
+        std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(fileName.c_str(), "wb"), &std::fclose);
+        if (!out)
+            throw ot::io::IOException("cannot write " + fileName);
+        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
+            throw ot::io::IOException("short write " + fileName);
+        if (std::fflush(out.get()) != 0)
+            throw ot::io::IOException("cannot flush " + fileName);
+        return 1;
+    } catch (...) {
+        logger().error("Error in AnimationInfoInternet::storeFile(), unknown exception, storing failed");
+        return 0;
+    }
+}
+
+} // namespace graphics

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "game/AbstractProtocolWrapper.h"
+#include "game/net/InternetSender.h"
+
+namespace game {
+
+class GameEngineInfo;
+class InternetClient;
+
+typedef std::vector<InternetClient*> InternetClientVector;
+
+// The calling side's worker thread: performs the outgoing commands as service
+// calls, one at a time in queue order, repeats a call until it gets through
+// and parks the answers in the incoming queue. Every live client is listed in
+// a class-wide registry (lock order: registry lock, then a client's lock).
+class InternetClient : public InternetSender {
+public:
+    static constexpr INT FAILURES_FOR_LOST_CONNECTION = 10;
+
+    explicit InternetClient(const ot::RefPtr<GameEngineInfo>& info);
+    InternetClient();
+    // For tests: a given endpoint and wrapper.
+    InternetClient(const String& sEndpoint, const ot::RefPtr<AbstractProtocolWrapper>& wrapper);
+    ~InternetClient() override;
+
+    void run() override;
+    void setStopped(bool bStopped) override;
+    const char* getName() override;
+    void removeOutgoingCommands(INT dCommandId) override;
+    void removeOutgoingCommands(INT dCommandId, CHAR cSquare) override;
+    // Stops the thread and leaves the registry.
+    void disable() override;
+
+    virtual InternetSenderCommandWSPtr takeNextCommand();
+    virtual BOOL requeueIfNotReady(INT dResult, const InternetSenderCommandWSPtr& command);
+    virtual InternetSenderCommandWSPtr getCurrentCommand();
+    virtual void setCurrentCommand(const InternetSenderCommandWSPtr& command);
+    virtual LONG getLastSendTime();
+    virtual void setLastSendTime(LONG lTime);
+    virtual BOOL isBusy();
+    virtual void setBusy(BOOL bBusy);
+
+    void setSquare(CHAR cSquare);
+    CHAR getSquare();
+    String getEndpoint() const { return endpoint; }
+
+    static ot::RefPtr<ot::SynchronizedObject> getSync();
+    static InternetClientVector::iterator getRegistryBegin();
+    static InternetClientVector::iterator getRegistryEnd();
+    static INT getRegistrySize();
+    static BOOL areAllStopped();
+    static void pushOutcomingCommandToAll(const InternetSenderCommandWSPtr& command);
+
+private:
+    void registerClient(const ot::RefPtr<AbstractProtocolWrapper>& newWrapper);
+    void unregisterClient();
+
+    String endpoint;
+    ot::RefPtr<AbstractProtocolWrapper> wrapper;
+    CHAR square = NO_SQUARE;
+    InternetSenderCommandWSPtr currentCommand;
+    std::atomic<LONG> lastSendTime{-1};
+    INT failures = 0;
+    LONG lastVersionWarning = 0;
+    std::atomic<bool> busy{false};
+};
+
+} // namespace game

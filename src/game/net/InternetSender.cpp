@@ -1,0 +1,205 @@
+#include "game/net/InternetSender.h"
+
+#include <log4cpp/Category.hh>
+
+#include "ot/AutoLock.h"
+
+namespace game {
+
+namespace {
+
+log4cpp::Category& logger()
+{
+    static log4cpp::Category& category = getCategory("game.InternetSender");
+    return category;
+}
+
+const CHAR ANY_SQUARE = static_cast<CHAR>(-1);
+
+} // namespace
+
+InternetSender::InternetSender() = default;
+
+InternetSender::~InternetSender()
+{
+    ot::AutoLock lock(*this);
+    incomingCommandVector.clear();
+    outgoingCommandVector.clear();
+}
+
+InternetSenderCommandWSPtr InternetSender::pop(CommandVector& queue, INT dCommandId, CHAR cSquare)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        const InternetSenderCommandWSPtr& c = *it;
+        bool match = dCommandId == -1 ||
+                     (c->getCommandId() == dCommandId &&
+                      (cSquare == ANY_SQUARE || c->getSquare() == NO_SQUARE || c->getSquare() == cSquare));
+        if (match) {
+            InternetSenderCommandWSPtr result = c;
+            queue.erase(it);
+            return result;
+        }
+    }
+    return InternetSenderCommandWSPtr();
+}
+
+bool InternetSender::has(const CommandVector& queue, INT dCommandId, CHAR cSquare)
+{
+    for (const InternetSenderCommandWSPtr& c : queue)
+        if (dCommandId == -1 ||
+            (c->getCommandId() == dCommandId && (cSquare == ANY_SQUARE || c->getSquare() == cSquare)))
+            return true;
+    return false;
+}
+
+InternetSenderCommandWSPtr InternetSender::popIncomingCommand(INT dCommandId)
+{
+    return popIncomingCommand(dCommandId, ANY_SQUARE);
+}
+
+InternetSenderCommandWSPtr InternetSender::popIncomingCommand(INT dCommandId, CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    return pop(incomingCommandVector, dCommandId, cSquare);
+}
+
+InternetSenderCommandWSPtr InternetSender::popOutgoingCommand()
+{
+    return popOutgoingCommand(-1, ANY_SQUARE);
+}
+
+InternetSenderCommandWSPtr InternetSender::popOutgoingCommand(INT dCommandId)
+{
+    return popOutgoingCommand(dCommandId, ANY_SQUARE);
+}
+
+InternetSenderCommandWSPtr InternetSender::popOutgoingCommand(INT dCommandId, CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    return pop(outgoingCommandVector, dCommandId, cSquare);
+}
+
+bool InternetSender::pushIncomingCommand(const InternetSenderCommandWSPtr& command)
+{
+    if (!command)
+        return false;
+    ot::AutoLock lock(*this);
+    if (command->isUnique() && hasIncomingCommand(command->getCommandId(), command->getSquare()))
+        return false;
+    if (static_cast<INT>(incomingCommandVector.size()) >= MAX_QUEUE_LENGTH) {
+        logger().error(format("Error in InternetSender::pushIncomingCommand(), queue full, dCommandId: %d dropped",
+                              command->getCommandId()));
+        return false;
+    }
+    incomingCommandVector.push_back(command);
+    logger().debug(format("InternetSender::pushIncomingCommand(), dCommandId: %d, incomingCommandVector size: %d",
+                          command->getCommandId(), static_cast<INT>(incomingCommandVector.size())));
+    return true;
+}
+
+bool InternetSender::pushOutcomingCommand(const InternetSenderCommandWSPtr& command)
+{
+    try {
+        if (!command)
+            return false;
+        ot::AutoLock lock(*this);
+        if (command->isUnique() && hasOutgoingCommand(command->getCommandId(), command->getSquare()))
+            return false;
+        if (static_cast<INT>(outgoingCommandVector.size()) >= MAX_QUEUE_LENGTH) {
+            logger().error(format("Error in InternetSender::pushOutcomingCommand(), queue full, dCommandId: %d dropped",
+                                  command->getCommandId()));
+            return false;
+        }
+        outgoingCommandVector.push_back(command);
+        return true;
+    } catch (...) {
+        logger().error("Caught uknown exception in InternetSender::pushOutcomingCommand()");
+        throw;
+    }
+}
+
+void InternetSender::removeIncomingCommands(INT dCommandId)
+{
+    removeIncomingCommands(dCommandId, ANY_SQUARE);
+}
+
+void InternetSender::removeIncomingCommands(INT dCommandId, CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    while (popIncomingCommand(dCommandId, cSquare)) {
+    }
+}
+
+void InternetSender::removeOutgoingCommands(INT dCommandId)
+{
+    removeOutgoingCommands(dCommandId, ANY_SQUARE);
+}
+
+void InternetSender::removeOutgoingCommands(INT dCommandId, CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    while (popOutgoingCommand(dCommandId, cSquare)) {
+    }
+}
+
+BOOL InternetSender::hasIncomingCommand(INT dCommandId)
+{
+    return hasIncomingCommand(dCommandId, ANY_SQUARE);
+}
+
+BOOL InternetSender::hasIncomingCommand(INT dCommandId, CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    return has(incomingCommandVector, dCommandId, cSquare);
+}
+
+BOOL InternetSender::hasOutgoingCommand(INT dCommandId)
+{
+    return hasOutgoingCommand(dCommandId, ANY_SQUARE);
+}
+
+BOOL InternetSender::hasOutgoingCommand(INT dCommandId, CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    return has(outgoingCommandVector, dCommandId, cSquare);
+}
+
+void InternetSender::disable() {}
+
+INT InternetSender::getIncomingCount()
+{
+    ot::AutoLock lock(*this);
+    return static_cast<INT>(incomingCommandVector.size());
+}
+
+INT InternetSender::getOutgoingCount()
+{
+    ot::AutoLock lock(*this);
+    return static_cast<INT>(outgoingCommandVector.size());
+}
+
+void InternetSender::reset()
+{
+    ot::AutoLock lock(*this);
+    incomingCommandVector.clear();
+    outgoingCommandVector.clear();
+}
+
+LONG InternetSender::getGameId()
+{
+    ot::AutoLock lock(*this);
+    return lGameId;
+}
+
+void InternetSender::setGameId(LONG l)
+{
+    ot::AutoLock lock(*this);
+    lGameId = l;
+}
+
+BOOL InternetSender::hasGameId()
+{
+    return getGameId() != -1;
+}
+
+} // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "game/net/InternetSenderCommandWS.h"
+#include "game/Threadable.h"
+
+namespace game {
+
+typedef ot::RefPtr<InternetSenderCommandWS> InternetSenderCommandWSPtr;
+
+// The two command queues between a network thread and the code that plays
+// through it. Every operation holds the sender's re-entrant lock throughout.
+// A square of -1 (255) asks for any square, an id of -1 for any id.
+class InternetSender : public Threadable {
+public:
+    // A peer cannot grow a queue beyond this; further pushes are dropped.
+    static constexpr INT MAX_QUEUE_LENGTH = 256;
+
+    InternetSender();
+    ~InternetSender() override;
+
+    virtual InternetSenderCommandWSPtr popIncomingCommand(INT dCommandId);
+    virtual InternetSenderCommandWSPtr popIncomingCommand(INT dCommandId, CHAR cSquare);
+    virtual InternetSenderCommandWSPtr popOutgoingCommand();
+    virtual InternetSenderCommandWSPtr popOutgoingCommand(INT dCommandId);
+    virtual InternetSenderCommandWSPtr popOutgoingCommand(INT dCommandId, CHAR cSquare);
+    // False when the command was dropped (unique and already waiting, or the
+    // queue is full).
+    virtual bool pushIncomingCommand(const InternetSenderCommandWSPtr& command);
+    virtual bool pushOutcomingCommand(const InternetSenderCommandWSPtr& command);
+    virtual void removeIncomingCommands(INT dCommandId);
+    virtual void removeIncomingCommands(INT dCommandId, CHAR cSquare);
+    virtual void removeOutgoingCommands(INT dCommandId);
+    virtual void removeOutgoingCommands(INT dCommandId, CHAR cSquare);
+    virtual BOOL hasIncomingCommand(INT dCommandId);
+    virtual BOOL hasIncomingCommand(INT dCommandId, CHAR cSquare);
+    virtual BOOL hasOutgoingCommand(INT dCommandId);
+    virtual BOOL hasOutgoingCommand(INT dCommandId, CHAR cSquare);
+    virtual void disable();
+    virtual INT getIncomingCount();
+    virtual INT getOutgoingCount();
+    // Empties both queues; the connection flag and the game id stay.
+    virtual void reset();
+    virtual LONG getGameId();
+    virtual void setGameId(LONG lGameId);
+    virtual BOOL hasGameId();
+
+    BOOL isConnected() const { return connected.load(); }
+    void setConnected(BOOL bConnected) { connected.store(bConnected != 0); }
+
+private:
+    typedef std::vector<InternetSenderCommandWSPtr> CommandVector;
+    InternetSenderCommandWSPtr pop(CommandVector& queue, INT dCommandId, CHAR cSquare);
+    static bool has(const CommandVector& queue, INT dCommandId, CHAR cSquare);
+
+    CommandVector incomingCommandVector;
+    CommandVector outgoingCommandVector;
+    std::atomic<bool> connected{false};
+    LONG lGameId = -1;
+};
+
+} // namespace game

@@ -13,7 +13,7 @@
 #include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/anim/PictureAnimationInfo.h"
 #include "graphics/effects/Effect.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 
 using game::GameConfig;
 

@@ -8,7 +8,9 @@
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
+#include "engines/PlayerEngine.h"
 #include "game/GameConfig.h"
+#include "game/net/NetworkEngines.h"
 #include "game/net/InternetServer.h"
 #include "game/Properties.h"
 #include "game/Referee.h"
@@ -156,6 +158,8 @@ int InitApplication(void* /*instance*/)
     }
     progress.sdlStarted = true;
     enableEvents();
+    engines::PlayerEngine::registerMaker();
+    game::registerNetworkEngines();
     game::GameConfig::load();
     if (InitGraphics() < 0) {
         noteStartupFailure("the game window could not be made");

@@ -202,6 +202,7 @@ int eventServiceWMMouseMove(int x, int y)
 {
     lastMouseX = x;
     lastMouseY = y;
+    setMousePosition(x, y);
     EventObject::dispatch([x, y](EventObject* o) { o->onMouseMove(x, y); });
     return 0;
 }

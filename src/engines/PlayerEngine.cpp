@@ -2,6 +2,7 @@
 
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
+#include "game/GameConfig.h"
 #include "graphics/board/GraphicBoard.h"
 #include "ot/Thread.h"
 #include "utils/utils.h"
@@ -15,6 +16,12 @@ namespace engines {
 PlayerEngine::PlayerEngine() : AbstractEngine(0, 0)
 {
     getCategory("engines.PlayerEngine").debug("Constructing PlayerEngine");
+}
+
+void PlayerEngine::registerMaker()
+{
+    game::GameConfig::setEngineMaker(
+        0, [](const ot::RefPtr<game::GameEngineInfo>&) -> AbstractEngine* { return new PlayerEngine(); });
 }
 
 // Only a click made after this turn began counts: a click while the opponent

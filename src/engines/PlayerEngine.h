@@ -9,6 +9,8 @@ namespace engines {
 class PlayerEngine : public AbstractEngine {
 public:
     PlayerEngine();
+    // Registers the maker of the human player (type 0) with GameConfig.
+    static void registerMaker();
 
     int move(const char* board, char square, long remainingTime) override;
     void moveBack() override;

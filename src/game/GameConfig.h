@@ -183,6 +183,11 @@ public:
     // type the factory does not build, a library that does not load); the
     // caller owns it.
     static engines::AbstractEngine* createGameEngine(LONG lUniqueId);
+    // The human (type 0) and network (type 1) players are built by the layers
+    // above the model, which register their makers here at start-up; without
+    // a maker such a player gets no engine. A null maker unregisters.
+    using EngineMaker = engines::AbstractEngine* (*)(const ot::RefPtr<GameEngineInfo>& info);
+    static void setEngineMaker(LONG lType, EngineMaker maker);
     static engines::AbstractEngine* createGameEngineX();
     static engines::AbstractEngine* createGameEngineO();
     // ---------------------------------------------------------------------------

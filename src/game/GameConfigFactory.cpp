@@ -1,19 +1,16 @@
 // The engine factory of GameConfig: the engine that plays a player description.
 #include "game/GameConfig.h"
 
+#include <atomic>
+
 #include <log4cpp/Category.hh>
 
 #include "engines/DllEngine.h"
 #include "engines/EngineException.h"
-#include "engines/PlayerEngine.h"
-#include "game/net/RemoteEngineClient.h"
-#include "game/net/RemoteEngineServer.h"
 #include "engines/basic/BasicEngine.h"
 #include "engines/recursion/RecursionEngine.h"
 #include "engines/sha/ShaEngine.h"
 #include "game/GameEngineInfo.h"
-#include "game/net/InternetClient.h"
-#include "game/net/InternetServer.h"
 
 namespace game {
 
@@ -25,7 +22,16 @@ log4cpp::Category& logger()
     return category;
 }
 
+// Makers of the types 0 and 1, by type.
+std::atomic<GameConfig::EngineMaker> engineMakers[2];
+
 } // namespace
+
+void GameConfig::setEngineMaker(LONG lType, EngineMaker maker)
+{
+    if (lType == 0 || lType == 1)
+        engineMakers[lType] = maker;
+}
 
 engines::AbstractEngine* GameConfig::createGameEngine(LONG lUniqueId)
 {
@@ -35,18 +41,13 @@ engines::AbstractEngine* GameConfig::createGameEngine(LONG lUniqueId)
     // The local type decides, never the one a network peer reports.
     const LONG lType = info->getType();
     engines::AbstractEngine* engine = nullptr;
-    if (lType == 0) {
-        engine = new engines::PlayerEngine();
-    } else if (lType == 1) {
-        logger().debug(format("GameConfig::createGameEngine(..), gameEngine name: %s", info->getRemoteName()));
-        if (info->isServer()) {
-            ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
-            if (!server)
-                return nullptr;
-            engine = new engines::RemoteEngineServer(1, server);
-        } else {
-            engine = new engines::RemoteEngineClient(1, new InternetClient(info));
-        }
+    if (lType == 0 || lType == 1) {
+        const EngineMaker maker = engineMakers[lType];
+        if (!maker)
+            return nullptr;
+        engine = maker(info);
+        if (!engine)
+            return nullptr;
     } else if (lType == 2) {
         // Only a library resolved inside the player's plug-in directory loads.
         const String sPath = info->getDllPath();

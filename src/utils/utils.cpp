@@ -12,17 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <atomic>
 #include <iostream>
 #include <mutex>
 
 #include "ot/AutoLock.h"
 #include "ot/RefPtr.h"
 
-// The last mouse position, kept by the event loop.
-extern int lastMouseX;
-extern int lastMouseY;
-
 namespace {
+
+// The last mouse position, handed over by the event loop; read by any thread.
+std::atomic<int> mouseX{0};
+std::atomic<int> mouseY{0};
 
 const size_t maxFormatted = 1023;
 const size_t maxExceptionText = 254;
@@ -355,11 +356,17 @@ LONG getInstanceId()
     return instanceId;
 }
 
+void setMousePosition(int x, int y)
+{
+    mouseX = x;
+    mouseY = y;
+}
+
 int getRandomNumber()
 {
     ot::AutoLock lock(uniqueCounterSync());
-    uint32_t sum = static_cast<uint32_t>(std::rand()) + static_cast<uint32_t>(lastMouseX) +
-                   static_cast<uint32_t>(lastMouseY) + timeGetTime();
+    uint32_t sum = static_cast<uint32_t>(std::rand()) + static_cast<uint32_t>(mouseX.load()) +
+                   static_cast<uint32_t>(mouseY.load()) + timeGetTime();
     return static_cast<int>(sum);
 }
 

@@ -155,6 +155,8 @@ void initLogging();
 
 // The id of this running copy of the program, drawn once at start.
 LONG getInstanceId();
+// The shell hands over the last mouse position here; getRandomNumber mixes it in.
+void setMousePosition(int x, int y);
 // rand() plus the last mouse position plus the clock.
 int getRandomNumber();
 // "<counter>_<random number>".

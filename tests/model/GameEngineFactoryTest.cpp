@@ -5,6 +5,7 @@
 #include "engines/DllEngine.h"
 #include "engines/basic/BasicEngine.h"
 #include "engines/recursion/RecursionEngine.h"
+#include "IdleEngine.h"
 #include "ModelFixture.h"
 
 using engines::AbstractEngine;
@@ -22,7 +23,7 @@ TEST_F(GameEngineFactoryTest, TypeCodeChoosesTheEngine) {
         int level;           // basic level or search difficulty
     } cases[] = {
         {40, "basicEngine", 1}, {41, "basicEngine", 2}, {42, "basicEngine", 3}, {43, "basicEngine", 0},
-        {0, "playerEngine", -1}, {44, "ShaEngine", -1},  {50, "recursionEngine", 1}, {59, "recursionEngine", 10},
+        {44, "ShaEngine", -1},  {50, "recursionEngine", 1}, {59, "recursionEngine", 10},
         {45, nullptr, -1},      {60, nullptr, -1},       {3, nullptr, -1},
     };
     for (const Case& c : cases) {
@@ -44,6 +45,33 @@ TEST_F(GameEngineFactoryTest, TypeCodeChoosesTheEngine) {
         }
     }
     EXPECT_EQ(GameConfig::createGameEngine(12345), nullptr);
+}
+
+// The human and network players come from makers the layers above register;
+// the model alone builds neither.
+TEST_F(GameEngineFactoryTest, HumanAndNetworkPlayersComeFromRegisteredMakers) {
+    static ot::RefPtr<game::GameEngineInfo> asked;
+    for (const LONG type : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        const ot::RefPtr<game::GameEngineInfo> info = player("P" + std::to_string(type), type, 1);
+        EXPECT_EQ(GameConfig::createGameEngine(info->getUniqueId()), nullptr);
+        GameConfig::setEngineMaker(type, [](const ot::RefPtr<game::GameEngineInfo>& i) -> AbstractEngine* {
+            asked = i;
+            return new IdleEngine(0);
+        });
+        std::unique_ptr<AbstractEngine> engine(GameConfig::createGameEngine(info->getUniqueId()));
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(std::string(engine->getType()), "IdleEngine");
+        EXPECT_EQ(engine->getId(), info->getUniqueId());
+        EXPECT_EQ(asked.get(), info.get());
+        GameConfig::setEngineMaker(type, nullptr);
+        EXPECT_EQ(GameConfig::createGameEngine(info->getUniqueId()), nullptr);
+        asked = nullptr;
+    }
+    // A maker that builds nothing gives no engine.
+    GameConfig::setEngineMaker(0, [](const ot::RefPtr<game::GameEngineInfo>&) -> AbstractEngine* { return nullptr; });
+    EXPECT_EQ(GameConfig::createGameEngine(player("NONE", 0, 1)->getUniqueId()), nullptr);
+    GameConfig::setEngineMaker(0, nullptr);
 }
 
 TEST_F(GameEngineFactoryTest, PluginPlayerLoadsOnlyItsResolvedLibrary) {

@@ -18,7 +18,7 @@
 #include "graphics/anim/PictureAnimationInfo.h"
 #include "ot/AutoLock.h"
 #include "utils/utils.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 
 #include <log4cpp/Category.hh>
 

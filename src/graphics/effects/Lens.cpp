@@ -8,7 +8,7 @@
 #include "game/GameConfig.h"
 #include "gfx.h"
 #include "utils/utils.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 
 namespace graphics {
 namespace effects {

@@ -27,7 +27,7 @@
 #include "graphics/effects/Lens.h"
 #include "ot/io/File.h"
 #include "utils/utils.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 #include "win32/win32.h"
 
 #include <log4cpp/Category.hh>

@@ -15,7 +15,7 @@
 #include "graphics/screens/GraphicSelectorEngines.h"
 #include "graphics/screens/GraphicSelectorEnginesMenuCommand.h"
 #include "graphics/toolkit/GraphicSysCom.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 #include "win32/win32.h"
 
 #include <log4cpp/Category.hh>

@@ -10,7 +10,7 @@
 #include "ot/AutoLock.h"
 #include "ot/io/File.h"
 #include "ot/io/IOException.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 
 #include <log4cpp/Category.hh>
 

@@ -4,7 +4,7 @@
 #include "game/Referee.h"
 #include "graphics/screens/SetupServerControl.h"
 #include "utils/utils.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 
 #include <log4cpp/Category.hh>
 

@@ -1,6 +1,6 @@
 #include "graphics/toolkit/ClippingButton.h"
 
-#include "vorlane.h"
+#include "vorlaneState.h"
 
 int getLastMouseX() { return lastMouseX; }
 int getLastMouseY() { return lastMouseY; }

@@ -1,7 +1,7 @@
 #include "graphics/toolkit/ClippingObject.h"
 
 #include "graphics/toolkit/GraphicCursor.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 
 ClippingObject::ClippingObject(int x, int y, int w, int h) : ClippingObject(x, y, w, h, true) {}
 

@@ -8,7 +8,7 @@
 #include "graphics/anim/PictureAnimation.h"
 #include "graphics/anim/PictureAnimationInfo.h"
 #include "utils/utils.h"
-#include "vorlane.h"
+#include "vorlaneState.h"
 
 #include <log4cpp/Category.hh>
 

@@ -1,0 +1,36 @@
+#include "game/net/NetworkEngines.h"
+
+#include <log4cpp/Category.hh>
+
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/net/InternetClient.h"
+#include "game/net/InternetServer.h"
+#include "game/net/RemoteEngineClient.h"
+#include "game/net/RemoteEngineServer.h"
+
+namespace game {
+
+namespace {
+
+engines::AbstractEngine* makeNetworkEngine(const ot::RefPtr<GameEngineInfo>& info)
+{
+    getCategory("game.GameConfig")
+        .debug(format("GameConfig::createGameEngine(..), gameEngine name: %s", info->getRemoteName()));
+    if (info->isServer()) {
+        ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
+        if (!server)
+            return nullptr;
+        return new engines::RemoteEngineServer(1, server);
+    }
+    return new engines::RemoteEngineClient(1, new InternetClient(info));
+}
+
+} // namespace
+
+void registerNetworkEngines()
+{
+    GameConfig::setEngineMaker(1, &makeNetworkEngine);
+}
+
+} // namespace game

@@ -16,12 +16,12 @@ add_custom_command(
 # Generated code: not ours to keep warning-free.
 set_source_files_properties(${VORLANE_SOAP_SOURCES} PROPERTIES GENERATED TRUE COMPILE_OPTIONS -w)
 # The gSOAP runtime library calls back into the generated serializers, so their
-# objects go into every program that links the core rather than into its archive,
+# objects go into every program that links the network library rather than into its archive,
 # where the linker would drop them before it meets the runtime.
-file(GLOB VORLANE_SOAP_OWN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/soap/*.cpp)
+set(VORLANE_SOAP_OWN_SOURCES ${CMAKE_SOURCE_DIR}/src/soap/SoapNamespaces.cpp)
 add_library(vorlane_soap OBJECT ${VORLANE_SOAP_SOURCES} ${VORLANE_SOAP_OWN_SOURCES})
 target_include_directories(vorlane_soap PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/platform ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(vorlane_soap PUBLIC PkgConfig::GSOAPXX)
-target_sources(vorlane_core INTERFACE $<TARGET_OBJECTS:vorlane_soap>)
-add_dependencies(vorlane_core vorlane_soap)
-target_link_libraries(vorlane_core PUBLIC PkgConfig::GSOAPXX)
+target_sources(vorlane_net INTERFACE $<TARGET_OBJECTS:vorlane_soap>)
+add_dependencies(vorlane_net vorlane_soap)
+target_link_libraries(vorlane_net PUBLIC PkgConfig::GSOAPXX)

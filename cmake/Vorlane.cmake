@@ -9,10 +9,19 @@ function(vorlane_add_subdirs DIR)
   endforeach()
 endfunction()
 
-# A GoogleTest program, every test registered with ctest.
+# A GoogleTest program, every test registered with ctest. It links the layer
+# named by VORLANE_TEST_LAYER in its folder (vorlane_model, vorlane_net), by
+# default the whole program but its entry point (vorlane_ui).
 function(vorlane_add_gtest TARGET)
   add_executable(${TARGET} ${ARGN})
-  target_link_libraries(${TARGET} PRIVATE vorlane_core GTest::gtest_main GTest::gmock)
+  if(NOT VORLANE_TEST_LAYER)
+    set(VORLANE_TEST_LAYER vorlane_ui)
+  endif()
+  target_link_libraries(${TARGET} PRIVATE ${VORLANE_TEST_LAYER} GTest::gtest_main GTest::gmock)
+  # Above the model, games build their human and network players as the program does.
+  if(NOT VORLANE_TEST_LAYER STREQUAL vorlane_model)
+    target_sources(${TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/RegisterEngines.cpp)
+  endif()
   target_compile_definitions(${TARGET} PRIVATE
     VORLANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLANE_GAME_DIR="${VORLANE_GAME_DIR}")
   gtest_discover_tests(${TARGET} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -21,10 +30,10 @@ function(vorlane_add_gtest TARGET)
       "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
-# A Google Benchmark program.
+# A Google Benchmark program on the model; one that needs more links it.
 function(vorlane_add_benchmark TARGET)
   add_executable(${TARGET} ${ARGN})
-  target_link_libraries(${TARGET} PRIVATE vorlane_core benchmark::benchmark)
+  target_link_libraries(${TARGET} PRIVATE vorlane_model benchmark::benchmark)
   target_compile_definitions(${TARGET} PRIVATE
     VORLANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLANE_GAME_DIR="${VORLANE_GAME_DIR}")
 endfunction()

@@ -38,3 +38,14 @@ endforeach()
 
 add_executable(model_link_check ${CMAKE_SOURCE_DIR}/tests/layers/ModelLinkCheck.cpp)
 target_link_libraries(model_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vorlane_model>")
+
+# Every source file under src/ belongs to one library's list (or is the entry point).
+file(GLOB_RECURSE VORLANE_ALL_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src
+     ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.c)
+foreach(source ${VORLANE_ALL_SOURCES})
+  if(NOT source IN_LIST VORLANE_MODEL_SOURCES AND NOT source IN_LIST VORLANE_NET_SOURCES
+     AND NOT source IN_LIST VORLANE_UI_SOURCES AND NOT source STREQUAL "main.cpp"
+     AND NOT source MATCHES "^soap/")
+    message(FATAL_ERROR "src/${source} is in no library's source list: add it to its layer's list in src/CMakeLists.txt")
+  endif()
+endforeach()

@@ -39,15 +39,7 @@ void enableEvents();
 int WinMain(void* hInstance, void* hPrevInstance, char* lpCmdLine, int nCmdShow);
 int InitApplication(void* hInstance);
 void CleanupApplication();
-// Start-up failures the player must see. noteStartupFailure keeps the first
-// text naming what failed and which file, for the report when start-up then
-// gives up; reportStartupFailure writes "Vorlane cannot start: " and the text
-// to standard error, logs it at fatal level and, when a display exists, shows
-// it in an SDL message box until the player closes it. WinMain reports every
-// failed start-up and returns non-zero; code that ends the program on its own
-// calls reportStartupFailure itself.
-void noteStartupFailure(const std::string& sText);
-void reportStartupFailure(const std::string& sText);
+// Start-up failures: see vorlaneState.h.
 void HideAllMenus();
 // True once the configuration (settings, game types, catalogue) was loaded
 // completely; only then does shutdown write it back.

@@ -3,6 +3,7 @@
 // The main file's state and events that the graphics layer reads or posts.
 
 #include <atomic>
+#include <string>
 
 #include "ot/RefPtr.h"
 
@@ -53,3 +54,13 @@ int pushUserEvent(int code, int data = -1);
 void pushMouseMotionEvent(int x, int y);
 // Called by the graphics layer after every window (re)creation.
 void resetInputState();
+
+// Start-up failures the player must see. noteStartupFailure keeps the first
+// text naming what failed and which file, for the report when start-up then
+// gives up; reportStartupFailure writes "Vorlane cannot start: " and the text
+// to standard error, logs it at fatal level and, when a display exists, shows
+// it in an SDL message box until the player closes it. WinMain reports every
+// failed start-up and returns non-zero; code that ends the program on its own
+// calls reportStartupFailure itself.
+void noteStartupFailure(const std::string& sText);
+void reportStartupFailure(const std::string& sText);

@@ -1,5 +1,6 @@
 // Screen backgrounds, the game-type pictures, the information pages, the
 // hall-of-fame intro and the window icon.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -437,23 +438,42 @@ void hofIntro(Output& out) {
 
 void icon(Output& out) {
   Canvas c(32, 32);
-  cairo_t* cr = c.cr();
-  roundedRect(cr, 1, 1, 30, 30, 5);
-  cairo_clip(cr);
-  drawWood(cr, 0, 0, 32, 32, 3);
-  setSource(cr, pal::grid);
-  for (double p : {5.0, 16.0, 27.0}) {
-    cairo_rectangle(cr, p, 0, 1, 32);
-    cairo_rectangle(cr, 0, p, 32, 1);
-  }
-  cairo_fill(cr);
-  drawStone(cr, 10.5, 10.5, 5.5, true);
-  drawStone(cr, 21.5, 21.5, 5.5, false);
-  drawStone(cr, 21.5, 10.5, 5.5, true);
+  drawIcon(c);
   out.png("gfx/others/vorlane.png", c, PngMode::Alpha);
 }
 
 }  // namespace
+
+// A corner of the board with three stones, drawn for the canvas's size; at 32
+// pixels every line and stone falls on the window icon's pixels.
+void drawIcon(Canvas& c) {
+  const int size = c.width();
+  const double k = size / 32.0;
+  const double line = std::max(1.0, std::round(k / 2));
+  cairo_t* cr = c.cr();
+  roundedRect(cr, k, k, 30 * k, 30 * k, 5 * k);
+  cairo_clip(cr);
+  drawWood(cr, 0, 0, size, size, 3);
+  setSource(cr, pal::grid);
+  for (double p : {5.0, 16.0, 27.0}) {
+    cairo_rectangle(cr, std::round(p * k), 0, line, size);
+    cairo_rectangle(cr, 0, std::round(p * k), size, line);
+  }
+  cairo_fill(cr);
+  const double near = 10.5 * k + (line - 1) / 2, far = 21.5 * k + (line - 1) / 2, r = 5.5 * k;
+  drawStone(cr, near, near, r, true);
+  drawStone(cr, far, far, r, false);
+  drawStone(cr, far, near, r, true);
+}
+
+void writeIcons(Output& out) {
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    Canvas c(size, size);
+    drawIcon(c);
+    const std::string edge = std::to_string(size);
+    out.png("hicolor/" + edge + "x" + edge + "/apps/vorlane.png", c, PngMode::Alpha);
+  }
+}
 
 void addScreenJobs(Output& out, Jobs& jobs) {
   jobs.push_back([&out] {

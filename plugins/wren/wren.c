@@ -52,11 +52,12 @@ int32_t init(int32_t initParameter, int32_t columns, int32_t rows, char sideX, c
     return -1;
 }
 
-/* The stones of who in a row next to (row, column), counted both ways along
- * (dr, dc), the square itself excluded. */
-static int run(const Instance* in, const char* board, int row, int column, int dr, int dc, char who)
+/* The stones of who in a row through (row, column) along (dr, dc), the
+ * square itself excluded, and how many of the line's two ends are empty. */
+static int run(const Instance* in, const char* board, int row, int column, int dr, int dc, char who, int* open)
 {
     int count = 0;
+    *open = 0;
     for (int sign = -1; sign <= 1; sign += 2) {
         int r = row + sign * dr, c = column + sign * dc;
         while (r >= 0 && r < in->rows && c >= 0 && c < in->columns && board[r * in->columns + c] == who) {
@@ -64,14 +65,17 @@ static int run(const Instance* in, const char* board, int row, int column, int d
             r += sign * dr;
             c += sign * dc;
         }
+        if (r >= 0 && r < in->rows && c >= 0 && c < in->columns && board[r * in->columns + c] == in->empty)
+            ++*open;
     }
     return count;
 }
 
-/* Weights by run length 0..4 and more: five of one's own wins at once,
- * stopping the opponent's five comes next. */
-static const long OWN[5] = {0, 20, 400, 8000, 10000000};
-static const long THEIRS[5] = {0, 10, 200, 4000, 1000000};
+/* Weights by the stones a square joins (0..4) and open ends (0..2): joining
+ * four makes five and wins at once; stopping the opponent's five comes next,
+ * then an open four of one's own, then blocking the opponent's open three. */
+static const long OWN[5][3] = {{0, 0, 0}, {0, 20, 100}, {0, 200, 2000}, {0, 5000, 100000}, {10000000, 10000000, 10000000}};
+static const long THEIRS[5][3] = {{0, 0, 0}, {0, 10, 50}, {0, 100, 1000}, {0, 2500, 50000}, {1000000, 1000000, 1000000}};
 
 int32_t move(int32_t instanceId, const char* board, char side, int32_t remainingMillis)
 {
@@ -92,9 +96,11 @@ int32_t move(int32_t instanceId, const char* board, char side, int32_t remaining
             long weight = MAX_SIDE - (row > in->rows / 2 ? row - in->rows / 2 : in->rows / 2 - row) -
                           (column > in->columns / 2 ? column - in->columns / 2 : in->columns / 2 - column);
             for (int d = 0; d < 4; ++d) {
-                const int own = run(in, board, row, column, directions[d][0], directions[d][1], side);
-                const int theirs = run(in, board, row, column, directions[d][0], directions[d][1], other);
-                weight += OWN[own > 4 ? 4 : own] + THEIRS[theirs > 4 ? 4 : theirs];
+                int open = 0;
+                const int own = run(in, board, row, column, directions[d][0], directions[d][1], side, &open);
+                weight += OWN[own > 4 ? 4 : own][open];
+                const int theirs = run(in, board, row, column, directions[d][0], directions[d][1], other, &open);
+                weight += THEIRS[theirs > 4 ? 4 : theirs][open];
             }
             if (weight > bestWeight) {
                 bestWeight = weight;

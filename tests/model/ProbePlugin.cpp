@@ -22,7 +22,7 @@ enum Behaviour {
     SAYS_PAUSED = 3,     // answers "paused" at once
     RELEASE_FAILS = 4,   // like FIRST_EMPTY, but release answers failure
     GATED = 5,           // like FIRST_EMPTY once probeOpenGate(1) was called
-    SLOW = 6,            // like FIRST_EMPTY after two seconds
+    SLOW = 6,            // like FIRST_EMPTY after four seconds
 };
 
 struct Instance {
@@ -94,7 +94,7 @@ int32_t move(int32_t instanceId, const char* board, char /*side*/, int32_t /*rem
         break;
     }
     case SLOW:
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::this_thread::sleep_for(std::chrono::seconds(4));
         break;
     default:
         break;

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Plays one whole game of the real program under Xvfb by mouse clicks.
 
-Usage: play_game.py GAME_DIR OUT_DIR [PLUGIN_LIBRARY]
+Usage: play_game.py GAME_DIR OUT_DIR [PLUGIN_LIBRARY CATALOGUE_TOOL]
 
 A copy of GAME_DIR is played in: X is a person (these clicks), O a computer
 engine. With PLUGIN_LIBRARY, O is that plug-in (the test probe, which thinks
-two seconds a move and exports no pause), installed into the copy; while it is
+four seconds a move and exports no pause), installed into the copy; while it is
 on turn the script presses PAUSE, checks that the game holds after its move,
-and presses CONTINUE. The script skips the intro with a click, clicks free squares until the
+and presses CONTINUE. Its catalogue entry is sealed with CATALOGUE_TOOL, so
+the program must keep the entry's rating at its start. The script skips the intro with a click, clicks free squares until the
 game ends, checks the result text on the message strip (through the log of the
 strip's messages) and the refitted ratings in the catalogue, quits through the
 outro and expects exit code 0. Screenshots of the board go to OUT_DIR.
@@ -29,16 +30,24 @@ PAUSE_BUTTON, CONTINUE_BUTTON = (60, 90), (60, 113)
 PLUGIN_NAME = "PROBE"
 
 
-def install_plugin(folder, library):
-    """Installs the library as plugins/probe with a catalogue entry of its own."""
+PLUGIN_RATING = 1000
+
+
+def install_plugin(folder, library, tool):
+    """Installs the library as plugins/probe with a sealed catalogue entry."""
     target = os.path.join(folder, "plugins", "probe")
     os.makedirs(target, exist_ok=True)
     shutil.copy(library, target)
     with open(os.path.join(target, "engines.xml"), "w", encoding="utf-8") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<engines>\n'
-                '  <engine name="%s" description="TEST PLUG-IN" sort="COMPUTER" rating="800" type="2" '
+                '  <engine name="%s" description="TEST PLUG-IN" sort="COMPUTER" rating="%d" type="2" '
                 'dll_name="%s" dll_init_parameter="6"/>\n</engines>\n'
-                % (PLUGIN_NAME, os.path.basename(library)))
+                % (PLUGIN_NAME, PLUGIN_RATING, os.path.basename(library)))
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    sealed = subprocess.run([tool, "--seal", os.path.join(target, "engines.xml")], env=env,
+                            capture_output=True, text=True)
+    if sealed.returncode != 0:
+        fail("the catalogue tool did not seal the entry: %s" % sealed.stderr)
 
 
 def write_properties(path, values):
@@ -116,7 +125,7 @@ def log_text(folder):
 
 
 def main():
-    plugin = sys.argv[3] if len(sys.argv) == 4 else None
+    plugin, tool = sys.argv[3:5] if len(sys.argv) == 5 else (None, None)
     source, out = begin(sys.argv[:3], __doc__)
     work = tempfile.mkdtemp(prefix="vorlane-e2e-")
     folder = os.path.join(work, "game")
@@ -124,7 +133,7 @@ def main():
     for old in glob.glob(os.path.join(folder, "*.log")):
         os.remove(old)
     if plugin:
-        install_plugin(folder, plugin)
+        install_plugin(folder, plugin, tool)
 
     before = catalogue(folder)
     humans = [n for n, (sort, _, _) in before.items() if sort == "LOCAL"]
@@ -135,11 +144,14 @@ def main():
     person = sorted(humans)[0]
     # The person starts far above the engine, so the engine's (likely) win
     # is a surprise that moves both ratings; game.ih keeps the edited rating.
-    raise_rating(folder, person, 1400)
+    # Against the plug-in every rating must hold by its seal instead.
+    if not plugin:
+        raise_rating(folder, person, 1400)
     before = catalogue(folder)
     props = read_properties(os.path.join(folder, "vorlane.properties"))
     props.update({"game.start.engineNameX": person, "game.start.engineNameO": opponent,
-                  "game.start.type": "0", "graphics.screen.fullscreen": "N", "game.ih": "Y"})
+                  "game.start.type": "0", "graphics.screen.fullscreen": "N",
+                  "game.ih": "N" if plugin else "Y"})
     write_properties(os.path.join(folder, "vorlane.properties"), props)
     # The moves and the strip's texts are read from the debug log.
     logprops = os.path.join(folder, "log.properties")
@@ -188,7 +200,8 @@ def main():
                 if True:
                     square = choose(taken)
                     prog.click(BOARD_X + square[1] * PITCH + 11, BOARD_Y + square[0] * PITCH + 11)
-                    if moves_seen % 6 == 0 and shots < 10:
+                    # No screenshot while the pause waits for the plug-in's turn.
+                    if moves_seen % 6 == 0 and shots < 10 and paused:
                         time.sleep(0.4)
                         prog.shot(os.path.join(out, "%02d-move%03d.png" % (2 + shots, moves_seen)))
                         shots += 1
@@ -219,8 +232,13 @@ def main():
             fail("exit code %d" % code)
 
         after = catalogue(folder)
+        if plugin and ("Wrong hash in game engine: %s" % PLUGIN_NAME in log_text(folder) or
+                       abs(int(after[PLUGIN_NAME][2]) - PLUGIN_RATING) > 80):
+            fail("the program did not keep the sealed rating %d of %s: %s" %
+                 (PLUGIN_RATING, PLUGIN_NAME, after[PLUGIN_NAME][2]))
         changed = [n for n in (person, opponent) if before[n][2] != after.get(n, (None, None, None))[2]]
-        if not changed:
+        # An expected result between far ratings may leave both as they were.
+        if not changed and not plugin:
             fail("no rating changed: %s / %s" % ((before[person], before[opponent]),
                                                   (after.get(person), after.get(opponent))))
         print("ratings:", {n: (before[n][2], after[n][2]) for n in (person, opponent)})
@@ -242,7 +260,7 @@ def pause_while_on_turn(prog, folder, out, moves):
     messages = read_properties(os.path.join(folder, "messages_en.properties"))
     text = lambda key: r"(?m)Text message: %s\s*$" % re.escape(messages[key])
     played = lambda: len(re.findall(r"Plays \w,\[\d+,\d+\]", log_text(folder)))
-    time.sleep(0.3)  # the referee hands the turn over; the plug-in thinks for 2 s
+    time.sleep(0.3)  # the referee hands the turn over; the plug-in thinks for 4 s
     prog.click(*PAUSE_BUTTON)
     wait_for(folder, text("game.paused.waiting"), 10, prog)
     wait_for(folder, text("game.paused"), 10, prog)

@@ -10,14 +10,15 @@
  *
  * Exports. The game looks each function up by its undecorated name when it
  * needs it. All use the C calling convention.
- *   required  init, move, release: without one of them the game cannot start
- *             or ends as failed.
+ *   required  init, move, release: without init the game does not start,
+ *             without move it ends cancelled, without release an error is
+ *             logged when the game is over.
  *   optional  each absence is logged once per load as a warning:
  *             isPauseSupported  absent: no pause; on PAUSE the game waits for
  *                               the running move, then holds before the next.
- *             setStopped        absent: a stop waits for the running move,
- *             setPaused         which is then not played; no later move is
- *                               asked for.
+ *             setStopped        absent: a stop or pause waits for the running
+ *             setPaused         move to return; after a stop that move is not
+ *                               played.
  *             moveBack          absent: nothing is told; move always gets the
  *                               whole board.
  *             load, store       absent: nothing of the plug-in is saved.
@@ -36,9 +37,10 @@
  * top, column 0 at the left. The characters are the ones init received
  * (sideX, sideO, empty; the game passes 'X', 'O', 'N'). A new game starts
  * with X; a loaded or replayed game goes on with the side to move, and the
- * plug-in may play either side: side tells whom to play for. The answer must be the index of an empty square: an occupied or
- * out-of-range square ends the game as a wrong move, and writing into the
- * board text is taken as cheating and ends the game too.
+ * plug-in may play either side: side tells whom to play for. The answer
+ * must be the index of an empty square: an occupied or out-of-range square
+ * ends the game as a wrong move, and writing into the board text is taken
+ * as cheating and ends the game too.
  *
  * Time. remainingMillis is what is left on the side's game clock when the
  * move begins, -1 in a game without a time limit. The clock runs during

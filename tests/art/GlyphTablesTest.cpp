@@ -57,8 +57,10 @@ TEST(GlyphTables, EachTypeHasItsCharacterSetInEveryVariant) {
   std::string set1 = upper + digits + ".,;:()?!'/_=-+*<>\"ox " + std::string(1, '\xFE') + std::string(1, '\xFF');
   std::string set3 = upper + digits + "!?,.:-()dhsplxo ";
   std::string set4 = upper + digits + "!?,.:-()dhspl ";
-  std::string set6 = "abcdefghijklmnopqrstuvwxyz " + upper + digits + ".,;:()?!'/_=-+*<>%&#\"@";
+  // The chat font: every printable ASCII character and the icons 1 to 11.
+  std::string set6;
   for (int c = 1; c <= 11; ++c) set6 += static_cast<char>(c);
+  for (int c = ' '; c <= '~'; ++c) set6 += static_cast<char>(c);
   struct Expect {
     int type, variants;
     std::string chars;

@@ -129,6 +129,20 @@ TEST_F(ChatFixture, TypingOnTheStripEntersTheHistoryAtTheNextFrame)
     EXPECT_FALSE(chat->getInput()->isFocused());
 }
 
+TEST_F(ChatFixture, EveryPrintableCharacterTypedReachesTheHistory)
+{
+    std::string all;
+    for (char c = '!'; c <= '~'; ++c)
+        all += c;
+    guitest::click(400, 590);
+    guitest::text(all.c_str());
+    EXPECT_EQ(chat->getInput()->getText(), all);
+    guitest::key(SDLK_RETURN);
+    chat->update();
+    ASSERT_EQ(chat->getMessages().size(), 1u);
+    EXPECT_EQ(chat->getMessages()[0]->getText(), all);
+}
+
 // The marker glyph and font variant of each kind of line, as the font itself
 // draws that glyph.
 TEST_F(ChatFixture, LinesAreDrawnWithTheMarkerOfTheirSide)

@@ -121,6 +121,13 @@ const std::string kDigits = "0123456789";
 const std::string kPunct1 = ".,;:()?!'/_=-+*<>\"";
 const std::string kPunct3 = "!?,.:-()";
 const std::string kPunct6 = ".,;:()?!'/_=-+*<>%&#\"@";
+// The rest of printable ASCII, so that the chat takes whatever is typed.
+// Their cells are narrower than the signs' advances, which fit the room
+// left in the rows; the ink stays inside.
+const std::string kExtra6a = "[]{}\\|`^";
+const int kExtra6aWidths[] = {4, 4, 6, 6, 4, 3, 4, 6};
+const std::string kExtra6b = "$~";
+const int kExtra6bWidths[] = {7, 9};
 
 struct Layout {
   // Variant-0 rows of each type; the other variants are shifted copies or
@@ -177,14 +184,17 @@ Layout computeLayout() {
     L.f5[i].x = static_cast<int>(i) * 6;
     L.f5[i].w = 6;
   }
-  // Type 6: lower case and space, upper case, digits and signs; codes 1 to 11 at y 165.
-  L.f6a = slotsOf(kLower + " ");
+  // Type 6: lower case, space and brackets, upper case and the last signs,
+  // digits and signs; codes 1 to 11 at y 165.
+  L.f6a = slotsOf(kLower + " " + kExtra6a);
   L.f6a[0].fixedX = 0;
   L.f6a[0].fixedW = 8;
+  for (size_t i = 0; i < kExtra6a.size(); ++i) L.f6a[kLower.size() + 1 + i].fixedW = kExtra6aWidths[i];
   layoutRow(L.f6a, m, kStyle6, 6, 0, 206);
-  L.f6b = slotsOf(kUpper);
+  L.f6b = slotsOf(kUpper + kExtra6b);
   L.f6b[0].fixedX = 0;
   L.f6b[0].fixedW = 9;
+  for (size_t i = 0; i < kExtra6b.size(); ++i) L.f6b[kUpper.size() + i].fixedW = kExtra6bWidths[i];
   layoutRow(L.f6b, m, kStyle6, 6, 0, 206);
   L.f6c = slotsOf(kDigits + kPunct6);
   layoutRow(L.f6c, m, kStyle6, 6, 0, 206);

@@ -105,6 +105,7 @@ TEST_F(ChatFixture, ScrollButtonsFollowThePosition)
 
 TEST_F(ChatFixture, TypingOnTheStripEntersTheHistoryAtTheNextFrame)
 {
+    ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance();
     guitest::click(400, 590);  // anywhere on the strip gives the input line the focus
     ASSERT_TRUE(chat->getInput()->isFocused());
     guitest::text("xxgood game");
@@ -121,12 +122,19 @@ TEST_F(ChatFixture, TypingOnTheStripEntersTheHistoryAtTheNextFrame)
     guitest::key(SDLK_RETURN);
     chat->update();
     EXPECT_EQ(chat->getMessages().size(), 1u);
-    ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance();
     EXPECT_TRUE(server->hasOutgoingCommand(game::WS_GET_CHAT_MESSAGE_ID, 'X'));
 
     guitest::press(400, 300);  // a press elsewhere ends typing
     guitest::release(400, 300);
     EXPECT_FALSE(chat->getInput()->isFocused());
+}
+
+TEST_F(ChatFixture, WithoutAServerTheStripBuildsNone)
+{
+    chat->sendMessage(new GraphicChatMessage("hello", 0));
+    chat->update();
+    EXPECT_EQ(texts(), std::vector<std::string>{"hello"});
+    EXPECT_FALSE(game::InternetServer::getExistingInstance());
 }
 
 TEST_F(ChatFixture, EveryPrintableCharacterTypedReachesTheHistory)

@@ -83,7 +83,7 @@ TEST_F(InputTest, LimitsOfLengthWidthAndFontRefuseCharactersButNotBackspace)
     EXPECT_EQ("ab", field->getText());
 
     field->setMaxTextWidth(1000);
-    text("~");
+    EXPECT_FALSE(field->writeUnicode(0x7F));  // no glyph in the font
     EXPECT_EQ("ab", field->getText());
     EXPECT_FALSE(field->writeUnicode(0xE9));  // bytes above 127 are refused
     EXPECT_FALSE(field->writeUnicode('\t'));

@@ -30,11 +30,13 @@
 #include "vorlane.h"
 
 #include "IdleEngine.h"
+#include "../screens/ScreensSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -114,6 +116,7 @@ protected:
 
 TEST_F(ScreensTest, StartLayoutShowsMenuBoardAndPanelInTheirRegions)
 {
+    screenstest::buildAllScreens();
     GraphicMainMenu::showStartMenus();
     EXPECT_TRUE(menu->isVisible());
     EXPECT_TRUE(board->isVisible());
@@ -141,6 +144,7 @@ TEST_F(ScreensTest, StartLayoutShowsMenuBoardAndPanelInTheirRegions)
 
 TEST_F(ScreensTest, ScreenButtonsOpenTheirScreensAndClosingBringsTheLayoutBack)
 {
+    screenstest::buildAllScreens();
     GraphicMainMenu::showStartMenus();
     // The move history replaces the status panel in the right column.
     menu->onClick(9);
@@ -164,6 +168,29 @@ TEST_F(ScreensTest, ScreenButtonsOpenTheirScreensAndClosingBringsTheLayoutBack)
     EXPECT_FALSE(moves->isVisible());
     for (int id : {1, 7, 9, 10, 11, 4, 15, 16, 18})
         EXPECT_TRUE(item(id)->isEnabled()) << id;
+}
+
+TEST_F(ScreensTest, AScreenThatWasNeverBuiltIsNeitherOpenedNorBuilt)
+{
+    GraphicMainMenu::showStartMenus();
+    const std::pair<int, std::function<bool()>> screens[] = {
+        {1, [] { return graphics::GraphicOptionsMenu::getExistingInstance().get() != nullptr; }},
+        {3, [] { return graphics::GraphicSetupMenu::getExistingInstance().get() != nullptr; }},
+        {6, [] { return graphics::GraphicSelectorMoves::getExistingInstance().get() != nullptr; }},
+        {8, [] { return graphics::GraphicSelectorSavesMenu::getExistingInstance(true).get() != nullptr; }},
+        {9, [] { return graphics::GraphicSelectorSavesMenu::getExistingInstance(false).get() != nullptr; }},
+        {13, [] { return graphics::GraphicHallOfFame::getExistingInstance().get() != nullptr; }},
+        {16, [] { return graphics::GraphicInfoMenu::getExistingInstance().get() != nullptr; }},
+        {20, [] { return graphics::GraphicSelectorReplayMenu::getExistingInstance().get() != nullptr; }},
+    };
+    for (const auto& [id, exists] : screens) {
+        EXPECT_EQ(menu->openMenu(id), 0) << id;
+        EXPECT_EQ(menu->closeMenu(id), 0) << id;
+        EXPECT_FALSE(exists()) << id;
+        EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(1), 14) << id;
+        EXPECT_EQ(GraphicMainMenu::getCurrentRegionMenu(2), 10) << id;
+        EXPECT_TRUE(board->isVisible()) << id;
+    }
 }
 
 struct StatusLook {

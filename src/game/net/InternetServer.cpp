@@ -66,6 +66,12 @@ ot::RefPtr<InternetServer> InternetServer::getInstance(int)
     return instance();
 }
 
+ot::RefPtr<InternetServer> InternetServer::getExistingInstance()
+{
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    return instance();
+}
+
 void InternetServer::releaseInstance()
 {
     ot::RefPtr<InternetServer> old;

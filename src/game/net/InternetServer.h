@@ -19,6 +19,8 @@ public:
     static constexpr INT CONNECTION_SILENCE_MILLIS = 20000;
 
     static ot::RefPtr<InternetServer> getInstance(int dUnused = -1);
+    // Null unless built; never builds the server.
+    static ot::RefPtr<InternetServer> getExistingInstance();
     static void releaseInstance();
 
     ~InternetServer() override;

@@ -132,6 +132,12 @@ ot::RefPtr<GraphicBoard> GraphicBoard::getInstance()
     return instance();
 }
 
+ot::RefPtr<GraphicBoard> GraphicBoard::getExistingInstance()
+{
+    std::lock_guard<std::mutex> guard(instanceMutex());
+    return instance();
+}
+
 void GraphicBoard::releaseInstance()
 {
     ot::RefPtr<GraphicBoard> old;

@@ -38,6 +38,8 @@ public:
 
     // The play board, built on first use (19 x 19). Any thread.
     static ot::RefPtr<GraphicBoard> getInstance();
+    // Null unless built; never builds the board.
+    static ot::RefPtr<GraphicBoard> getExistingInstance();
     static void releaseInstance();
     static ot::RefPtr<ot::SynchronizedObject> getSync();
     static std::vector<GraphicBoard*>& getGraphicBoardVector();

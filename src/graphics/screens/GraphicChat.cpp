@@ -120,7 +120,7 @@ std::string GraphicChat::cleanReceivedText(const std::string& sText)
 
 void GraphicChat::queueOnServer(const std::string& sText, char cSquare)
 {
-    ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance();
+    ot::RefPtr<game::InternetServer> server = game::InternetServer::getExistingInstance();
     if (!server)
         return;
     ot::AutoLock lock(static_cast<const ot::SynchronizedObject&>(*server));
@@ -165,7 +165,7 @@ void GraphicChat::update()
             addMessage(message);
     }
 
-    if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance()) {
+    if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getExistingInstance()) {
         if (game::InternetSenderCommandWSPtr command = server->popIncomingCommand(game::WS_SET_CHAT_MESSAGE_ID)) {
             ot::RefPtr<GraphicChatMessage> message = new GraphicChatMessage(cleanReceivedText(command->getMessage()), 1);
             message->setSquare(getOpponentSquare(command->getSquare()));

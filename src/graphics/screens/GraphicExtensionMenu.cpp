@@ -53,6 +53,11 @@ ot::RefPtr<GraphicExtensionMenu> GraphicExtensionMenu::getInstance()
     return instanceRef();
 }
 
+ot::RefPtr<GraphicExtensionMenu> GraphicExtensionMenu::getExistingInstance()
+{
+    return instanceRef();
+}
+
 void GraphicExtensionMenu::releaseInstance()
 {
     instanceRef() = nullptr;

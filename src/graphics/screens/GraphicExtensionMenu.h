@@ -23,6 +23,8 @@ class GraphicMenuItemGameStatus;
 class GraphicExtensionMenu : public GraphicMenu, public ot::Monitor {
 public:
     static ot::RefPtr<GraphicExtensionMenu> getInstance();
+    // Null unless built; never builds the screen.
+    static ot::RefPtr<GraphicExtensionMenu> getExistingInstance();
     static void releaseInstance();
 
     ~GraphicExtensionMenu() override;

@@ -55,22 +55,22 @@ ot::RefPtr<GraphicMainMenu>& instanceRef()
     return instance;
 }
 
-// The screens of the main menu that this build has. A button whose screen
-// is missing is shown disabled and does nothing.
+// The screens of the main menu, when they exist; a lookup never builds one.
+// A button whose screen does not exist is shown disabled and does nothing.
 GraphicMenu* screenOf(int dMenu)
 {
     switch (dMenu) {
-    case 0: return GraphicMainMenu::getInstance().get();
-    case 1: return GraphicOptionsMenu::getInstance().get();
-    case 3: return GraphicSetupMenu::getInstance().get();
-    case 13: return GraphicHallOfFame::getInstance().get();
-    case 16: return GraphicInfoMenu::getInstance().get();
-    case 6: return GraphicSelectorMoves::getInstance().get();
-    case 8: return GraphicSelectorSavesMenu::getInstance(true).get();
-    case 9: return GraphicSelectorSavesMenu::getInstance(false).get();
-    case 10: return GraphicExtensionMenu::getInstance().get();
-    case 14: return GraphicBoard::getInstance().get();
-    case 20: return GraphicSelectorReplayMenu::getInstance().get();
+    case 0: return GraphicMainMenu::getExistingInstance().get();
+    case 1: return GraphicOptionsMenu::getExistingInstance().get();
+    case 3: return GraphicSetupMenu::getExistingInstance().get();
+    case 13: return GraphicHallOfFame::getExistingInstance().get();
+    case 16: return GraphicInfoMenu::getExistingInstance().get();
+    case 6: return GraphicSelectorMoves::getExistingInstance().get();
+    case 8: return GraphicSelectorSavesMenu::getExistingInstance(true).get();
+    case 9: return GraphicSelectorSavesMenu::getExistingInstance(false).get();
+    case 10: return GraphicExtensionMenu::getExistingInstance().get();
+    case 14: return GraphicBoard::getExistingInstance().get();
+    case 20: return GraphicSelectorReplayMenu::getExistingInstance().get();
     default: return nullptr;
     }
 }
@@ -108,6 +108,11 @@ ot::RefPtr<GraphicMainMenu> GraphicMainMenu::getInstance()
 {
     if (!instanceRef())
         instanceRef() = new GraphicMainMenu();
+    return instanceRef();
+}
+
+ot::RefPtr<GraphicMainMenu> GraphicMainMenu::getExistingInstance()
+{
     return instanceRef();
 }
 

@@ -19,6 +19,8 @@ struct MenuRegion {
 class GraphicMainMenu : public GraphicMenu {
 public:
     static ot::RefPtr<GraphicMainMenu> getInstance();
+    // Null unless built; never builds the screen.
+    static ot::RefPtr<GraphicMainMenu> getExistingInstance();
     static void releaseInstance();
     static void showStartMenus();
     static const MenuRegion* getMenuRegion(int dMenu);

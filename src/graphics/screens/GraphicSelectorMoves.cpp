@@ -39,6 +39,11 @@ ot::RefPtr<GraphicSelectorMoves> GraphicSelectorMoves::getInstance()
     return instanceRef();
 }
 
+ot::RefPtr<GraphicSelectorMoves> GraphicSelectorMoves::getExistingInstance()
+{
+    return instanceRef();
+}
+
 void GraphicSelectorMoves::releaseInstance()
 {
     instanceRef() = nullptr;

@@ -16,6 +16,8 @@ namespace graphics {
 class GraphicSelectorMoves : public GraphicSelector {
 public:
     static ot::RefPtr<GraphicSelectorMoves> getInstance();
+    // Null unless built; never builds the screen.
+    static ot::RefPtr<GraphicSelectorMoves> getExistingInstance();
     static void releaseInstance();
 
     ~GraphicSelectorMoves() override;

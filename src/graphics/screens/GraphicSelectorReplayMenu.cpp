@@ -45,6 +45,11 @@ ot::RefPtr<GraphicSelectorReplayMenu> GraphicSelectorReplayMenu::getInstance()
     return instanceRef();
 }
 
+ot::RefPtr<GraphicSelectorReplayMenu> GraphicSelectorReplayMenu::getExistingInstance()
+{
+    return instanceRef();
+}
+
 void GraphicSelectorReplayMenu::releaseInstance()
 {
     instanceRef() = nullptr;

@@ -18,6 +18,8 @@ class GraphicSelectorReplayMoves;
 class GraphicSelectorReplayMenu : public GraphicMenu {
 public:
     static ot::RefPtr<GraphicSelectorReplayMenu> getInstance();
+    // Null unless built; never builds the screen.
+    static ot::RefPtr<GraphicSelectorReplayMenu> getExistingInstance();
     static void releaseInstance();
 
     ~GraphicSelectorReplayMenu() override;

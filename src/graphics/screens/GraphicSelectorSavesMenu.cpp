@@ -65,6 +65,11 @@ ot::RefPtr<GraphicSelectorSavesMenu> GraphicSelectorSavesMenu::getInstance(bool 
     return ref;
 }
 
+ot::RefPtr<GraphicSelectorSavesMenu> GraphicSelectorSavesMenu::getExistingInstance(bool bLoad)
+{
+    return instanceRef(bLoad);
+}
+
 void GraphicSelectorSavesMenu::releaseInstance()
 {
     instanceRef(true) = nullptr;

@@ -15,6 +15,8 @@ class GraphicSelectorSaves;
 class GraphicSelectorSavesMenu : public GraphicMenu {
 public:
     static ot::RefPtr<GraphicSelectorSavesMenu> getInstance(bool bLoad);
+    // Null unless built; never builds the screen.
+    static ot::RefPtr<GraphicSelectorSavesMenu> getExistingInstance(bool bLoad);
     // Drops both screens.
     static void releaseInstance();
 

@@ -1,8 +1,16 @@
 #include "game/GameInfo.h"
 
 #include "ot/AutoLock.h"
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
 
 namespace game {
+
+namespace {
+// The class's category, so that the logging settings can name it.
+log4cpp::Category& logger = getCategory("game.GameInfo");
+} // namespace
 
 GameInfo::GameInfo(LONG lType, const String& sName, const String& sDescription, LONG lTimeLimit,
                    const String& sPicture, BOOL bAutoAdvice)

@@ -5,11 +5,22 @@
 #include "graphics/anim/AnimationInfo.h"
 #include "graphics/anim/Face.h"
 #include "graphics/anim/FlicAnimationInfo.h"
+#include "game/GameInfo.h"
+
+#include <log4cpp/Category.hh>
 
 using graphics::AnimationInfo;
 using graphics::Face;
 using graphics::FlicAnimationInfo;
 using ot::RefPtr;
+
+TEST(AnimationDescriptions, ClassesLogUnderTheirOwnCategories)
+{
+    FlicAnimationInfo flic("a.flc", 0, 1, 1);
+    game::GameInfo type(0, "T", "", -1, "", false);
+    for (const char* name : {"graphic.AnimationInfo", "graphic.FlicAnimationInfo", "game.GameInfo"})
+        EXPECT_NE(log4cpp::Category::exists(name), nullptr) << name;
+}
 
 TEST(AnimationDescriptions, FormatFromTheFileName)
 {

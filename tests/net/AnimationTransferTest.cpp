@@ -9,6 +9,7 @@
 #include "game/net/AnimationInfoInternet.h"
 #include "graphics/anim/FlicAnimationInfo.h"
 #include "soap/soapH.h"
+#include "LogCapture.h"
 
 namespace fs = std::filesystem;
 using graphics::AnimationInfoInternet;
@@ -100,12 +101,14 @@ TEST_F(AnimationTransfer, ReceivedFileNamesThatLeaveTheWorkingDirectoryAreRefuse
     AnimationInfoInternet sent(0, 1, info);
     struct soap soap;
     soap_init(&soap);
+    LogCapture log("graphic.AnimationInfoInternet");
     const char* refused[] = {"../outside.flc",       "gfx/../../outside.flc", "gfx/..",
                              "/tmp/vorlane-abs.flc", "\\share\\face.flc",     "C:face.flc",
                              "gfx\\..\\..\\x.flc",   "engines.xml",           ""};
     for (const char* name : refused) {
         EXPECT_EQ(received(&soap, sent, name).storeFile(), 0) << name;
     }
+    EXPECT_EQ(log.count("Error in AnimationInfoInternet::storeFile(), refused file name: ../outside.flc"), 1);
     EXPECT_FALSE(fs::exists(dir / "outside.flc"));
     EXPECT_FALSE(fs::exists("/tmp/vorlane-abs.flc"));
     EXPECT_FALSE(fs::exists("engines.xml"));

@@ -19,7 +19,7 @@ namespace {
 
 log4cpp::Category& logger()
 {
-    static log4cpp::Category& category = getCategory("graphics.AnimationInfoInternet");
+    static log4cpp::Category& category = getCategory("graphic.AnimationInfoInternet");
     return category;
 }
 

@@ -145,12 +145,26 @@ void FlicAnimation::reInit()
         status = -1;
         return;
     }
+    // A failing step names itself, then the outer handler reports the file.
+    auto step = [](const char* sFailure, auto&& work) {
+        try {
+            work();
+        } catch (...) {
+            logger.error(sFailure);
+            throw;
+        }
+    };
     try {
-        FLI_Close(flic);
-        flic = nullptr;
+        step("Caught unknown exception in FlicAnimation::reInit(), FLI_Close(this->flic)", [&] {
+            FLI_Close(flic);
+            flic = nullptr;
+        });
+        bool rewound = false;
+        step("Caught unknown exception in FlicAnimation::reInit(), SDL_RWseek(..)",
+             [&] { rewound = SDL_RWseek(stream, 0, RW_SEEK_SET) == 0; });
         int rc = FLI_READ_ERROR;
-        if (SDL_RWseek(stream, 0, RW_SEEK_SET) == 0)
-            rc = FLI_Open(stream, &flic);
+        if (rewound)
+            step("Caught unknown exception in FlicAnimation::reInit(), FLI_Open(..)", [&] { rc = FLI_Open(stream, &flic); });
         if (rc < 0 && animationInfo)
             logger.error(format("Error in FlicAnimation::reInit(), flic file name: %s", animationInfo->getFileName().c_str()));
         frameIndex = -1;

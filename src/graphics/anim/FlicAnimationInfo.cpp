@@ -1,6 +1,15 @@
 #include "graphics/anim/FlicAnimationInfo.h"
 
+#include "utils/utils.h"
+
+#include <log4cpp/Category.hh>
+
 namespace graphics {
+
+namespace {
+// The class's category, so that the logging settings can name it.
+log4cpp::Category& logger = getCategory("graphic.FlicAnimationInfo");
+} // namespace
 
 FlicAnimationInfo::FlicAnimationInfo(const std::string& sFileName, int dPlayMode, int dWidth,
                                      int dHeight)

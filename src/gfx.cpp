@@ -103,6 +103,14 @@ TextureInfo textureInfoTable[TEXTURE_COUNT + 1] = {
 
 // ---- set-up and release ------------------------------------------------------
 
+bool isVisibleVideoDriver(const char* driver, const char* requested)
+{
+    if (!driver)
+        return false;
+    const bool headless = SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+    return !headless || (requested && SDL_strcasecmp(requested, driver) == 0);
+}
+
 HRESULT InitGraphics()
 {
     HRESULT hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16,

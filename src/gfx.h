@@ -55,6 +55,9 @@ extern TextureInfo textureInfoTable[TEXTURE_COUNT + 1];
 extern std::vector<SignedBltObjectToDraw*> signedBltObjectToDrawVector;
 
 HRESULT InitGraphics();
+// Whether the video driver SDL picked shows a window to a person: the
+// off-screen and dummy drivers do only when asked for by name (tests).
+bool isVisibleVideoDriver(const char* driver, const char* requested);
 HRESULT InitVideo(int width, int height, int bitsPerPixel, bool fullscreen);
 HRESULT RestoreTextures();
 HRESULT CheckTexturesSize();

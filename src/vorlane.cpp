@@ -157,6 +157,14 @@ int InitApplication(void* /*instance*/)
         return E_FAIL;
     }
     progress.sdlStarted = true;
+    // SDL falls back to its off-screen driver without a display: a window
+    // nobody sees. Only a test that asks for such a driver by name gets one.
+    if (!isVisibleVideoDriver(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
+        noteStartupFailure(format("no display was found (video driver %s); start it on a desktop, or set "
+                                  "DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to a running one",
+                                  SDL_GetCurrentVideoDriver()));
+        return E_FAIL;
+    }
     enableEvents();
     engines::PlayerEngine::registerMaker();
     game::registerNetworkEngines();

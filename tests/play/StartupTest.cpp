@@ -191,3 +191,19 @@ TEST_F(StartupTest, ADamagedUserCatalogueIsToldOnTheStripAndKeepsTheStartPlayers
 }
 
 } // namespace
+
+TEST(VideoDriverTest, OnlyDriversThatShowAWindowCountUnlessAskedForByName)
+{
+    struct Case {
+        const char* driver;
+        const char* requested;
+        bool visible;
+    } cases[] = {
+        {"x11", nullptr, true},         {"wayland", nullptr, true},    {"KMSDRM", nullptr, true},
+        {"offscreen", nullptr, false},  {"dummy", nullptr, false},     {"offscreen", "x11", false},
+        {"dummy", "dummy", true},       {"offscreen", "offscreen", true}, {nullptr, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isVisibleVideoDriver(c.driver, c.requested), c.visible)
+            << (c.driver ? c.driver : "(none)") << " / " << (c.requested ? c.requested : "(none)");
+}

@@ -32,8 +32,8 @@ protected:
     }
     void prepare() override
     {
-        // Best first, as the catalogue keeps its rating order: position p is
-        // the player with the p-th lowest rating.
+        // Added best first; the sort puts them in the catalogue's rating
+        // order, and position p is then the player of the p-th highest rating.
         static const char* const names[] = {"ANNA", "LYNX", "BASIC 4", "PATTERN", "OLAF",
                                             "BASIC 3", "BASIC 2", "MIRA", "BASIC 1", "NOVICE"};
         for (int i = 0; i < 10; ++i) {
@@ -44,6 +44,7 @@ protected:
             game::GameConfig::addGameEngineInfo(p);
             players.push_back(p);
         }
+        game::GameConfig::sortEngines();
     }
     void TearDown() override
     {
@@ -53,7 +54,7 @@ protected:
     }
 
     // The player shown at position p.
-    ot::RefPtr<game::GameEngineInfo> at(int p) { return players[static_cast<size_t>(9 - p)]; }
+    ot::RefPtr<game::GameEngineInfo> at(int p) { return players[static_cast<size_t>(p)]; }
 
     std::string label(int id)
     {
@@ -92,13 +93,13 @@ protected:
     ot::RefPtr<GraphicHallOfFame> hof;
 };
 
-TEST_F(HallOfFameTest, RankLabelsNameTheNeighbours)
+TEST_F(HallOfFameTest, TheBestPlayerIsRankOneAndHeadsTheRankingList)
 {
     hof->setVisible(true);
     struct Case {
         int position;
         const char *left, *centre, *right;
-    } cases[] = {{4, "7", "6", "5"}, {0, "l", "10", "9"}, {9, "2", "1", "p"}, {8, "3", "2", "1"}};
+    } cases[] = {{4, "4", "5", "6"}, {0, "l", "1", "2"}, {9, "9", "10", "p"}, {1, "1", "2", "3"}};
     for (const Case& c : cases) {
         goTo(c.position);
         EXPECT_EQ(hof->getCurrentIndex(), c.position);
@@ -108,8 +109,13 @@ TEST_F(HallOfFameTest, RankLabelsNameTheNeighbours)
         EXPECT_EQ(names()[276], at(c.position)->getName());
         // The end slots stay empty at the ends of the order.
         EXPECT_EQ(faces().size(), c.position == 0 || c.position == 9 ? 2u : 3u) << c.position;
-        EXPECT_EQ(hof->getScoreList()->getSelectorMenuInfo()->getCheckedMenuItemId(1), 4 + 9 - c.position);
+        EXPECT_EQ(hof->getScoreList()->getSelectorMenuInfo()->getCheckedMenuItemId(1), 4 + c.position);
     }
+    EXPECT_EQ(at(0)->getName(), "ANNA");
+    auto* first = dynamic_cast<graphics::GraphicMenuItemButton*>(
+        hof->getScoreList()->getSelectorMenuInfo()->getMenuItem(4));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getText(), "ANNA") << "the ranking list starts with the best";
 }
 
 TEST_F(HallOfFameTest, AStepSlidesTheFacesAndAJumpRebuildsThem)
@@ -141,7 +147,7 @@ TEST_F(HallOfFameTest, AStepSlidesTheFacesAndAJumpRebuildsThem)
 
     // A far row of the ranking list: every slot is built anew.
     before = after;
-    hof->getScoreList()->onClick(4 + 1);  // row 1, the second best
+    hof->getScoreList()->onClick(4 + 8);  // row 8, the second weakest
     hof->update();
     EXPECT_EQ(hof->getCurrentIndex(), 8);
     // Freed items' addresses may be reused, so the new slots are told by their players.
@@ -164,7 +170,7 @@ TEST_F(HallOfFameTest, TheIntroPlaysUntilTheFirstPlayerIsShown)
     EXPECT_EQ(label(3), "p");
     EXPECT_TRUE(faces().empty());
 
-    hof->setWantedFromScoreRow(0);
+    hof->setWantedFromScoreRow(9);
     hof->update();
     EXPECT_EQ(hof->getCurrentIndex(), 9);
     EXPECT_EQ(hof->getMenuInfo()->getMenuItem(6), nullptr);

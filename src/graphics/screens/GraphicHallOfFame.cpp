@@ -190,9 +190,10 @@ int GraphicHallOfFame::getWantedIndex() { return wantedIndex; }
 void GraphicHallOfFame::setWantedIndex(int a) { wantedIndex = a; }
 ot::RefPtr<GraphicSelectorScore> GraphicHallOfFame::getScoreList() { return scoreList; }
 
+// The ranking list shows the best first, so its rows are the positions.
 void GraphicHallOfFame::setWantedFromScoreRow(int dRow)
 {
-    wantedIndex = game::GameConfig::reverseIndex(dRow);
+    wantedIndex = dRow;
 }
 
 void GraphicHallOfFame::setCurrentIndex(int a)
@@ -240,14 +241,15 @@ void GraphicHallOfFame::updateRankLabels()
     const int n = playerCount();
     const int c = currentIndex;
     GraphicMenuInfo* items = getMenuInfo();
+    // Position 0 is the best player: rank 1.
     if (auto* left = dynamic_cast<GraphicMenuItemButton*>(items->getMenuItem(ID_LEFT)))
-        left->setText(c <= 0 ? std::string("l") : intToString(n - c + 1));
+        left->setText(c <= 0 ? std::string("l") : intToString(c));
     if (auto* rank = dynamic_cast<GraphicMenuItemText*>(items->getMenuItem(ID_RANK))) {
-        rank->setText(c >= 0 && c < n ? intToString(n - c) : std::string());
+        rank->setText(c >= 0 && c < n ? intToString(c + 1) : std::string());
         rank->layoutText();
     }
     if (auto* right = dynamic_cast<GraphicMenuItemButton*>(items->getMenuItem(ID_RIGHT)))
-        right->setText(c >= n - 1 ? std::string("p") : intToString(n - c - 1));
+        right->setText(c >= n - 1 ? std::string("p") : intToString(c + 2));
 }
 
 // Moves the centre one position on (dStep +1) or back (-1), keeping the two
@@ -285,8 +287,8 @@ int GraphicHallOfFame::showPosition(int a)
     const int n = playerCount();
     if (a < 0 || a >= n)
         return 0;
-    if (scoreList && n - a - 1 < scoreList->getSelectorMenuInfo()->getMenuItemsCount())
-        scoreList->setSelected(n - a - 1, true);
+    if (scoreList && a < scoreList->getSelectorMenuInfo()->getMenuItemsCount())
+        scoreList->setSelected(a, true);
     if (a == currentIndex - 1) {
         slide(a, -1);
     } else if (a == currentIndex + 1) {

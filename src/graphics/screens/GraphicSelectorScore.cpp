@@ -36,9 +36,10 @@ void GraphicSelectorScore::rebuild()
     {
         ot::RefPtr<ot::SynchronizedObject> sync = game::GameConfig::getSync();
         ot::AutoLock lock(sync.get());
+        // Best first: row k is the hall of fame's position k.
         int k = 0;
-        for (auto it = game::GameConfig::beginGameEngineInfos(); it != game::GameConfig::endGameEngineInfos(); ++it) {
-            const ot::RefPtr<game::GameEngineInfo>& info = *it;
+        for (auto it = game::GameConfig::endGameEngineInfos(); it != game::GameConfig::beginGameEngineInfos();) {
+            const ot::RefPtr<game::GameEngineInfo>& info = *--it;
             if (!info)
                 continue;
             // A network opponent that never connected has no peer name yet.
@@ -68,7 +69,7 @@ void GraphicSelectorScore::onClick(int dId)
     GraphicSelector::onClick(dId);
     if (getSelectorMenuInfo()->getMenuItem(dId) == nullptr || dId < 4)
         return;
-    if (game::GameConfig::getGameEngineInfoSortedByRating(dId - 4, 0) && hallOfFame)
+    if (game::GameConfig::getGameEngineInfoSortedByRating(dId - 4, 1) && hallOfFame)
         hallOfFame->setWantedFromScoreRow(dId - 4);
 }
 

@@ -66,6 +66,33 @@ void listRow(cairo_t* cr, double x, double y, double w, double h, int state) {
     cairo_rectangle(cr, x + 4, y + h - 1, w - 8, 1);
     setSource(cr, hex(0x2C241D));
     cairo_fill(cr);
+    if (state == kDisabled) {
+      // Locked: fine diagonal hatching and a padlock at both ends, so the
+      // row reads as closed at a glance.
+      cairo_save(cr);
+      cairo_rectangle(cr, x, y, w, h - 1);
+      cairo_clip(cr);
+      for (double hx = x - h; hx < x + w; hx += 4) {
+        cairo_move_to(cr, hx, y + h);
+        cairo_line_to(cr, hx + h, y);
+      }
+      setSource(cr, hex(0x3A3027, 0.7));
+      cairo_set_line_width(cr, 1);
+      cairo_stroke(cr);
+      cairo_restore(cr);
+      for (double lx : {x + 4.0, x + w - 11.0}) {
+        cairo_arc(cr, lx + 3.5, y + 4.5, 2.2, M_PI, 2 * M_PI);
+        setSource(cr, hex(0xA8864E));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, lx, y + 4.5, 7, 5);
+        setSource(cr, hex(0xC9A45C));
+        cairo_fill(cr);
+        cairo_rectangle(cr, lx + 3, y + 6, 1, 2);
+        setSource(cr, hex(0x1A1511));
+        cairo_fill(cr);
+      }
+    }
   }
   cairo_restore(cr);
 }

@@ -94,7 +94,7 @@ const Key kKeys[] = {
     {"game.client.download.animation.started", Strip, ""}, {"game.server.download.animation.started", Strip, ""},
     {"game.client.download.animation.finished", Strip, "s"}, {"game.server.download.animation.finished", Strip, "s"},
     {"game.client.download.animation.failed", Strip, ""}, {"game.server.download.animation.failed", Strip, ""},
-    {"io.filenotfound", Strip, ""}, {"io.loadgamefailed", Strip, "s"}, {"io.savegamefailed", Strip, "s"},
+    {"io.filenotfound", Strip, ""}, {"io.openfailed", Strip, "s"}, {"io.loadgamefailed", Strip, "s"}, {"io.savegamefailed", Strip, "s"},
     {"io.savegameOK", Strip, ""}, {"io.invalidgamename", Strip, "s"}, {"io.deletiongamefailed", Strip, "s"},
     {"io.cataloguedamaged", Strip, "s"}, {"io.cataloguenotsaved", Strip, "s"}, {"client.connectionOK", Strip, ""},
     {"client.connectionNOK", Strip, ""}, {"client.wrongclientversion", Strip, ""}, {"server.bindingOK", Strip, ""},

@@ -27,7 +27,9 @@
 #include "graphics/screens/GraphicSelectorSavesMenu.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "graphics/toolkit/GraphicSysComMessage.h"
+#include "ot/io/File.h"
 #include "vorlane.h"
+#include "win32/win32.h"
 
 #include "IdleEngine.h"
 #include "../screens/ScreensSupport.h"
@@ -477,3 +479,51 @@ TEST_F(ScreensTest, TheHundredAndFirstMessageIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// How many of the strip's shown texts contain the text, after the posted
+// ones are taken over.
+size_t stripCount(graphics::GraphicSysCom& strip, const std::string& wanted)
+{
+    strip.update();
+    size_t n = 0;
+    for (const auto& m : strip.getShownMessages())
+        if (m->getText().find(wanted) != std::string::npos)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ScreensTest, HelpThatCannotBeOpenedIsToldOnTheStripWithItsPath)
+{
+    const std::string base = (std::filesystem::temp_directory_path() / ("vorlane_opener_" + std::to_string(::getpid()))).string();
+    std::ofstream(base + "_en.properties") << "io.openfailed=CANNOT OPEN %s\n";
+    applicationResourceBundle = new game::ResourceBundle(base, "en");
+    std::filesystem::remove(base + "_en.properties");
+    const std::string told = "CANNOT OPEN " + ot::io::File::getCurrentDirectory() + ot::io::File::separator + "help" +
+                             ot::io::File::separator + "index.html";
+    struct Case {
+        const char* opener;
+        bool told;
+    } cases[] = {{"/no/such/opener", true}, {"false", true}, {"true", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        win32::setOpenerProgram(c.opener);
+        const size_t before = stripCount(*strip, told);
+        menu->onClick(16);  // HELP
+        // The opener's end is waited for with a generous deadline.
+        size_t after = stripCount(*strip, told);
+        for (int i = 0; i < 500 && c.told && after == before; ++i) {
+            SDL_Delay(10);
+            after = stripCount(*strip, told);
+        }
+        if (!c.told) {
+            SDL_Delay(300);
+            after = stripCount(*strip, told);
+        }
+        EXPECT_EQ(after, before + (c.told ? 1 : 0));
+    }
+    win32::setOpenerProgram("xdg-open");
+}

@@ -460,8 +460,7 @@ void GraphicMainMenu::openHelp()
     logger().debug(format("GraphicMainMenu::onClick(..), opening help %s%shelp%sindex.html", dir.c_str(),
                           sep.c_str(), sep.c_str()));
     std::string file = format("%s%shelp%sindex.html", dir.c_str(), sep.c_str(), sep.c_str());
-    std::string work = format("%s%shelp", dir.c_str(), sep.c_str());
-    ShellExecuteA(nullptr, "open", file.c_str(), nullptr, work.c_str(), SW_SHOWNORMAL);
+    GraphicSysCom::openOrTell(file);
 }
 
 void GraphicMainMenu::openHomePage()
@@ -470,7 +469,7 @@ void GraphicMainMenu::openHomePage()
         pushUserEvent(UM_TOGGLE_FULLSCREEN, -1);
     logger().debug("GraphicMainMenu::onClick(..), opening home vorlane page");
     const String home = game::GameConfig::getHomePage();
-    ShellExecuteA(nullptr, "open", home.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    GraphicSysCom::openOrTell(home);
 }
 
 void GraphicMainMenu::draw()

@@ -294,7 +294,7 @@ void GraphicSelectorEnginesMenu::openHomePage()
     if (game::GameConfig::isFullscreen())
         pushUserEvent(UM_TOGGLE_FULLSCREEN, -1);
     logger().debug("GraphicSelectorEnginesMenu::onClick(..), opening home vorlane page");
-    ShellExecuteA(nullptr, "open", game::GameConfig::getHomePage().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    GraphicSysCom::openOrTell(game::GameConfig::getHomePage());
 }
 
 void GraphicSelectorEnginesMenu::onEnter(int) {}

@@ -7,6 +7,7 @@
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "ot/AutoLock.h"
 #include "utils/utils.h"
+#include "win32/win32.h"
 
 #include <log4cpp/Category.hh>
 
@@ -87,6 +88,16 @@ void GraphicSysCom::postMessage(const char* sText, int dType)
 {
     if (sText)
         postMessage(std::string(sText), dType);
+}
+
+void GraphicSysCom::openOrTell(const std::string& sTarget)
+{
+    const std::string text = format(game::ResourceBundle::getMessage("io.openfailed"), sTarget.c_str());
+    auto tell = [text] { postMessage(text, 1); };
+    if (!win32::openWithDesktop(sTarget, tell)) {
+        logger().error(format("The desktop's opener could not be started for %s", sTarget.c_str()));
+        tell();
+    }
 }
 
 GraphicSysCom::GraphicSysCom() : GraphicMenu(12, 2, 0, 796, 38)

@@ -24,6 +24,9 @@ public:
     static void postMessage(const std::string& sText, int dType);
     static void postMessage(const char* sText);
     static void postMessage(const char* sText, int dType);
+    // Opens a file or address with the desktop's opener; when that cannot
+    // start or ends with a failure, the strip says so and names the target.
+    static void openOrTell(const std::string& sTarget);
 
     ~GraphicSysCom() override;
 

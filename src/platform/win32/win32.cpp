@@ -235,7 +235,7 @@ std::string getLastLoadError()
     return lastLoadError;
 }
 
-bool openWithDesktop(const std::string& target)
+bool openWithDesktop(const std::string& target, std::function<void()> onFailure)
 {
     if (target.empty() || target[0] == '-')
         return false;
@@ -258,10 +258,13 @@ bool openWithDesktop(const std::string& target)
     if (rc != 0)
         return false;
     // Reap the opener whenever it ends; nobody waits for it.
-    std::thread([pid] {
+    std::thread([pid, onFailure] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t got;
+        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (onFailure && got == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            onFailure();
     }).detach();
     return true;
 }

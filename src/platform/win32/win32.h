@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 typedef int32_t BOOL;
@@ -113,7 +114,9 @@ std::string getLastLoadError();
 // Opens a file or address with the desktop's opener; false when it could not
 // be started. Targets that begin with "-" are refused, so they cannot be read
 // as options.
-bool openWithDesktop(const std::string& target);
+// onFailure, when given, runs on a helper thread if the opener ends with a
+// failure (for example no program for the file type).
+bool openWithDesktop(const std::string& target, std::function<void()> onFailure = {});
 
 // The opener program (default "xdg-open"); tests point it at a harmless one.
 void setOpenerProgram(const std::string& program);

@@ -279,7 +279,7 @@ int Game::checkGameStatusTime(char* cWinner)
         if (status == GAME_STATUS_RUNNING) {
             RefPtr<GameEngineInfo> info = getGameEngineInfo(p);
             // The network opponent's clock is not judged while it is to move.
-            if (info && info->getSort() == 2)
+            if (info && info->getSort() == INTERNET)
                 return status;
         }
         const char q = getOpponentSquare(p);
@@ -850,8 +850,8 @@ bool Game::updateRatings(String& sMessage)
     }
     if (!gameEngineInfoX || !gameEngineInfoO)
         return false;
-    if ((gameEngineInfoX->getSort() == 2 && getGameEngineInfoReceived('X') == 0) ||
-        (gameEngineInfoO->getSort() == 2 && getGameEngineInfoReceived('O') == 0)) {
+    if ((gameEngineInfoX->getSort() == INTERNET && getGameEngineInfoReceived('X') == 0) ||
+        (gameEngineInfoO->getSort() == INTERNET && getGameEngineInfoReceived('O') == 0)) {
         sMessage = ResourceBundle::getMessage("game.noratings.gameengineinfonotreceived");
         logger().debug("No new ratings, as the game engine info has not been received");
         return false;

@@ -144,7 +144,7 @@ bool InternalPlayer::play()
         if (game->getGameInfo() && game->getGameInfo()->isAutoAdvice()) {
             ot::RefPtr<graphics::GraphicBoard> view = referee->getGraphicBoard();
             if (view)
-                view->addCommand(new graphics::GBScreenCommand(view, 9));
+                view->addCommand(new graphics::GBScreenCommand(view, graphics::GB_DRAW_ADVICE));
         }
         bool remote = engine->isRemote();
         if (!remote) {

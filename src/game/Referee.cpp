@@ -424,7 +424,7 @@ bool Referee::isLoopback(bool bShowMessage)
         return false;
     for (char side : {'X', 'O'}) {
         ot::RefPtr<GameEngineInfo> info = g->getGameEngineInfo(side);
-        if (!info || info->getSort() != 2 || info->isServer())
+        if (!info || info->getSort() != INTERNET || info->isServer())
             continue;
         ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
         if (!server || server->isStopped() || server->getPort() != info->getPort())
@@ -750,14 +750,14 @@ void Referee::setSquareType(int index, int squareType)
 
 static void queueNumber(ot::RefPtr<graphics::GraphicBoard>& view, int index, int number)
 {
-    graphics::GBScreenCommand* c = new graphics::GBScreenCommand(view, 3, index);
+    graphics::GBScreenCommand* c = new graphics::GBScreenCommand(view, graphics::GB_SET_SQUARE_NUMBER, index);
     c->setMoveNumber(number);
     view->addCommand(c);
 }
 
 static void queueShowNumber(ot::RefPtr<graphics::GraphicBoard>& view, int index, bool show)
 {
-    graphics::GBScreenCommand* c = new graphics::GBScreenCommand(view, 4, index);
+    graphics::GBScreenCommand* c = new graphics::GBScreenCommand(view, graphics::GB_SET_SQUARE_NUMBER_VISIBLE, index);
     c->setShowNumber(show);
     view->addCommand(c);
 }
@@ -800,7 +800,7 @@ void Referee::drawLastMove()
             queueSquareType(index, getTextureIndex(STONE_PLACING_O));
             queueSquareType(index, getTextureIndex(STONE_LAST_O));
         }
-        graphics::GBScreenCommand* c = new graphics::GBScreenCommand(graphicBoard, 5);
+        graphics::GBScreenCommand* c = new graphics::GBScreenCommand(graphicBoard, graphics::GB_SET_LAST_MOVE);
         c->setLastMove(index);
         graphicBoard->addCommand(c);
     } else if (game->getMovesCount() <= 0) {

@@ -317,7 +317,7 @@ TEST_F(CatalogueFilesTest, ShippedCatalogueLoadsWithoutAWarning)
             }
     }
     for (auto& entry : GameConfig::getGameEngineInfoMap()) {
-        if (entry.second->getSort() != 1)
+        if (entry.second->getSort() != game::COMPUTER)
             continue;
         ++types[entry.second->getType()];
         EXPECT_NE(entry.second->getRating(), 800) << "sealed ratings survive: "

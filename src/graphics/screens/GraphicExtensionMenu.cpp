@@ -108,7 +108,7 @@ GraphicMenuItem* GraphicExtensionMenu::createFaceItem(char cSquare, ot::RefPtr<g
     int id = cSquare == 'X' ? 6 : 7;
     GraphicMenuItemAnimation* item;
     ot::RefPtr<Face> face = info->getFace();
-    if ((info->getSort() != 2 || info->isRemoteInfoValid()) && face && face->getAnimationInfo(0)) {
+    if ((info->getSort() != game::INTERNET || info->isRemoteInfoValid()) && face && face->getAnimationInfo(0)) {
         ot::RefPtr<AnimationInfo> normal = face->getAnimationInfo(0);
         item = new GraphicMenuItemAnimation(FACE_X, faceY(cSquare), normal->getWidth(), normal->getHeight(), 0, id,
                                             false, this, face);
@@ -216,7 +216,7 @@ void GraphicExtensionMenu::updateOnEngineChange(ot::RefPtr<game::GameEngineInfo>
     }
     face = createFaceItem(cSquare, gameEngineInfo);
     info->addMenuItem(face);
-    if (gameEngineInfo->getSort() == 2) {
+    if (gameEngineInfo->getSort() == game::INTERNET) {
         (cSquare == 'X' ? connectionStateX : connectionStateO) = -1;
     } else {
         info->removeMenuItem(cSquare == 'X' ? 1 : 2);

@@ -5,6 +5,22 @@
 
 namespace graphics {
 
+// The menu ids of the screens the main menu opens and closes.
+enum MenuId : int {
+    MENU_NONE = -1,
+    MENU_MAIN = 0,
+    MENU_OPTIONS = 1,
+    MENU_SETUP = 3,
+    MENU_MOVES = 6,
+    MENU_LOAD = 8,
+    MENU_SAVE = 9,
+    MENU_STATUS_PANEL = 10,
+    MENU_HALL_OF_FAME = 13,
+    MENU_BOARD = 14,
+    MENU_INFO = 16,
+    MENU_REPLAY = 20
+};
+
 // One row of the region table: which parts of the screen a menu covers.
 struct MenuRegion {
     int32_t dMenuId;

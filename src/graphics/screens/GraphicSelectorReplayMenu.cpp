@@ -203,7 +203,7 @@ void GraphicSelectorReplayMenu::onClick(int dId)
     case ID_CANCEL:
         logger().debug("GraphicSelectorReplayMenu::onClick(), click on CANCEL");
         clearCommands();
-        if (!GraphicMainMenu::getInstance()->closeMenu(20))
+        if (!GraphicMainMenu::getInstance()->closeMenu(MENU_REPLAY))
             setVisible(false);
         break;
     default:

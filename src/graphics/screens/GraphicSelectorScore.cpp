@@ -43,7 +43,7 @@ void GraphicSelectorScore::rebuild()
             if (!info)
                 continue;
             // A network opponent that never connected has no peer name yet.
-            std::string caption = info->getSort() == 2 ? info->getRemoteName() : info->getName();
+            std::string caption = info->getSort() == game::INTERNET ? info->getRemoteName() : info->getName();
             if (caption.empty())
                 caption = info->getName();
             auto* row = new GraphicMenuItemButton(611, 96 + 11 * k, caption, 13, k + 4, true, this);

@@ -11,7 +11,8 @@
 
 #include "utils/utils.h"
 
-// Collects the messages of one log category at every level while it lives.
+// Collects the messages of one log category at every level while it lives;
+// without a category, what every category logs at the levels it is set to.
 class LogCapture : public log4cpp::AppenderSkeleton {
 public:
     explicit LogCapture(const std::string& sCategory)
@@ -21,10 +22,16 @@ public:
         category.setPriority(log4cpp::Priority::DEBUG);
         category.addAppender(*this);
     }
+    LogCapture() : AppenderSkeleton("capture"), category(rootCategory()), allLevels(false)
+    {
+        oldPriority = category.getPriority();
+        category.addAppender(*this);
+    }
     ~LogCapture() override
     {
         category.removeAppender(this);
-        category.setPriority(oldPriority);
+        if (allLevels)
+            category.setPriority(oldPriority);
     }
 
     std::vector<std::string> lines() const
@@ -41,6 +48,15 @@ public:
                                               }));
     }
     bool contains(const std::string& part) const { return count(part) > 0; }
+    // A message at exactly that level holds the part.
+    bool contains(log4cpp::Priority::Value priority, const std::string& part) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t i = 0; i < messages.size(); ++i)
+            if (priorities[i] == priority && messages[i].find(part) != std::string::npos)
+                return true;
+        return false;
+    }
     // Messages at the priority or more severe (log4cpp: lower is more severe).
     std::vector<std::string> atLeast(log4cpp::Priority::Value priority) const
     {
@@ -72,7 +88,15 @@ protected:
     }
 
 private:
+    // The root category, after the logging set-up ran.
+    static log4cpp::Category& rootCategory()
+    {
+        getCategory(ROOT_LOGGER_ID);
+        return log4cpp::Category::getRoot();
+    }
+
     log4cpp::Category& category;
+    bool allLevels = true;
     log4cpp::Priority::Value oldPriority;
     mutable std::mutex mutex;
     std::vector<std::string> messages;

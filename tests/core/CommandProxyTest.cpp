@@ -88,7 +88,7 @@ TEST(CommandProxy, ThrowingCommandIsLoggedDroppedAndTheRestRun)
     proxy.executeCommands();
     EXPECT_EQ("15", order);
     EXPECT_EQ(0, proxy.getCommandsCount());
-    EXPECT_TRUE(log.contains("ERROR CException in CommandProxy::executeCommands(), command type: 2, reason: "
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "CException in CommandProxy::executeCommands(), command type: 2, reason: "
                              "CException type: Cmd::execute(), method: broken, reason: bad "));
     EXPECT_TRUE(log.contains("StringException in CommandProxy::executeCommands(), command type: 3, string: text"));
     EXPECT_TRUE(log.contains("Caught unknown exception in CommandProxy::executeCommands(), command type: 4"));
@@ -211,11 +211,11 @@ TEST(Listener, NotifiesLiveListenersInCreationOrder)
         auto* b = new CountingListener(calls, "b");
         CountingListener c(calls, "c");
         EXPECT_EQ(before + 3, game::Listener::getListenerVector().size());
-        EXPECT_TRUE(log.contains(format("DEBUG Constructing Listener, listenerVector size:%d", before + 3)));
+        EXPECT_TRUE(log.contains(log4cpp::Priority::DEBUG, format("Constructing Listener, listenerVector size:%d", before + 3)));
         game::Listener::notifyAll();
         EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), calls);
         delete b;
-        EXPECT_TRUE(log.contains(format("DEBUG Destroying Listener, listenerVector size:%d", before + 2)));
+        EXPECT_TRUE(log.contains(log4cpp::Priority::DEBUG, format("Destroying Listener, listenerVector size:%d", before + 2)));
         calls.clear();
         game::Listener::notifyAll();
         EXPECT_EQ((std::vector<std::string>{"a", "c"}), calls);

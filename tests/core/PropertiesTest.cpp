@@ -145,7 +145,7 @@ TEST_F(PropertiesTest, MissingFileIsLoggedAndStoreCreatesIt)
 {
     LogCapture log("game.Properties");
     RefPtr<Properties> p = new Properties(dir.file("vorlane.properties"));
-    EXPECT_TRUE(log.contains("ERROR FileNotFoundException in Properties::init(): "));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "FileNotFoundException in Properties::init(): "));
     EXPECT_FALSE(p->isUnreadable());
     p->setInt("server.port", 9010);
     EXPECT_TRUE(p->store());
@@ -159,7 +159,7 @@ TEST_F(PropertiesTest, UnreadableFileIsNeverOverwritten)
     write(original);
     LogCapture log("game.Properties");
     RefPtr<Properties> p = new Properties(dir.file("vorlane.properties"));
-    EXPECT_TRUE(log.contains("ERROR IOException in Properties::init(): "));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "IOException in Properties::init(): "));
     EXPECT_TRUE(p->isUnreadable());
     EXPECT_EQ("en!", p->getString("language", "en!")) << "nothing is parsed from a file that failed";
     p->setString("language", "de");
@@ -174,7 +174,7 @@ TEST_F(PropertiesTest, FailedStoreKeepsTheOldFileAndReportsFalse)
     p->setFileName(dir.file("no/such/dir/vorlane.properties"));
     LogCapture log("game.Properties");
     EXPECT_FALSE(p->store());
-    EXPECT_TRUE(log.contains("ERROR Error in Properties::store(), unknown exception, storing failed"));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "Error in Properties::store(), unknown exception, storing failed"));
     EXPECT_EQ("a = 1\n", read());
     EXPECT_EQ(std::vector<std::string>{"vorlane.properties"}, ot::io::File(dir.path).list());
 }

@@ -78,8 +78,8 @@ TEST(Threadable, StartsOnceRunsUnderItsNameAndStops)
     EXPECT_TRUE(worker->getThread().isNull());
     EXPECT_FALSE(first->isAlive());
     EXPECT_EQ(1, worker->stopRequests) << "stop goes through the overridable setStopped";
-    EXPECT_TRUE(log.contains("DEBUG Threadable Thread is active, killing"));
-    EXPECT_TRUE(log.contains("DEBUG Threadable Thread is death"));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::DEBUG, "Threadable Thread is active, killing"));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::DEBUG, "Threadable Thread is death"));
 }
 
 TEST(Threadable, StopWithoutAThreadSaysNothingAboutIt)
@@ -118,7 +118,7 @@ TEST(Threadable, LoopThatEndsByItselfKeepsItsThreadUntilStop)
     EXPECT_EQ(thread, worker->getThread()) << "no second thread before stop";
     LogCapture log("game.Threadable");
     worker->stop();
-    EXPECT_TRUE(log.contains("DEBUG Threadable Thread is already death"));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::DEBUG, "Threadable Thread is already death"));
     EXPECT_EQ(1, worker->runs);
 }
 
@@ -143,7 +143,7 @@ TEST(Threadable, IllegalPriorityIsRefusedBeforeTheStart)
     for (int bad : {0, 11, -5})
         worker->setPriority(bad);
     EXPECT_EQ(5, worker->getPriority());
-    EXPECT_TRUE(log.contains("ERROR Error in Threadable::setPriority(INT dPriority), illegal priority value: 11"));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "Error in Threadable::setPriority(INT dPriority), illegal priority value: 11"));
     ASSERT_TRUE(worker->start());
     EXPECT_EQ(5, worker->getThread()->getPriority());
     worker->stop();
@@ -156,7 +156,7 @@ TEST(Threadable, WorkerWithoutACountedOwnerIsNotStarted)
     EXPECT_FALSE(onTheStack.start());
     EXPECT_TRUE(onTheStack.isStopped());
     EXPECT_TRUE(onTheStack.getThread().isNull());
-    EXPECT_TRUE(log.contains("ERROR Error in Threadable::start()"));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "Error in Threadable::start()"));
 }
 
 TEST(Threadable, PauseFlag)

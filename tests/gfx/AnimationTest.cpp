@@ -353,7 +353,7 @@ TEST_F(Animations, PictureDrawsItsCellAndNothingOnAStop)
     EXPECT_EQ(records[1].rect.left, 24 + 2);
     EXPECT_EQ(records[1].rect.bottom, 26 + 8);
     EXPECT_EQ(records[0].texture, textureInfoTable[1].texture);
-    EXPECT_TRUE(log.lines.empty()) << "a stop entry draws nothing silently";
+    EXPECT_TRUE(log.lines().empty()) << "a stop entry draws nothing silently";
 
     anim.setVisible(false);
     anim.restart();
@@ -407,7 +407,7 @@ TEST_F(Animations, OwnPicturesLoadOnTheMainThreadWhenFirstDrawn)
     lost.draw();
     lost.draw();
     int notFound = 0;
-    for (const std::string& line : log.lines)
+    for (const std::string& line : log.lines())
         notFound += line.find("File not found no/such/picture.png in PictureAnimationInfo::restoreTexture()") != std::string::npos;
     EXPECT_EQ(notFound, 1);
     EXPECT_TRUE(log.contains("ERROR in PictureAnimation::draw(), animation was not drawn"));

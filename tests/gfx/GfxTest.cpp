@@ -123,7 +123,7 @@ TEST_F(Gfx, BlitFailures)
     textureInfoTable[3].texture = nullptr;
     RECT rect{0, 0, 10, 10};
     EXPECT_EQ(BltObject(0, 0, &rect, 3), E_FAIL);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     textureInfoTable[3].texture = saved;
 
     EXPECT_EQ(BltObject(0, 0, nullptr, 3), E_FAIL);

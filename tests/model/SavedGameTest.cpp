@@ -4,7 +4,9 @@
 
 #include "game/XMLGameState.h"
 #include "ot/io/File.h"
+#include "HostileXml.h"
 #include "ModelFixture.h"
+#include "PeakMemory.h"
 
 using game::Game;
 using game::XMLGameState;
@@ -128,6 +130,8 @@ TEST_F(SavedGameTest, FiveOfTheSideToMoveIsJudgedOnLoading) {
     for (int c = 0; c < 5; ++c)
         moves += "<move field=\"X\" row=\"4\" col=\"" + std::to_string(c) + "\" dur=\"10\"/>";
     std::string board = kEmpty;
+    for (int c = 0; c < 5; ++c)
+        board[4 * 19 + c] = 'X';
     write("five.xml", saved(kGameAttributes, boardOf(board), moves));
     RefPtr<Game> game = XMLGameState::load("five.xml");
     EXPECT_EQ(game->getStatus(), game::GAME_STATUS_FINISHED);
@@ -140,8 +144,10 @@ TEST_F(SavedGameTest, FiveOfTheSideToMoveIsJudgedOnLoading) {
 }
 
 TEST_F(SavedGameTest, ForeignRootAndUnknownTypeStillLoad) {
+    std::string board = kEmpty;
+    board[180] = 'X';
     write("foreign.xml", "<other version=\"9\"><game playing=\"O\" start=\"X\" type=\"77\">"
-                         "<playerX name=\"ALICE\"/><playerO name=\"BOB\"/>" + boardOf(kEmpty) +
+                         "<playerX name=\"ALICE\"/><playerO name=\"BOB\"/>" + boardOf(board) +
                          "<moves><move field=\"X\" row=\"9\" col=\"9\" dur=\"5\"/></moves></game></other>");
     GameConfig::setStartGameType(4);
     RefPtr<Game> game = XMLGameState::load("foreign.xml");
@@ -161,6 +167,11 @@ TEST_F(SavedGameTest, DamagedFilesFailWithTheLoadMessage) {
     std::string badSquare = kEmpty;
     badSquare[100] = 'Z';
     const std::string move = "<move field=\"X\" row=\"1\" col=\"1\" dur=\"1\"/>";
+    std::string fiveX;
+    for (int column = 0; column < 5; ++column)
+        fiveX += "<move field=\"X\" row=\"0\" col=\"" + std::to_string(column) + "\" dur=\"1\"/>";
+    std::string oneX = kEmpty;
+    oneX[0] = 'X';
     struct Case {
         const char* what;
         std::string text;
@@ -183,11 +194,21 @@ TEST_F(SavedGameTest, DamagedFilesFailWithTheLoadMessage) {
         {"status 8", saved("playing=\"X\" start=\"X\" status=\"8\" type=\"0\"", boardOf(kEmpty), "")},
         {"playing Q", saved("playing=\"Q\" start=\"X\" type=\"0\"", boardOf(kEmpty), "")},
         {"no playerO", saved(kGameAttributes, boardOf(kEmpty), "", "<playerX name=\"ALICE\"/>")},
+        {"empty board, five X moves", saved(kGameAttributes, boardOf(kEmpty), fiveX)},
+        {"stone without a move", saved(kGameAttributes, boardOf(oneX), "")},
+        {"move of the other side", saved(kGameAttributes, boardOf(oneX),
+                                         "<move field=\"O\" row=\"0\" col=\"0\" dur=\"1\"/>")},
+        {"entity bomb", entityBomb("vorlaneSave", "game")},
+        {"harmless DOCTYPE", "<?xml version=\"1.0\"?><!DOCTYPE vorlaneSave>" +
+                                 saved(kGameAttributes, boardOf(kEmpty), "").substr(38)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write("damaged.xml", c.text);
+        resetPeakMemory();
         EXPECT_EQ(loadFailure("damaged.xml"), "LOAD FAILED damaged.xml");
+        EXPECT_LT(peakMemoryMb(), 300);
+        EXPECT_EQ(readFile("damaged.xml"), c.text);
     }
     EXPECT_EQ(loadFailure("missing.xml"), "LOAD FAILED missing.xml");
 }

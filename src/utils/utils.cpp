@@ -13,8 +13,15 @@
 #include <cstring>
 #include <ctime>
 #include <atomic>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ot/AutoLock.h"
 #include "ot/RefPtr.h"
@@ -315,14 +322,133 @@ String formatArgs(const char* fmt, const FormatArg* args, size_t count)
 
 } // namespace utils
 
+namespace {
+
+bool numberIn(const String& text, long long min, long long max)
+{
+    if (text.empty() || text.size() > 12)
+        return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(text[k])))
+            return false;
+    long long value = std::stoll(text);
+    return value >= min && value <= max;
+}
+
+String trimmed(const String& text)
+{
+    const char* blanks = " \t\r\n";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == String::npos)
+        return String();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The file appender's file must be one the program can write: its directory
+// exists and is writable, and the file, when there, is a regular file.
+String checkLogFile(const String& key, const String& fileName)
+{
+    if (fileName.empty())
+        return key + " is empty";
+    if (fileName.find("${") != String::npos)
+        return key + "=" + fileName + " names a variable";
+    const size_t slash = fileName.find_last_of('/');
+    const String directory = slash == String::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    struct stat st;
+    if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the directory " + directory + " of " + key + "=" + fileName + " does not exist";
+    if (access(directory.c_str(), W_OK) != 0)
+        return "the directory " + directory + " of " + key + "=" + fileName + " is not writable";
+    if (stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return key + "=" + fileName + " is no regular file";
+    return String();
+}
+
+} // namespace
+
+String checkLogSettings(const String& sFileName)
+{
+    std::ifstream in(sFileName.c_str(), std::ios::binary);
+    if (!in)
+        return String();
+    // Read as log4cpp reads it: "#" starts a comment anywhere on a line.
+    std::map<String, String> values;
+    String line;
+    while (std::getline(in, line)) {
+        const size_t hash = line.find('#');
+        if (hash != String::npos)
+            line.erase(hash);
+        const size_t eq = line.find('=');
+        if (eq == String::npos)
+            continue;
+        const String key = trimmed(line.substr(0, eq));
+        if (!key.empty())
+            values[key] = trimmed(line.substr(eq + 1));
+    }
+    struct Number {
+        const char* name;
+        long long min, max;
+    };
+    // Each appender log4cpp builds from the file, with its numbers' ranges; a
+    // count outside them can make every roll-over run for hours.
+    const Number rollingNumbers[] = {{"maxFileSize", 1024, 2147483647LL}, {"maxBackupIndex", 0, 1000},
+                                     {"mode", 0, 4095}};
+    const Number dailyNumbers[] = {{"maxDaysKeep", 0, 36500}, {"mode", 0, 4095}};
+    const Number fileNumbers[] = {{"mode", 0, 4095}};
+    const String prefix = "log4cpp.appender.";
+    for (const auto& entry : values) {
+        if (entry.first.compare(0, prefix.size(), prefix) != 0 ||
+            entry.first.find('.', prefix.size()) != String::npos)
+            continue;
+        const String& type = entry.second;
+        const String& appender = entry.first;
+        std::vector<Number> numbers;
+        bool file = true;
+        if (type == "RollingFileAppender")
+            numbers.assign(std::begin(rollingNumbers), std::end(rollingNumbers));
+        else if (type == "DailyRollingFileAppender")
+            numbers.assign(std::begin(dailyNumbers), std::end(dailyNumbers));
+        else if (type == "FileAppender")
+            numbers.assign(std::begin(fileNumbers), std::end(fileNumbers));
+        else if (type == "ConsoleAppender" || type == "SyslogAppender")
+            file = false;
+        else
+            return appender + "=" + type + " is no appender the program uses";
+        for (const Number& number : numbers) {
+            auto it = values.find(appender + "." + number.name);
+            if (it != values.end() && !numberIn(it->second, number.min, number.max))
+                return format("%s=%s is not a number from %lld to %lld", it->first.c_str(),
+                              it->second.c_str(), number.min, number.max);
+        }
+        auto append = values.find(appender + ".append");
+        if (append != values.end() && append->second != "true" && append->second != "false")
+            return append->first + "=" + append->second + " is neither true nor false";
+        if (file) {
+            auto name = values.find(appender + ".fileName");
+            if (name == values.end())
+                return appender + ".fileName is missing";
+            String failure = checkLogFile(name->first, name->second);
+            if (!failure.empty())
+                return failure;
+        }
+    }
+    return String();
+}
+
 void initLogging()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         String failure;
         try {
-            log4cpp::PropertyConfigurator::configure("log.properties");
-            return;
+            failure = checkLogSettings("log.properties");
+            if (failure.empty()) {
+                log4cpp::PropertyConfigurator::configure("log.properties");
+                return;
+            }
         } catch (const log4cpp::ConfigureFailure& e) {
             failure = e.what();
         } catch (const std::exception& e) {

@@ -152,6 +152,11 @@ String format(const String& fmt, const Args&... args)
 // missing or broken, logging goes to the console and says so once.
 log4cpp::Category& getCategory(const String& sName);
 void initLogging();
+// What makes the logging set-up file unusable, "" when it is fine or missing:
+// an appender the program does not use, a size, count or mode out of range,
+// a file appender without a writable directory. Checked before the file is
+// handed to log4cpp.
+String checkLogSettings(const String& sFileName);
 
 // The id of this running copy of the program, drawn once at start.
 LONG getInstanceId();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,7 +22,8 @@ size_t countOf(const std::string& text, const std::string& part)
 // Runs the probe in the folder; returns its standard error.
 std::string runProbe(const TempDir& dir)
 {
-    const std::string command = "cd '" + dir.path + "' && '" LOG_SETUP_PROBE "' 2> probe.err";
+    // Bounded: a roll-over that runs away is a failure, not a hang.
+    const std::string command = "cd '" + dir.path + "' && timeout 60 '" LOG_SETUP_PROBE "' 2> probe.err";
     EXPECT_EQ(0, std::system(command.c_str()));
     return readFile(dir.file("probe.err"));
 }
@@ -45,6 +47,54 @@ TEST(LogSetup, MissingOrBrokenFileFallsBackToTheConsoleAndSaysSoOnce)
         EXPECT_NE(std::string::npos, err.find("probe error line")) << c.name;
         EXPECT_EQ(std::string::npos, err.find("probe debug line")) << c.name;
     }
+}
+
+// Values log4cpp would take as they stand: a backup count of -1 alone makes
+// about 4.29 billion renames at each roll-over. Each falls back to the
+// console at once, says why once, and creates no file.
+TEST(LogSetup, BadValuesFallBackToTheConsoleBeforeLog4cppSeesThem)
+{
+    const std::string head = "log4cpp.rootCategory=INFO, f\nlog4cpp.appender.f=RollingFileAppender\n"
+                             "log4cpp.appender.f.layout=BasicLayout\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"backup count -1 with a tiny size",
+         "log4cpp.appender.f.fileName=v.log\nlog4cpp.appender.f.maxFileSize=1\nlog4cpp.appender.f.maxBackupIndex=-1\n",
+         "maxFileSize=1 is not a number"},
+        {"backup count -1", "log4cpp.appender.f.fileName=v.log\nlog4cpp.appender.f.maxBackupIndex=-1\n",
+         "maxBackupIndex=-1 is not a number from 0 to 1000"},
+        {"backup count not a number", "log4cpp.appender.f.fileName=v.log\nlog4cpp.appender.f.maxBackupIndex=two\n",
+         "maxBackupIndex=two"},
+        {"backup count too large",
+         "log4cpp.appender.f.fileName=v.log\nlog4cpp.appender.f.maxBackupIndex=4294967295\n", "maxBackupIndex=4294967295"},
+        {"size negative", "log4cpp.appender.f.fileName=v.log\nlog4cpp.appender.f.maxFileSize=-5\n", "maxFileSize=-5"},
+        {"size with a unit", "log4cpp.appender.f.fileName=v.log\nlog4cpp.appender.f.maxFileSize=10MB\n", "maxFileSize=10MB"},
+        {"missing directory", "log4cpp.appender.f.fileName=logs/v.log\n", "the directory logs of"},
+        {"file is a directory", "log4cpp.appender.f.fileName=.\n", "is no regular file"},
+        {"no file name", "", "fileName is missing"},
+        {"variable in the file name", "log4cpp.appender.f.fileName=${HOME}/v.log\n", "names a variable"},
+        {"append neither", "log4cpp.appender.f.fileName=v.log\nlog4cpp.appender.f.append=yes\n", "append=yes"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::ofstream(dir.file("log.properties")) << head << c.body;
+        const std::string err = runProbe(dir);
+        EXPECT_EQ(1u, countOf(err, fallbackNotice)) << c.name << ":\n" << err;
+        EXPECT_NE(std::string::npos, err.find(c.reason)) << c.name << ":\n" << err;
+        EXPECT_NE(std::string::npos, err.find("probe info line")) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("v.log"))) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("logs"))) << c.name;
+    }
+    // A daily appender's and a plain file appender's numbers are checked alike.
+    TempDir dir;
+    std::ofstream(dir.file("log.properties"))
+        << "log4cpp.rootCategory=INFO, d\nlog4cpp.appender.d=DailyRollingFileAppender\n"
+           "log4cpp.appender.d.fileName=v.log\nlog4cpp.appender.d.maxDaysKeep=-1\n";
+    EXPECT_NE(std::string::npos, runProbe(dir).find("maxDaysKeep=-1"));
 }
 
 TEST(LogSetup, ShippedFileLogsInfoIntoTheGameFolder)

@@ -116,12 +116,17 @@ bool isInt32(const String& text)
 }
 
 // The first attribute of an "engine" element whose value the program cannot
-// hold as it stands, as "name=value"; "" when every value is sound. Such an
+// hold as it stands, or its missing or blank name, as "name=value"; "" when
+// every value is sound. Such an
 // element is skipped when reading and kept as it is when writing, so that a
 // value never comes back changed (a garbage type as a person, a number past
 // the range wrapped round).
 String refusedAttribute(DOMElement* element)
 {
+    // Found by its name only: a nameless one would be written anew beside
+    // itself at every write.
+    if (elementName(element).empty())
+        return "name=" + attributeText(element, "name");
     const char* const numbers[] = {"type", "rating", "hash", "port", "dll_init_parameter"};
     for (const char* name : numbers)
         if (hasAttribute(element, name) && !isInt32(attributeText(element, name)))

@@ -172,13 +172,14 @@ TEST_F(DamagedFilesTest, OutOfRangeCatalogueValuesSkipTheEntryAndAreNeverRewritt
         {{{"sort", "COMPUTER"}, {"type", "40"}, {"rating", "99999999999"}}, "rating=99999999999"},
         {{{"sort", "COMPUTER"}, {"type", "40"}, {"hash", "-2147483649"}}, "hash=-2147483649"},
         {{{"sort", "INTERNET"}, {"type", "1"}, {"port", "9e9"}}, "port=9e9"},
+        {{{"sort", "COMPUTER"}, {"type", "40"}, {"name", " "}}, "name= "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
         GameConfig::cleanup();
         // In the writer's order of attributes, so the text must come back as it is.
         std::map<std::string, std::string> attributes = c.attributes;
-        attributes["name"] = "ODD";
+        attributes.insert({"name", "ODD"});
         attributes["description"] = "D";
         std::string odd = "<engine";
         for (const auto& a : attributes)
@@ -193,8 +194,9 @@ TEST_F(DamagedFilesTest, OutOfRangeCatalogueValuesSkipTheEntryAndAreNeverRewritt
         LogCapture log("engines.XMLEngineConfig");
         GameConfig::initAllEnginesXML();
         EXPECT_TRUE(GameConfig::getGameEngineInfoByName("ODD").isNull());
+        EXPECT_TRUE(GameConfig::getGameEngineInfoByName("").isNull());
         EXPECT_EQ(GameConfig::getNumberOfGameEngineInfos(), 4);
-        EXPECT_EQ(log.count(std::string("engine: ODD, refused value ") + c.refused + ", the engine is skipped"), 1)
+        EXPECT_EQ(log.count(std::string("refused value ") + c.refused + ", the engine is skipped"), 1)
             << ::testing::PrintToString(log.lines());
 
         GameConfig::getGameEngineInfoByName("C1")->setRating(1111);

@@ -8,6 +8,7 @@
 #include "graphics/anim/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/io/File.h"
+#include "ot/io/FileIO.h"
 #include "ot/StringUtils.h"
 
 // The store's settings values, lock and containers; the game types and the
@@ -92,9 +93,27 @@ void GameConfig::load()
     v.settingsLoaded = TRUE;
 }
 
+void GameConfig::removeStaleTemporaries()
+{
+    int removed = 0;
+    if (!applicationProperties.isNull())
+        removed += ot::io::removeStaleTemporaries(applicationProperties->getFileName());
+    removed += ot::io::removeStaleTemporaries("./engines.xml");
+    removed += ot::io::removeStaleTemporaries("./engines_user.xml");
+    for (const String& name : ot::io::File("./plugins").list())
+        removed += ot::io::removeStaleTemporaries("./plugins/" + name + "/engines.xml");
+    removed += ot::io::removeStaleTemporariesIn(
+        Properties::getGlobalString("game.saves.dir", "./saves/"), ".xml");
+    if (removed > 0)
+        logger.info(format("GameConfig::removeStaleTemporaries(), removed %d temporary files of "
+                           "interrupted writes",
+                           removed));
+}
+
 void GameConfig::init()
 {
     values().initStarted = TRUE;
+    removeStaleTemporaries();
     load();
     initGameInfos();
     loadAutoAdviceMode();

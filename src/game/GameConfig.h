@@ -59,6 +59,9 @@ public:
     // after it until the next load.
     static void cleanup();
     static void loadAutoAdviceMode();
+    // Removes what writes cut off by a kill left beside the settings, the
+    // engines files and the saved games; init runs it first.
+    static void removeStaleTemporaries();
     static BOOL isSettingsLoaded();
     static BOOL isCatalogueLoaded();
 
@@ -196,8 +199,10 @@ public:
     static void initAllEnginesXML();
     static void initAllFacesXML(const String& sFacesDirectory);
     // Writes every engines file; TRUE when all were written. Does nothing
-    // (and answers FALSE) unless the catalogue was loaded completely.
-    static BOOL storeAllEngines();
+    // (and answers FALSE) unless the catalogue was loaded completely. The
+    // files that could not be written (a full disk, a file damaged since the
+    // start) go to unsaved, the damaged file known since the start aside.
+    static BOOL storeAllEngines(std::vector<String>* unsaved = nullptr);
     // The engines file that exists but could not be read, "" when none: its
     // players' changes are not saved, nor the start players chosen without it.
     static String getDamagedEnginesFile();

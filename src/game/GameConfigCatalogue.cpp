@@ -403,7 +403,7 @@ void GameConfig::initAllFacesXML(const String& sFacesDirectory)
     }
 }
 
-BOOL GameConfig::storeAllEngines()
+BOOL GameConfig::storeAllEngines(std::vector<String>* unsaved)
 {
     if (!isCatalogueLoaded()) {
         // Writing a catalogue that was never (or only partly) read would
@@ -421,6 +421,8 @@ BOOL GameConfig::storeAllEngines()
                                 "stored",
                                 url.c_str()));
             allStored = FALSE;
+            if (unsaved && url != damagedEnginesFile)
+                unsaved->push_back(url);
         }
     }
     return allStored;

@@ -587,7 +587,10 @@ void Referee::endOfGame()
         }
         printResultMessages();
         updateRatingsAndSort();
-        game::GameConfig::storeAllEngines();
+        std::vector<String> unsaved;
+        game::GameConfig::storeAllEngines(&unsaved);
+        for (const String& file : unsaved)
+            graphics::GraphicSysCom::postMessage(format(message("io.cataloguenotsaved"), file.c_str()), 1);
     } catch (...) {
         logger().error("Caught unknown exception in Referee::run() - final");
     }

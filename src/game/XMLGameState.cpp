@@ -5,7 +5,7 @@
 
 #include <log4cpp/Category.hh>
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/LocalFileFormatTarget.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/XMLException.hpp>
@@ -17,6 +17,8 @@
 #include "engines/XMLPlatformGuard.h"
 #include "game/ResourceBundle.h"
 #include "ot/io/File.h"
+#include "ot/io/FileIO.h"
+#include "ot/io/IOException.h"
 
 using namespace XERCES_CPP_NAMESPACE;
 using ot::RefPtr;
@@ -74,8 +76,6 @@ void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
         throw saveFailed(outputFileURL);
     }
 
-    // Written beside the target and renamed over it once complete.
-    const String sTemporary = outputFileURL + ".tmp";
     bool failed = false;
     try {
         static const XMLCh core[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
@@ -112,17 +112,18 @@ void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
         setIfAccepted(serializer.get(), XMLUni::fgDOMWRTFormatPrettyPrint, false);
         setIfAccepted(serializer.get(), XMLUni::fgDOMWRTBOM, false);
 
-        bool written = false;
-        {
-            LocalFileFormatTarget fileTarget(sTemporary.c_str());
-            output->setByteStream(&fileTarget);
-            written = serializer->write(document.get(), output.get());
-            fileTarget.flush();
-        }
+        MemBufFormatTarget buffer;
+        output->setByteStream(&buffer);
+        const bool written = serializer->write(document.get(), output.get());
         if (!written || errorHandler.getSawErrors())
             throw utils::CException("the serializer reported a failure");
-        if (std::rename(sTemporary.c_str(), outputFileURL.c_str()) != 0)
-            throw utils::CException("the saved game could not replace " + outputFileURL);
+        // A temporary of its own beside the file, synced, then renamed over it.
+        ot::io::writeFileAtomic(outputFileURL, std::string(reinterpret_cast<const char*>(buffer.getRawBuffer()),
+                                                           buffer.getLen()));
+    } catch (const ot::io::IOException& e) {
+        logger().error(format("IOException in XMLGameState::store(String outputFileURL, RefPtr<Game> game), reason: %s",
+                              e.getDescription()));
+        failed = true;
     } catch (const utils::CException& e) {
         logger().error(format("CException in XMLGameState::store(String outputFileURL, RefPtr<Game> game), reason: %s",
                               e.getReason()));
@@ -140,7 +141,6 @@ void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
         failed = true;
     }
     if (failed) {
-        std::remove(sTemporary.c_str());
         throw saveFailed(outputFileURL);
     }
 }

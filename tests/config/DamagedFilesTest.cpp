@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ConfigFixture.h"
+#include "FileSizeLimit.h"
 #include "HostileXml.h"
 #include "LogCapture.h"
 #include "PeakMemory.h"
@@ -207,4 +208,31 @@ TEST_F(DamagedFilesTest, OutOfRangeCatalogueValuesSkipTheEntryAndAreNeverRewritt
         EXPECT_NE(written.find("rating=\"1111\""), std::string::npos);
         EXPECT_EQ(read("engines_user.xml").find("ODD"), std::string::npos);
     }
+}
+
+// A full disk at the end of a game: the files stay as they were, and the
+// files whose players' changes are lost are named for the message strip.
+TEST_F(DamagedFilesTest, AFullDiskKeepsTheFilesAndNamesTheUnsavedOnes)
+{
+    write("engines_user.xml", USERS);
+    GameConfig::initAllEnginesXML();
+    GameConfig::getGameEngineInfoByName("C1")->setRating(1500);
+    GameConfig::getGameEngineInfoByName("C1")->updateHash();
+    std::vector<String> unsaved;
+    {
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(GameConfig::storeAllEngines(&unsaved));
+    }
+    EXPECT_EQ(unsaved, (std::vector<String>{"./engines.xml", "./engines_user.xml"}));
+    EXPECT_EQ(read("engines.xml"), ENGINES);
+    EXPECT_EQ(read("engines_user.xml"), USERS);
+    EXPECT_EQ(ot::io::File(".").list().size(), 4u) << "no temporary left";
+
+    // The damaged file known since the start is not named again.
+    unsaved.clear();
+    GameConfig::cleanup();
+    write("engines_user.xml", "<engines");
+    GameConfig::initAllEnginesXML();
+    EXPECT_FALSE(GameConfig::storeAllEngines(&unsaved));
+    EXPECT_TRUE(unsaved.empty());
 }

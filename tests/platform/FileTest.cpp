@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
@@ -121,4 +125,130 @@ TEST(FileIO, AtomicWriteReplacesWholeOrLeavesTheOldFile)
         EXPECT_EQ("new = 2\n", ot::io::readFile(path));
     }
     EXPECT_THROW(ot::io::writeFileAtomic(dir.file("missing/x"), "x"), ot::io::IOException);
+}
+
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A link stays a link: the file at its end gets the new text.
+TEST(FileIO, AtomicWriteGoesThroughSymbolicLinks)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it points at
+        const char* target;
+    } cases[] = {
+        {"relative", {{"engines.xml", "real/engines.xml"}}, "real/engines.xml"},
+        {"absolute", {{"engines.xml", "@/real/engines.xml"}}, "real/engines.xml"},
+        {"chain", {{"engines.xml", "middle.xml"}, {"middle.xml", "real/engines.xml"}}, "real/engines.xml"},
+        {"dangling", {{"engines.xml", "real/new.xml"}}, "real/new.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(0, mkdir(dir.file("real").c_str(), 0755));
+        ot::io::writeFile(dir.file("real/engines.xml"), "old");
+        for (const auto& link : c.links) {
+            std::string to = link.second[0] == '@' ? dir.path + link.second.substr(1) : link.second;
+            ASSERT_EQ(0, symlink(to.c_str(), dir.file(link.first).c_str()));
+        }
+        ot::io::writeFileAtomic(dir.file("engines.xml"), "new");
+        struct stat st;
+        ASSERT_EQ(0, lstat(dir.file("engines.xml").c_str(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ("new", ot::io::readFile(dir.file(c.target)));
+        EXPECT_EQ("new", ot::io::readFile(dir.file("engines.xml")));
+        std::vector<std::string> expected = {"engines.xml", "new.xml"};
+        if (std::string(c.target) == "real/engines.xml")
+            expected = {"engines.xml"};
+        EXPECT_EQ(expected, sorted(File(dir.file("real")).list())) << "no temporary left";
+    }
+    // A loop of links is refused and changes nothing.
+    TempDir dir;
+    ASSERT_EQ(0, symlink("b", dir.file("a").c_str()));
+    ASSERT_EQ(0, symlink("a", dir.file("b").c_str()));
+    EXPECT_THROW(ot::io::writeFileAtomic(dir.file("a"), "x"), ot::io::IOException);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), sorted(File(dir.path).list()));
+}
+
+TEST(FileIO, AFullDiskFailsTheWriteAndKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("engines.xml");
+    ot::io::writeFile(path, "old");
+    {
+        FileSizeLimit limit(16);
+        EXPECT_THROW(ot::io::writeFileAtomic(path, std::string(4096, 'x')), ot::io::IOException);
+    }
+    EXPECT_EQ("old", ot::io::readFile(path));
+    EXPECT_EQ(std::vector<std::string>{"engines.xml"}, File(dir.path).list()) << "no temporary left";
+}
+
+// What a kill during a write leaves is removed at the next start, and
+// nothing else is.
+TEST(FileIO, StaleTemporariesOfKilledWritesAreRemoved)
+{
+    TempDir dir;
+    ot::io::writeFile(dir.file("engines.xml"), "players");
+    const char* const stale[] = {"engines.xml.tmpAb12Cd", "engines.xml.tmpZZZZZZ"};
+    const char* const kept[] = {"engines.xml.tmp",     "engines.xml.tmpAb1",  "engines.xml.tmpAb12Cd9",
+                                "engines.xml.tmp-._x+", "other.xml.tmpAb12Cd", "engines.xml.bak"};
+    for (const char* name : stale)
+        ot::io::writeFile(dir.file(name), "half");
+    for (const char* name : kept)
+        ot::io::writeFile(dir.file(name), "keep");
+    ASSERT_EQ(0, mkdir(dir.file("engines.xml.tmpQWERTY").c_str(), 0755));
+    EXPECT_EQ(2, ot::io::removeStaleTemporaries(dir.file("engines.xml")));
+    std::vector<std::string> left(std::begin(kept), std::end(kept));
+    left.push_back("engines.xml");
+    left.push_back("engines.xml.tmpQWERTY");
+    EXPECT_EQ(sorted(left), sorted(File(dir.path).list()));
+    EXPECT_EQ("players", ot::io::readFile(dir.file("engines.xml")));
+
+    // Through a link, beside the file at its end.
+    TempDir linked;
+    ASSERT_EQ(0, mkdir(linked.file("real").c_str(), 0755));
+    ot::io::writeFile(linked.file("real/engines.xml"), "players");
+    ot::io::writeFile(linked.file("real/engines.xml.tmpAb12Cd"), "half");
+    ASSERT_EQ(0, symlink("real/engines.xml", linked.file("engines.xml").c_str()));
+    EXPECT_EQ(1, ot::io::removeStaleTemporaries(linked.file("engines.xml")));
+
+    // Saved games: any name of the folder, and the fixed name of old versions.
+    TempDir saves;
+    for (const char* name : {"a.xml.tmpAb12Cd", "save.xml.tmp", "b.xml", "c.txt.tmpAb12Cd"})
+        ot::io::writeFile(saves.file(name), "x");
+    EXPECT_EQ(2, ot::io::removeStaleTemporariesIn(saves.path, ".xml"));
+    EXPECT_EQ((std::vector<std::string>{"b.xml", "c.txt.tmpAb12Cd"}), sorted(File(saves.path).list()));
+}
+
+// Killed at any moment of a write, the file is the old or the new one whole.
+TEST(FileIO, AKilledWriteLeavesTheOldOrTheNewFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("engines.xml");
+    const std::string oldText(200000, 'o'), newText(300000, 'n');
+    ot::io::writeFile(path, oldText);
+    for (int trial = 0; trial < 30; ++trial) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                ot::io::writeFileAtomic(path, trial % 2 ? newText : oldText);
+        }
+        usleep(static_cast<useconds_t>(1000 + trial * 700));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string now = ot::io::readFile(path);
+        EXPECT_TRUE(now == oldText || now == newText) << "trial " << trial << ": " << now.size() << " bytes";
+        ot::io::removeStaleTemporaries(path);
+        EXPECT_EQ(std::vector<std::string>{"engines.xml"}, File(dir.path).list()) << "trial " << trial;
+    }
 }

@@ -1,9 +1,11 @@
 #include "ot/io/FileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -92,10 +94,57 @@ void writeFile(const std::string& path, const std::string& bytes)
         throw IOException(failure("unable to close", path, errno));
 }
 
-void writeFileAtomic(const std::string& path, const std::string& bytes)
+namespace {
+
+std::string directoryOf(const std::string& path)
 {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write of path replaces: path itself, or the end of its chain of
+// symbolic links (which may not exist yet), so the link stays a link.
+std::string writeTarget(const std::string& path)
+{
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return target;
+        std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1);
+        const ssize_t n = readlink(target.c_str(), link.data(), link.size() - 1);
+        if (n < 0)
+            throw IOException(failure("unable to follow the link", path, errno));
+        std::string next(link.data(), static_cast<size_t>(n));
+        target = next[0] == '/' ? next : directoryOf(target) + "/" + next;
+    }
+    throw IOException(failure("unable to follow the link", path, ELOOP));
+}
+
+// The rename reaches the disk only once the directory is written too.
+void syncDirectory(const std::string& path)
+{
+    int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw IOException(failure("unable to open the directory of", path, errno));
+    const int rc = fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0 && err != EINVAL)
+        throw IOException(failure("unable to write the directory of", path, err));
+}
+
+const char TEMPORARY_SUFFIX[] = ".tmp";
+const size_t TEMPORARY_RANDOM = 6;
+
+} // namespace
+
+void writeFileAtomic(const std::string& requestedPath, const std::string& bytes)
+{
+    const std::string path = writeTarget(requestedPath);
     std::vector<char> tmpl(path.begin(), path.end());
     const char suffix[] = ".tmpXXXXXX";
+    static_assert(sizeof suffix == sizeof TEMPORARY_SUFFIX + TEMPORARY_RANDOM, "one temporary name");
     tmpl.insert(tmpl.end(), suffix, suffix + sizeof suffix);
     int fd = mkstemp(tmpl.data());
     if (fd < 0)
@@ -124,6 +173,69 @@ void writeFileAtomic(const std::string& path, const std::string& bytes)
         ::unlink(tmpPath.c_str());
         throw;
     }
+    syncDirectory(path);
+}
+
+namespace {
+
+bool isTemporaryName(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + TEMPORARY_RANDOM || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Removes the regular files of directory whose names the test accepts.
+template <class Test>
+int removeMatching(const std::string& directory, Test test)
+{
+    DIR* dir = opendir(directory.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!test(name))
+            continue;
+        const std::string stale = directory + "/" + name;
+        struct stat st;
+        if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(stale.c_str()) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
+} // namespace
+
+int removeStaleTemporariesIn(const std::string& directory, const std::string& extension)
+{
+    const std::string suffix = extension + TEMPORARY_SUFFIX;
+    return removeMatching(directory, [&](const std::string& name) {
+        const size_t at = name.rfind(suffix);
+        if (at == std::string::npos || at == 0)
+            return false;
+        // The fixed name that earlier saved games were written through, too.
+        return at + suffix.size() == name.size() || isTemporaryName(name, name.substr(0, at + suffix.size()));
+    });
+}
+
+int removeStaleTemporaries(const std::string& path)
+{
+    std::string target;
+    try {
+        target = writeTarget(path);
+    } catch (const IOException&) {
+        return 0;
+    }
+    const size_t slash = target.find_last_of('/');
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + TEMPORARY_SUFFIX;
+    return removeMatching(directoryOf(target),
+                          [&](const std::string& name) { return isTemporaryName(name, prefix); });
 }
 
 bool isValidUtf8(const std::string& text)

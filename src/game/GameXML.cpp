@@ -2,6 +2,8 @@
 // back checks every value, writing it stores the game as it stands.
 #include "game/Game.h"
 
+#include <algorithm>
+
 #include <log4cpp/Category.hh>
 
 #include "engines/AbstractEngine.h"
@@ -203,6 +205,8 @@ void Game::readFromDOM(DOMNode* node)
         badContent("missing moves");
     // Every move must land on a square that no earlier move took.
     std::vector<bool> taken(static_cast<size_t>(size), false);
+    // The board the moves build, which must be the saved one.
+    std::vector<unsigned char> played(static_cast<size_t>(size), 'N');
     for (DOMNode* child = movesElement->getFirstChild(); child; child = child->getNextSibling()) {
         if (child->getNodeType() != DOMNode::ELEMENT_NODE || XMLHelper::getNodeName(child) != "move")
             continue;
@@ -214,8 +218,12 @@ void Game::readFromDOM(DOMNode* node)
         if (taken[index])
             badContent(format("two moves on row %d, column %d", dRow, dColumn));
         taken[index] = true;
+        played[index] = static_cast<unsigned char>(cField);
         addMove(RefPtr<Move>(new Move(dRow, dColumn, cField, static_cast<LONG>(lDuration))));
     }
+
+    if (!std::equal(played.begin(), played.end(), squares))
+        badContent("board and moves disagree");
 
     if (attribute(node, "spentx"))
         setMovesDuration('X', static_cast<long>(intAttribute(node, "spentx", 0, INT32_MAX)));

@@ -1,0 +1,133 @@
+// The frames DrawScreen leaves in the window, pixel for pixel: a fixed walk
+// through the screens (main menu, a game in play with a face stepping,
+// options, hall of fame) must give the same pictures as the reference taken
+// when every frame was drawn whole.
+#include "ScreensSupport.h"
+
+#include "graphics/GBScreenCommand.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace screenstest;
+
+void noSleep(DWORD) {}
+
+// FNV-1a over the RGB of every pixel.
+uint64_t checksum(SDL_Surface* s)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 rgb = row[x] & 0xFFFFFF;
+            for (int k = 0; k < 3; ++k) {
+                h ^= (rgb >> (8 * k)) & 0xFF;
+                h *= 1099511628211ull;
+            }
+        }
+    }
+    return h;
+}
+
+class FrameCompareTest : public ScreenFixture {
+protected:
+    void prepare() override
+    {
+        static const char* const names[] = {"ANNA", "LYNX", "OLAF", "MIRA"};
+        static const char* const faces[] = {"gfx/local/Local00.flc", "gfx/engines/basic0.flc",
+                                            "gfx/local/Local01.flc", "gfx/engines/pattern.flc"};
+        for (int i = 0; i < 4; ++i) {
+            ot::RefPtr<game::GameEngineInfo> p =
+                new game::GameEngineInfo(i % 2 ? 40 : 0, i % 2 ? 1 : 0, names[i], "", faceOf(faces[i]));
+            p->setRating(1600 - 100 * i);
+            game::GameConfig::addGameEngineInfo(p);
+            players.push_back(p);
+        }
+    }
+    void TearDown() override
+    {
+        players.clear();
+        gfx::setFlipSleeper(nullptr);
+        ScreenFixture::TearDown();
+    }
+
+    // One frame of the program, and what the window then holds.
+    uint64_t frame(const std::string& name)
+    {
+        EXPECT_TRUE(DrawScreen());
+        SDL_Surface* shot = context.capture();
+        context.save(shot, "frame-" + name + ".png");
+        const uint64_t h = checksum(shot);
+        SDL_FreeSurface(shot);
+        return h;
+    }
+
+    void place(int row, int column, int type)
+    {
+        ot::RefPtr<graphics::GraphicBoard> board = graphics::GraphicBoard::getInstance();
+        board->addCommand(ot::RefPtr<game::Command>(
+            new graphics::GBScreenCommand(board, graphics::GB_SET_SQUARE_TYPE, row * 19 + column, type)));
+    }
+
+    std::vector<ot::RefPtr<game::GameEngineInfo>> players;
+};
+
+TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
+{
+    std::srand(7);
+    gfx::setFlipSleeper(noSleep);
+    applicationState = APP_STATE_RUNNING;
+    showStartLayout();
+    std::vector<std::pair<std::string, uint64_t>> seen;
+    seen.emplace_back("menu", frame("menu"));
+    seen.emplace_back("menu-again", frame("menu-again"));
+
+    useGame(players[0], players[1], 'X');
+    auto panel = graphics::GraphicExtensionMenu::getInstance();
+    panel->updateOnEngineChange(players[0], 'X');
+    panel->updateOnEngineChange(players[1], 'O');
+    panel->updateOnPlayerToMove('X');
+    place(9, 9, 14);
+    place(9, 10, 15);
+    place(10, 10, 14);
+    graphics::GraphicBoard::executeCommandsOfAllBoards();
+    for (int i = 0; i < 4; ++i)
+        seen.emplace_back("game-" + std::to_string(i), frame("game-" + std::to_string(i)));
+    place(8, 8, 15);
+    graphics::GraphicBoard::executeCommandsOfAllBoards();
+    seen.emplace_back("game-move", frame("game-move"));
+
+    menu->onClick(5);
+    seen.emplace_back("options", frame("options"));
+    seen.emplace_back("options-again", frame("options-again"));
+    menu->onClick(8);
+    seen.emplace_back("hall-of-fame", frame("hall-of-fame"));
+    seen.emplace_back("hall-of-fame-again", frame("hall-of-fame-again"));
+
+    // Taken from the program when it cleared and drew every frame in full.
+    const std::vector<std::pair<std::string, uint64_t>> reference = {
+        {"menu", 0x20eba2d5014981b0ull},
+        {"menu-again", 0x20eba2d5014981b0ull},
+        {"game-0", 0x71bbad60df5ca21cull},
+        {"game-1", 0xb5d2706bd909aeecull},
+        {"game-2", 0x3502e3305acdc91full},
+        {"game-3", 0xd44eb1676e876d5full},
+        {"game-move", 0xfd1cdb2407f03afaull},
+        {"options", 0x4ac61d6fb9e1fcfcull},
+        {"options-again", 0x4ac61d6fb9e1fcfcull},
+        {"hall-of-fame", 0xaeeae3b77f94f218ull},
+        {"hall-of-fame-again", 0x8a541f5d97198433ull},
+    };
+    ASSERT_EQ(seen.size(), reference.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].second, reference[i].second)
+            << seen[i].first << " differs (now 0x" << std::hex << seen[i].second << "); see frame-" << seen[i].first
+            << ".png";
+}
+
+} // namespace

@@ -13,6 +13,8 @@
 #include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/anim/PictureAnimationInfo.h"
 #include "graphics/effects/Effect.h"
+#include "gfxDriver.h"
+#include "gfxFrame.h"
 #include "vorlaneState.h"
 
 using game::GameConfig;
@@ -143,8 +145,10 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
         SDL_ShowCursor(SDL_DISABLE);
 
         Uint32 flags = fullscreen ? WINDOW_FLAGS_FULLSCREEN : WINDOW_FLAGS_WINDOWED;
+        gfx::chooseRenderDriver();
         if (SDL_CreateWindowAndRenderer(width, height, flags, &g_window, &g_renderer) != 0)
             throw utils::CSdlException("CVideo::init", SDL_GetError());
+        gfx::replaceSoftwareGL(g_window, &g_renderer);
         ++g_renderer_generation;
         if (!fullscreen)
             setWindowTitleAndIcon("Vorlane");
@@ -411,7 +415,7 @@ HRESULT BltObject(INT x, INT y, RECT* prc, SDL_Texture* pdds)
                                 src.y, src.h, checkH));
             return E_FAIL;
         }
-        if (SDL_RenderCopy(g_renderer, pdds, &src, &dst) != 0) {
+        if (gfx::submitCopy(pdds, &src, &dst) != 0) {
             logger.error(format("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
             return E_FAIL;
         }
@@ -430,7 +434,7 @@ int BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc)
     HRESULT hr = checkBltRects("BltObjectDirect()", x, y, prc, &src, &dst);
     if (hr != 0)
         return hr;
-    int result = SDL_RenderCopy(g_renderer, pdds, &src, &dst);
+    int result = gfx::submitCopy(pdds, &src, &dst);
     if (result < 0)
         logger.error(format("Error in BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
     return result;
@@ -460,7 +464,7 @@ void drawSignedBltObjects()
         SDL_Rect src, dst;
         if (checkBltRects("drawSignedBltObjects()", s->dstX, s->dstY, &rect, &src, &dst) != 0)
             continue;
-        if (SDL_RenderCopy(g_renderer, s->texture, &src, &dst) != 0)
+        if (gfx::submitCopy(s->texture, &src, &dst) != 0)
             logger.error(format("Error in drawSignedBltObjects(), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
     }
     clearSignedBltObjects();
@@ -482,9 +486,12 @@ void RenderClear()
         return;
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
+    gfx::invalidateFrame();
 }
 
-HRESULT Flip()
+HRESULT Flip() { return Flip(true); }
+
+HRESULT Flip(bool present)
 {
     DWORD now = timeGetTime();
     if (g_next_flip_time != 0 && isBefore(now, g_next_flip_time)) {
@@ -496,7 +503,7 @@ HRESULT Flip()
     }
     g_last_flip_time = timeGetTime();
     assert(g_b_sdlvideo_init);
-    if (g_renderer)
+    if (g_renderer && present)
         SDL_RenderPresent(g_renderer);
     long period = flipPeriod();
     g_next_flip_time += static_cast<DWORD>(period);

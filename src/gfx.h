@@ -79,6 +79,8 @@ TextureInfo* getTextureInfo(INT nTextureIndex);
 
 void RenderClear();
 HRESULT Flip();
+// Paces like Flip; presents only when asked (a frame that drew nothing).
+HRESULT Flip(bool present);
 HRESULT Repaint();
 
 void toggleFullScreen();

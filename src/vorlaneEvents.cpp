@@ -5,6 +5,7 @@
 #include "RepeatWMKeyDown.h"
 #include "game/GameConfig.h"
 #include "gfx.h"
+#include "gfxFrame.h"
 #include "graphics/anim/Animation.h"
 #include "graphics/toolkit/EventObject.h"
 #include "graphics/anim/FlicAnimationInfo.h"
@@ -136,6 +137,8 @@ bool dispatchEvent(const SDL_Event* event)
 
 int eventServicePaint()
 {
+    // The window's pixels may be gone: the next frame is drawn whole.
+    gfx::invalidateFrame();
     // Before the first window there is nothing to present.
     if (!g_b_graphics_ready && g_b_sdlvideo_init)
         Repaint();

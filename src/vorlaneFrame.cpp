@@ -6,6 +6,7 @@
 #include "game/net/GameEngineInfoDownloader.h"
 #include "game/Referee.h"
 #include "gfx.h"
+#include "gfxFrame.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/screens/GraphicChat.h"
 #include "graphics/toolkit/GraphicCursor.h"
@@ -19,6 +20,8 @@
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "graphics/effects/Effect.h"
 #include "utils/utils.h"
+
+#include <cassert>
 
 #include <log4cpp/Category.hh>
 #include "win32/win32.h"
@@ -111,7 +114,8 @@ void drawFPS()
 bool DrawScreen()
 {
     try {
-        RenderClear();
+        assert(g_b_sdlvideo_init);
+        gfx::beginFrame();
         auto& objects = graphics::GraphicObject::getGraphicObjectVector();
         for (size_t i = 0; i < objects.size(); ++i) {
             graphics::GraphicObject* object = objects[i];
@@ -134,8 +138,14 @@ bool DrawScreen()
         }
         if (showFPS)
             drawFPS();
+        // An effect draws over the finished frame and reads it back, so
+        // frames with effects, and the one after, are drawn whole.
+        static bool effectsBefore = false;
+        const bool effects = graphics::effects::anyEnabled();
+        const bool drawn = gfx::endFrame(effects || effectsBefore);
+        effectsBefore = effects;
         graphics::effects::drawEffects(g_renderer);
-        return Flip() >= 0;
+        return Flip(drawn) >= 0;
     } catch (...) {
         rootLog().error("Caught unknown exception in DrawScreen()");
         throw;

@@ -5,9 +5,11 @@
 #include "ScreensSupport.h"
 
 #include "graphics/GBScreenCommand.h"
+#include "gfxFrame.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,7 @@ protected:
         context.save(shot, "frame-" + name + ".png");
         const uint64_t h = checksum(shot);
         SDL_FreeSurface(shot);
+        damage[name] = gfx::lastDamage();
         return h;
     }
 
@@ -74,7 +77,21 @@ protected:
             new graphics::GBScreenCommand(board, graphics::GB_SET_SQUARE_TYPE, row * 19 + column, type)));
     }
 
+    // The parts of the board a frame redrew.
+    std::vector<SDL_Rect> onBoard(const std::string& name)
+    {
+        const SDL_Rect board{129, 55, 438, 438};
+        std::vector<SDL_Rect> parts;
+        for (const SDL_Rect& r : damage[name]) {
+            SDL_Rect part;
+            if (SDL_IntersectRect(&r, &board, &part))
+                parts.push_back(part);
+        }
+        return parts;
+    }
+
     std::vector<ot::RefPtr<game::GameEngineInfo>> players;
+    std::map<std::string, std::vector<SDL_Rect>> damage;
 };
 
 TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
@@ -128,6 +145,18 @@ TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
         EXPECT_EQ(seen[i].second, reference[i].second)
             << seen[i].first << " differs (now 0x" << std::hex << seen[i].second << "); see frame-" << seen[i].first
             << ".png";
+
+    // What was redrawn: nothing when nothing changed, the faces but not the
+    // board when only they stepped, one square for a new stone.
+    EXPECT_TRUE(damage["menu-again"].empty());
+    for (const char* stepped : {"game-1", "game-2", "game-3"}) {
+        EXPECT_FALSE(damage[stepped].empty()) << stepped;
+        EXPECT_TRUE(onBoard(stepped).empty()) << stepped;
+    }
+    const std::vector<SDL_Rect> stone = onBoard("game-move");
+    ASSERT_EQ(stone.size(), 1u);
+    EXPECT_LE(stone[0].w, 23);
+    EXPECT_LE(stone[0].h, 23);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <log4cpp/Category.hh>
 
 #include "gfx.h"
+#include "gfxFrame.h"
 #include "utils/utils.h"
 
 namespace graphics {
@@ -265,6 +266,7 @@ int FlicAnimation::uploadFrame()
             to[x] = lookup[from[x]];
     }
     SDL_UnlockTexture(frameTexture);
+    gfx::noteTextureChanged(frameTexture);
     frameDirty = false;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <log4cpp/Category.hh>
 
 #include "gfx.h"
+#include "gfxFrame.h"
 #include "utils/utils.h"
 
 namespace graphics {
@@ -50,6 +51,7 @@ int PictureAnimationInfo::restoreTexture()
         loadFailed = 1;
         return E_FAIL;
     }
+    gfx::noteTextureChanged(ownTexture);
     loaded = 1;
     loadFailed = 0;
     return 0;

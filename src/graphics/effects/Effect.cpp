@@ -70,6 +70,14 @@ void drawEffects(SDL_Renderer* renderer)
             e->draw(renderer);
 }
 
+bool anyEnabled()
+{
+    for (Effect* e : Effect::getEffectVector())
+        if (e->isEnabled())
+            return true;
+    return false;
+}
+
 void releaseEffects()
 {
     for (Effect* e : Effect::getEffectVector())

@@ -49,6 +49,8 @@ private:
 void initEffects(int dWidth, int dHeight, int dOffsetX, int dOffsetY, int dBitsPerPixel);
 // Draws every enabled effect in list order.
 void drawEffects(SDL_Renderer* renderer);
+// Whether an effect will draw over the frame.
+bool anyEnabled();
 // Releases the effects' textures before the renderer goes.
 void releaseEffects();
 

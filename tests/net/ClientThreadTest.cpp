@@ -1,8 +1,10 @@
 // The client thread against a scripted wrapper: what it calls, retries and
 // reports, without a network.
 
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -143,4 +145,36 @@ TEST(ClientThread, RegistryReachesClientsBySideAndForgetsDisabledOnes)
     x->disable();
     EXPECT_EQ(InternetClient::getRegistrySize(), 1);
     EXPECT_TRUE(InternetClient::areAllStopped());
+}
+
+TEST(ClientThread, APollAnsweredNotReadyWaitsBeforeItIsAskedAgain)
+{
+    ot::RefPtr<ScriptedWrapper> wrapper = new ScriptedWrapper({{-3, 1, false}});
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+    client->setSquare('O');
+    client->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return wrapper->getCalls().size() >= 4; }));
+    const auto spent = std::chrono::steady_clock::now() - start;
+    client->disable();
+    // Three waits of 100 ms lie between the first and the fourth call.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), 290);
+}
+
+TEST(ClientThread, APushEndsTheWaitOfTheQueue)
+{
+    ot::RefPtr<InternetSender> sender = new InternetSender();
+    const uint64_t seen = sender->getOutgoingPushes();
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sender->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sender->waitForOutgoing(seen, 60000));
+    pusher.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // A push before the wait is not slept through; an idle wait ends by time.
+    EXPECT_TRUE(sender->waitForOutgoing(seen, 60000));
+    EXPECT_FALSE(sender->waitForIncoming(sender->getIncomingPushes(), 10));
 }

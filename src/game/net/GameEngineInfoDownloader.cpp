@@ -147,11 +147,16 @@ void GameEngineInfoDownloader::run()
 {
     try {
         while (!isStopped()) {
+            const uint64_t seen = sender ? sender->getIncomingPushes() : 0;
             if (bClient)
                 processClient();
             else
                 processServer();
-            ot::Thread::sleep(STEP_MILLIS);
+            // A push into the incoming queue ends the step's wait early.
+            if (sender)
+                sender->waitForIncoming(seen, STEP_MILLIS);
+            else
+                ot::Thread::sleep(STEP_MILLIS);
         }
     } catch (const engines::CStopException& e) {
         logger().debug(format("CStopException in GameEngineInfoDownloader::run(), reason: %s", e.toString()));
@@ -327,9 +332,10 @@ BOOL GameEngineInfoDownloader::download(bool bToClient, INT dType, LONG lUniqueI
     graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(started));
     InternetSenderCommandWSPtr answer;
     do {
+        const uint64_t seen = sender->getIncomingPushes();
         answer = sender->popIncomingCommand(awaited, cSquare);
         if (!answer)
-            ot::Thread::sleep(ANIMATION_POLL_MILLIS);
+            sender->waitForIncoming(seen, ANIMATION_POLL_MILLIS);
     } while (!isStopped() && !answer);
     if (!answer)
         throw engines::CStopException(bToClient ? "GameEngineInfoDownloader::downloadFile2Client()"

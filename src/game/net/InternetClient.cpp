@@ -128,7 +128,7 @@ BOOL InternetClient::requeueIfNotReady(INT dResult, const InternetSenderCommandW
     ot::AutoLock lock(*this);
     if (!isStopped() && dResult == -3 && currentCommand && command &&
         currentCommand->getCommandId() == command->getCommandId()) {
-        pushOutcomingCommand(command);
+        requeuePushes = pushOutcomingCommand(command) ? 1 : 0;
         return 1;
     }
     return 0;
@@ -184,6 +184,7 @@ void InternetClient::setStopped(bool bStopped)
     Threadable::setStopped(bStopped);
     logger().debug("InternetClient::setStopped(), start");
     if (bStopped) {
+        wakeWaiters();
         // The call in flight ends by its own time-out at the latest; the
         // client thread then releases the wrapper itself, so the context is
         // never torn down under a call.
@@ -206,10 +207,12 @@ void InternetClient::run()
         // stop that came before the thread began.
         wrapper->initialize();
         while (!isStopped()) {
+            const uint64_t seen = getOutgoingPushes();
             InternetSenderCommandWSPtr command = takeNextCommand();
             const CHAR cSquare = getSquare();
             if (!command || cSquare == NO_SQUARE) {
-                ot::Thread::sleep(IDLE_MILLIS);
+                // Nothing to send: a new command ends the wait.
+                waitForOutgoing(seen, IDLE_MILLIS);
                 continue;
             }
             const INT id = command->getCommandId();
@@ -258,8 +261,13 @@ void InternetClient::run()
                         ot::Thread::sleep(ATTEMPT_MILLIS - spent);
                 }
             } while (!isStopped() && !bSuccess);
-            if (!requeueIfNotReady(dResult, command) && bSuccess && command->isResultQueued() && answer)
+            if (requeueIfNotReady(dResult, command)) {
+                // Answered "not ready": the pass waits as one with nothing to
+                // send, unless a command came since it was taken.
+                waitForOutgoing(seen + requeuePushes, IDLE_MILLIS);
+            } else if (bSuccess && command->isResultQueued() && answer) {
                 pushIncomingCommand(answer);
+            }
         }
     } catch (const utils::CException& e) {
         logger().error(format("CException in InternetClient::run(), reason: %s", e.toString()));

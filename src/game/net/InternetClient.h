@@ -65,6 +65,8 @@ private:
     InternetSenderCommandWSPtr currentCommand;
     std::atomic<LONG> lastSendTime{-1};
     INT failures = 0;
+    // 1 when the last requeue went into the queue, else 0 (run thread).
+    uint64_t requeuePushes = 0;
     LONG lastVersionWarning = 0;
     std::atomic<bool> busy{false};
 };

@@ -1,5 +1,7 @@
 #include "game/net/InternetSender.h"
 
+#include <chrono>
+
 #include <log4cpp/Category.hh>
 
 #include "ot/AutoLock.h"
@@ -92,6 +94,7 @@ bool InternetSender::pushIncomingCommand(const InternetSenderCommandWSPtr& comma
         return false;
     }
     incomingCommandVector.push_back(command);
+    notePush(incomingPushes);
     logger().debug(format("InternetSender::pushIncomingCommand(), dCommandId: %d, incomingCommandVector size: %d",
                           command->getCommandId(), static_cast<INT>(incomingCommandVector.size())));
     return true;
@@ -111,6 +114,7 @@ bool InternetSender::pushOutcomingCommand(const InternetSenderCommandWSPtr& comm
             return false;
         }
         outgoingCommandVector.push_back(command);
+        notePush(outgoingPushes);
         return true;
     } catch (...) {
         logger().error("Caught uknown exception in InternetSender::pushOutcomingCommand()");
@@ -162,6 +166,55 @@ BOOL InternetSender::hasOutgoingCommand(INT dCommandId, CHAR cSquare)
 {
     ot::AutoLock lock(*this);
     return has(outgoingCommandVector, dCommandId, cSquare);
+}
+
+void InternetSender::notePush(uint64_t& count)
+{
+    {
+        std::lock_guard<std::mutex> lock(pushMutex);
+        ++count;
+    }
+    pushed.notify_all();
+}
+
+uint64_t InternetSender::getIncomingPushes()
+{
+    std::lock_guard<std::mutex> lock(pushMutex);
+    return incomingPushes;
+}
+
+uint64_t InternetSender::getOutgoingPushes()
+{
+    std::lock_guard<std::mutex> lock(pushMutex);
+    return outgoingPushes;
+}
+
+bool InternetSender::waitFor(const uint64_t& count, uint64_t seen, long lMillis)
+{
+    std::unique_lock<std::mutex> lock(pushMutex);
+    const uint64_t wakeUpsBefore = wakeUps;
+    pushed.wait_for(lock, std::chrono::milliseconds(lMillis > 0 ? lMillis : 0),
+                    [&] { return count != seen || wakeUps != wakeUpsBefore; });
+    return count != seen;
+}
+
+bool InternetSender::waitForIncoming(uint64_t seen, long lMillis)
+{
+    return waitFor(incomingPushes, seen, lMillis);
+}
+
+bool InternetSender::waitForOutgoing(uint64_t seen, long lMillis)
+{
+    return waitFor(outgoingPushes, seen, lMillis);
+}
+
+void InternetSender::wakeWaiters()
+{
+    {
+        std::lock_guard<std::mutex> lock(pushMutex);
+        ++wakeUps;
+    }
+    pushed.notify_all();
 }
 
 void InternetSender::disable() {}

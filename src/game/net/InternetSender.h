@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "game/net/InternetSenderCommandWS.h"
@@ -47,6 +50,18 @@ public:
     virtual void setGameId(LONG lGameId);
     virtual BOOL hasGameId();
 
+    // Counts of the pushes into each queue so far. A poll reads the count,
+    // looks into the queue, and when it found nothing waits for a push after
+    // that count: a command pushed in between is never slept through.
+    uint64_t getIncomingPushes();
+    uint64_t getOutgoingPushes();
+    // Wait until a push after `seen`, a wake-up or `lMillis`; true when a
+    // push came.
+    bool waitForIncoming(uint64_t seen, long lMillis);
+    bool waitForOutgoing(uint64_t seen, long lMillis);
+    // Ends every wait at once (a stop).
+    void wakeWaiters();
+
     BOOL isConnected() const { return connected.load(); }
     void setConnected(BOOL bConnected) { connected.store(bConnected != 0); }
 
@@ -54,6 +69,14 @@ private:
     typedef std::vector<InternetSenderCommandWSPtr> CommandVector;
     InternetSenderCommandWSPtr pop(CommandVector& queue, INT dCommandId, CHAR cSquare);
     static bool has(const CommandVector& queue, INT dCommandId, CHAR cSquare);
+    void notePush(uint64_t& count);
+    bool waitFor(const uint64_t& count, uint64_t seen, long lMillis);
+
+    std::mutex pushMutex;
+    std::condition_variable pushed;
+    uint64_t incomingPushes = 0;
+    uint64_t outgoingPushes = 0;
+    uint64_t wakeUps = 0;
 
     CommandVector incomingCommandVector;
     CommandVector outgoingCommandVector;

@@ -92,8 +92,10 @@ void RemoteEngineClient::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
         start->setGameType(*dGameType);
         start->setGameId(*lGameId);
         internetClient->pushOutcomingCommand(start);
+        uint64_t seen = internetClient->getIncomingPushes();
         while (!isStopped() && !internetClient->isStopped()) {
-            ot::Thread::sleep(POLL_MILLIS);
+            internetClient->waitForIncoming(seen, POLL_MILLIS);
+            seen = internetClient->getIncomingPushes();
             answer = internetClient->popIncomingCommand(game::WS_START_GAME_SYNC_ID);
             if (answer && *lGameId == -1 && answer->getGameId() == -1 && answer->getPeerInstanceId() != getInstanceId())
                 answer = nullptr;
@@ -156,8 +158,10 @@ INT RemoteEngineClient::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
     ask->setUnique(1);
     internetClient->pushOutcomingCommand(ask);
     InternetSenderCommandWSPtr answer;
+    uint64_t seen = internetClient->getIncomingPushes();
     while (!isStopped()) {
-        ot::Thread::sleep(POLL_MILLIS);
+        internetClient->waitForIncoming(seen, POLL_MILLIS);
+        seen = internetClient->getIncomingPushes();
         answer = internetClient->popIncomingCommand(game::WS_GET_SERVER_MOVE_ID);
         if (answer)
             break;

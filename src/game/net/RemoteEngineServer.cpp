@@ -80,6 +80,7 @@ void RemoteEngineServer::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
     LONG warningTime = static_cast<LONG>(timeGetTime());
     InternetSenderCommandWSPtr request;
     do {
+        const uint64_t seen = internetServer->getIncomingPushes();
         if (watch && internetServer->popIncomingCommand(game::WS_START_GAME_SYNC_ID, cRemote)) {
             const LONG now = static_cast<LONG>(timeGetTime());
             if (now - warningTime >= 0) {
@@ -93,7 +94,7 @@ void RemoteEngineServer::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
             request = nullptr;
         if (request)
             break;
-        ot::Thread::sleep(POLL_MILLIS);
+        internetServer->waitForIncoming(seen, POLL_MILLIS);
     } while (!isStopped() && !internetServer->isStopped());
     if (isStopped() || internetServer->isStopped() || !request)
         return;
@@ -139,10 +140,11 @@ INT RemoteEngineServer::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
     }
     InternetSenderCommandWSPtr answer;
     while (!isStopped()) {
+        const uint64_t seen = internetServer->getIncomingPushes();
         answer = internetServer->popIncomingCommand(game::WS_SET_CLIENT_MOVE_ID, cLocal);
         if (answer)
             break;
-        ot::Thread::sleep(POLL_MILLIS);
+        internetServer->waitForIncoming(seen, POLL_MILLIS);
     }
     if (!answer)
         throw CStopException("RemoteEngineServer::move()", "RemoteEngineServer engine has been stopped.");

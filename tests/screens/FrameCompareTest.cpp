@@ -4,7 +4,7 @@
 // when every frame was drawn whole.
 #include "ScreensSupport.h"
 
-#include "graphics/GBScreenCommand.h"
+#include "graphics/board/GBScreenCommand.h"
 #include "gfxFrame.h"
 
 #include <cstdint>

@@ -117,6 +117,16 @@ class Program:
         subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True)
 
 
+def thread_names(pid):
+    names = []
+    for task in glob.glob("/proc/%d/task/*/comm" % pid):
+        try:
+            names.append(open(task).read().strip())
+        except OSError:
+            pass
+    return names
+
+
 def log_text(folder):
     text = ""
     for path in glob.glob(os.path.join(folder, "*.log")):
@@ -167,6 +177,11 @@ def main():
         prog = Program(folder, display)
         prog.find_window()
         time.sleep(1.0)
+        # Xvfb has no GPU: SDL's software renderer draws, and no thread of a
+        # GL software rasteriser runs.
+        rasteriser = [n for n in thread_names(prog.proc.pid) if n.startswith(("llvmpipe", "softpipe"))]
+        if rasteriser:
+            fail("GL rasteriser threads run under Xvfb: %s" % rasteriser)
         prog.shot(os.path.join(out, "00-intro.png"))
         prog.click(400, 300)  # skip the intro
         wait_for(folder, r"Referee::run\(\)|game\.started|Text message: .*", 15, prog)

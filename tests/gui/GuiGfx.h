@@ -18,17 +18,25 @@ namespace guitest {
 
 class GuiGfx {
 public:
-    GuiGfx()
+    // SDL's software renderer, or the named render driver (a window system
+    // with GL for "opengl").
+    explicit GuiGfx(const char* driver = "software")
     {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        const bool software = std::string(driver) == "software";
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return;
-        window = SDL_CreateWindow("gui tests", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow("gui tests", 0, 0, 800, 600, SDL_WINDOW_HIDDEN | (software ? 0 : SDL_WINDOW_OPENGL));
         if (window == nullptr)
             return;
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
         if (renderer == nullptr)
             return;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name)
+            rendererName = info.name;
+        // Textures of an earlier context went with its renderer.
+        ++g_renderer_generation;
         g_window = window;
         g_renderer = renderer;
         g_b_sdlvideo_init = true;
@@ -61,6 +69,7 @@ public:
                 textureInfoTable[i].texture = nullptr;
             }
         clearSignedBltObjects();
+        ++g_renderer_generation;
         g_renderer = nullptr;
         g_window = nullptr;
         g_b_sdlvideo_init = false;
@@ -120,6 +129,7 @@ public:
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    std::string rendererName;
     int loaded = 0;
     std::string oldDir;
 };

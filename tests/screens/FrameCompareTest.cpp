@@ -7,6 +7,7 @@
 #include "graphics/board/GBScreenCommand.h"
 #include "gfxFrame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -75,6 +76,30 @@ protected:
         ot::RefPtr<graphics::GraphicBoard> board = graphics::GraphicBoard::getInstance();
         board->addCommand(ot::RefPtr<game::Command>(
             new graphics::GBScreenCommand(board, graphics::GB_SET_SQUARE_TYPE, row * 19 + column, type)));
+    }
+
+    // Main menu, a game with stones, options, hall of fame: each drawn whole
+    // on the given context.
+    std::vector<SDL_Surface*> walk(guitest::GuiGfx& gfxContext)
+    {
+        std::srand(7);
+        applicationState = APP_STATE_RUNNING;
+        showStartLayout();
+        std::vector<SDL_Surface*> shots;
+        shots.push_back(gfxContext.drawFrame());
+        useGame(players[0], players[1], 'X');
+        auto panel = graphics::GraphicExtensionMenu::getInstance();
+        panel->updateOnEngineChange(players[0], 'X');
+        panel->updateOnEngineChange(players[1], 'O');
+        place(9, 9, 14);
+        place(9, 10, 15);
+        graphics::GraphicBoard::executeCommandsOfAllBoards();
+        shots.push_back(gfxContext.drawFrame());
+        menu->onClick(5);
+        shots.push_back(gfxContext.drawFrame());
+        menu->onClick(8);
+        shots.push_back(gfxContext.drawFrame());
+        return shots;
     }
 
     // The parts of the board a frame redrew.
@@ -157,6 +182,52 @@ TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
     ASSERT_EQ(stone.size(), 1u);
     EXPECT_LE(stone[0].w, 23);
     EXPECT_LE(stone[0].h, 23);
+}
+
+// Run under a window system with GL (the tests' Xvfb): the GL renderer,
+// here Mesa's, blends with its own rounding but draws the same screens.
+TEST_F(FrameCompareTest, TheGLRendererDrawsTheScreensAlikeWithinRounding)
+{
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (!video || std::string(video) != "x11")
+        GTEST_SKIP() << "needs a window system with GL";
+    const std::vector<SDL_Surface*> soft = walk(context);
+    TearDown();
+    std::vector<SDL_Surface*> gl;
+    {
+        guitest::GuiGfx glContext("opengl");
+        if (!glContext.ready() || glContext.rendererName.rfind("opengl", 0) != 0) {
+            SetUp();
+            for (SDL_Surface* s : soft)
+                SDL_FreeSurface(s);
+            GTEST_SKIP() << "no GL renderer";
+        }
+        SetUp();
+        gl = walk(glContext);
+        TearDown();
+    }
+    SetUp();
+    const char* const names[] = {"menu", "game", "options", "hall-of-fame"};
+    ASSERT_EQ(soft.size(), gl.size());
+    for (size_t i = 0; i < soft.size(); ++i) {
+        context.save(gl[i], std::string("gl-") + names[i] + ".png");
+        int off = 0, worst = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const Uint32 a = guitest::GuiGfx::pixel(soft[i], x, y), b = guitest::GuiGfx::pixel(gl[i], x, y);
+                int d = 0;
+                for (int k = 0; k < 24; k += 8)
+                    d = std::max(d, std::abs(static_cast<int>((a >> k) & 255) - static_cast<int>((b >> k) & 255)));
+                worst = std::max(worst, d);
+                off += d > 2 ? 1 : 0;
+            }
+        // Blends round up to two levels apart (Mesa's llvmpipe); a missing
+        // or moved picture shows as many pixels far off.
+        EXPECT_LE(off, 50) << names[i] << ", see gl-" << names[i] << ".png";
+        EXPECT_LE(worst, 8) << names[i];
+        SDL_FreeSurface(soft[i]);
+        SDL_FreeSurface(gl[i]);
+    }
 }
 
 } // namespace

@@ -325,6 +325,11 @@ void onIntroFinished()
 {
     RenderClear();
     Flip();
+    // The intro is not shown again: its file, frame and texture go now.
+    if (currentMenu) {
+        currentMenu->setVisible(false);
+        currentMenu->getMenuInfo()->deleteMenuItems();
+    }
     graphics::GraphicMainMenu::showStartMenus();
     if (graphicCursor)
         graphicCursor->setVisible(true);

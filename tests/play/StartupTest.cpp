@@ -1,5 +1,6 @@
 #include "game/Referee.h"
 #include "gfx.h"
+#include "graphics/anim/FlicFileCache.h"
 #include "ot/Thread.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/screens/GraphicExtensionMenu.h"
@@ -73,6 +74,7 @@ TEST_F(StartupTest, StartUpBuildsTheScreensInOrderAndShowsTheIntro)
     EXPECT_TRUE(currentMenu->isVisible());
     EXPECT_EQ(currentMenu->getMenuInfo()->getMenuItemsCount(), 1);
     EXPECT_NE(currentMenu->getMenuInfo()->getMenuItem(0), nullptr);
+    EXPECT_TRUE(graphics::FlicFileCache::isCached("gfx/others/intro.flc"));
 
     // Drawing order: the screens in the order they were built, the intro's
     // menu last (on top).
@@ -106,6 +108,10 @@ TEST_F(StartupTest, StartUpBuildsTheScreensInOrderAndShowsTheIntro)
     EXPECT_EQ(first, game::Referee::getInstance());
     EXPECT_TRUE(graphics::GraphicMainMenu::getInstance()->isVisible());
     EXPECT_FALSE(currentMenu->isVisible());
+    // The intro is dropped with its file; the outro is not read yet.
+    EXPECT_EQ(currentMenu->getMenuInfo()->getMenuItemsCount(), 0);
+    EXPECT_FALSE(graphics::FlicFileCache::isCached("gfx/others/intro.flc"));
+    EXPECT_FALSE(graphics::FlicFileCache::isCached("gfx/others/outro.flc"));
 
     // One frame draws the shown screens in the order they were built: main
     // menu, board, status panel, message strip.

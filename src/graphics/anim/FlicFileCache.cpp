@@ -80,4 +80,11 @@ size_t FlicFileCache::getCachedCount()
     return n;
 }
 
+bool FlicFileCache::isCached(const std::string& sFileName)
+{
+    std::lock_guard<std::mutex> guard(cacheMutex);
+    auto it = cache().find(sFileName);
+    return it != cache().end() && !it->second.data.expired();
+}
+
 } // namespace graphics

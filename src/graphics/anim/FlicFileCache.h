@@ -19,6 +19,8 @@ public:
     static Data get(const std::string& sFileName);
     // Files in memory now (those some animation still holds).
     static size_t getCachedCount();
+    // Whether some animation still holds the file's bytes.
+    static bool isCached(const std::string& sFileName);
 };
 
 } // namespace graphics

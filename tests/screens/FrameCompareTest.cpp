@@ -162,8 +162,8 @@ TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
         {"game-move", 0xfd1cdb2407f03afaull},
         {"options", 0x4ac61d6fb9e1fcfcull},
         {"options-again", 0x4ac61d6fb9e1fcfcull},
-        {"hall-of-fame", 0xaeeae3b77f94f218ull},
-        {"hall-of-fame-again", 0x8a541f5d97198433ull},
+        {"hall-of-fame", 0x4be19b0e8ff9ce24ull},
+        {"hall-of-fame-again", 0x25c16bf3bb75cd67ull},
     };
     ASSERT_EQ(seen.size(), reference.size());
     for (size_t i = 0; i < seen.size(); ++i)

@@ -6,7 +6,7 @@
 #include <log4cpp/Category.hh>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
-#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -170,8 +170,11 @@ RefPtr<Game> XMLGameState::load(const String& fileURL)
         parser.setCreateEntityReferenceNodes(false);
         parser.setErrorHandler(&errorReporter);
         try {
-            // Always a local file: a name that looks like an address is not fetched.
-            LocalFileInputSource source(XMLHelper::toXML(fileURL).c_str());
+            // Read by the program, without blocking and only when a regular
+            // file; a name that looks like an address is never fetched.
+            const std::string bytes = ot::io::readFile(fileURL);
+            MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                                     XMLHelper::toXML(ot::io::replaceInvalidUtf8(fileURL, '?')).c_str());
             parser.parse(source);
             DOMDocument* document = parser.getDocument();
             if (errorReporter.getSawErrors() || !document) {
@@ -186,6 +189,10 @@ RefPtr<Game> XMLGameState::load(const String& fileURL)
                     game = RefPtr<Game>(new Game(node));
                 }
             }
+        } catch (const ot::io::IOException& e) {
+            logger().error(format("IOException in XMLGameState::load(), file: %s, reason: %s", fileURL,
+                                  e.getDescription()));
+            failed = true;
         } catch (const XMLException& e) {
             logger().error(format("Error during parsing, file: %s,Exception message is: %s", fileURL,
                                   XMLHelper::toString(e.getMessage())));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <thread>
 #include <vector>
 
@@ -191,6 +193,33 @@ TEST_F(Animations, MissingFileDrawsNothingButALogLine)
     EXPECT_TRUE(log.contains("ERROR in FlicAnimation::draw(), animation was not drawn"));
     a->reInit();
     EXPECT_EQ(a->getStatus(), -1);
+}
+
+// A face that cannot be drawn is drawn every frame: it says so once per
+// animation, not ten times a second.
+TEST_F(Animations, AnAnimationThatCannotBeDrawnSaysSoOnce)
+{
+    std::ofstream("vorlane_anim_empty.flc", std::ios::binary).flush();
+    std::ofstream("vorlane_anim_short.flc", std::ios::binary) << std::string("\x80\x00\x00\x00\x12\xaf", 6);
+    for (const char* file : {"no/such/file.flc", "vorlane_anim_empty.flc", "vorlane_anim_short.flc"}) {
+        SCOPED_TRACE(file);
+        LogCapture log;
+        RefPtr<FlicAnimation> a = flic(file, graphics::CYCLIC);
+        RefPtr<FlicAnimation> b = flic(file, graphics::CYCLIC);
+        for (int frame = 0; frame < 100; ++frame) {
+            a->updateFrame();
+            a->draw();
+            b->draw();
+        }
+        EXPECT_EQ(log.count("ERROR in FlicAnimation::draw(), animation was not drawn"), 2);
+    }
+    LogCapture log;
+    static const int table[] = {0, 0, 10, -2, 40, 0};
+    RefPtr<PictureAnimationInfo> info(new PictureAnimationInfo(table, 0, 22, 22, 0, 0));
+    PictureAnimation picture(info, 0, 0);
+    for (int frame = 0; frame < 100; ++frame)
+        picture.draw();
+    EXPECT_EQ(log.count("ERROR in PictureAnimation::draw(), animation was not drawn"), 1);
 }
 
 TEST_F(Animations, ColourKeyIsTransparent)

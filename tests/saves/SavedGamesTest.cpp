@@ -8,6 +8,7 @@
 #include "graphics/screens/GraphicSelectorSaves.h"
 #include "graphics/screens/GraphicSelectorSavesMenu.h"
 #include "graphics/board/GraphicSquare.h"
+#include "graphics/toolkit/GraphicFont.h"
 
 #include <sys/stat.h>
 
@@ -96,6 +97,43 @@ TEST_F(SavedGamesTest, ListsOnlySavedGamesSortedUnderTheirShownNames)
     list.updateFileList("./missing/");
     EXPECT_TRUE(rowTexts(&list).empty());
     EXPECT_EQ(list.checkSelected(), 0);
+}
+
+// What a saves folder passed around may hold: the list shows regular files
+// only, every name readable and inside the panel, and each row opens its file.
+TEST_F(SavedGamesTest, HostileFolderEntriesAreSkippedShownReadablyAndClipped)
+{
+    mkdir("saves", 0755);
+    saveGame("./saves/good.xml", {{9, 9}});
+    ASSERT_EQ(mkfifo("saves/fifo.xml", 0644), 0);
+    mkdir("saves/folder.xml", 0755);
+    ASSERT_EQ(symlink("good.xml", "saves/link.xml"), 0);
+    ASSERT_EQ(symlink("fifo.xml", "saves/tofifo.xml"), 0);
+    const std::string badName = "saves/bad\xffname.xml";
+    saveGame("./" + badName, {{9, 9}, {9, 10}});
+    const std::string longName = "saves/" + std::string(240, 'w') + ".xml";
+    saveGame("./" + longName, {{9, 9}});
+
+    GraphicSelectorSavesMenu* load = screen(true);
+    load->setVisible(true);
+    std::vector<std::string> rows = rowTexts(load->getSelectorSaves());
+    ASSERT_EQ(rows.size(), 4u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[0], "BAD?NAME");
+    EXPECT_EQ(rows[1], "GOOD");
+    EXPECT_EQ(rows[2], "LINK");
+    EXPECT_EQ(rows[3].find_first_not_of('W'), std::string::npos);
+    for (const std::string& row : rows)
+        EXPECT_LE(graphics::GraphicFont::getTextWidth(13, row.c_str()), 150) << row;
+
+    // The row of the odd name opens its own file.
+    load->getSelectorSaves()->onClick(rowId(load, "BAD?NAME"));
+    EXPECT_EQ(load->getFileName(), "./" + badName);
+    EXPECT_TRUE(load->isBoardLoaded());
+    EXPECT_EQ(stonesOn(load->getBoard()), 2);
+
+    // A FIFO reached by its typed name is refused at once, not waited on.
+    EXPECT_THROW(game::XMLGameState::load("./saves/fifo.xml"), utils::CException);
+    EXPECT_THROW(game::XMLGameState::load("./saves/tofifo.xml"), utils::CException);
 }
 
 TEST_F(SavedGamesTest, TypedNamesBecomeFilesOfTheSavesDirectoryOnly)

@@ -67,6 +67,15 @@ public:
     static void reInitAll();
 
 protected:
+    // True the first time only: a draw that fails every frame is logged once
+    // per animation, not ten times a second.
+    bool isFirstDrawFailure()
+    {
+        const bool first = !drawFailureLogged;
+        drawFailureLogged = true;
+        return first;
+    }
+
     int playModeOverride = -1;
     int frameIndex = -1;
     int status = 0;
@@ -79,6 +88,9 @@ protected:
     int endReached = 0;
     ot::RefPtr<AnimationInfo> animationInfo;
     int halted = 0;
+
+private:
+    bool drawFailureLogged = false;
 };
 
 } // namespace graphics

@@ -277,13 +277,15 @@ void FlicAnimation::draw()
         if (getPlayMode() == ONCE_DISABLE && endReached)
             return;
         if (!flic || !flic->surface || !animationInfo || !g_renderer) {
-            logger.error("ERROR in FlicAnimation::draw(), animation was not drawn");
+            if (isFirstDrawFailure())
+                logger.error("ERROR in FlicAnimation::draw(), animation was not drawn");
             return;
         }
         RECT rect = isTextureRectSet() ? textureRect : RECT{0, 0, width, height};
         setColorKey();
         if (uploadFrame() != 0) {
-            logger.error(format("Error in FlicAnimation::draw(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.",
+            if (isFirstDrawFailure())
+                logger.error(format("Error in FlicAnimation::draw(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.",
                                 animationInfo->getFileName().c_str()));
             return;
         }

@@ -139,7 +139,8 @@ void PictureAnimation::draw()
             texture = pictureInfo->getTexture();
         }
         if (!isVisible() || !e || !texture) {
-            logger.error("ERROR in PictureAnimation::draw(), animation was not drawn");
+            if (isFirstDrawFailure())
+                logger.error("ERROR in PictureAnimation::draw(), animation was not drawn");
             return;
         }
         if (e[0] >= 0) {

@@ -7,6 +7,8 @@
 #include "ot/IllegalCharacterException.h"
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"
+#include "ot/io/FileIO.h"
+#include "graphics/toolkit/GraphicFont.h"
 
 #include <log4cpp/Category.hh>
 
@@ -25,6 +27,23 @@ log4cpp::Category& logger()
 String savesDirectory()
 {
     return game::Properties::getGlobalString("game.saves.dir", "./saves/");
+}
+
+// Rows start at x 611 and must end before the scroll rotor at 767.
+const int ROW_FONT = 13;
+const int ROW_TEXT_WIDTH = 150;
+
+// The longest beginning of the text, in whole characters, that fits a row.
+String clipToRow(const String& sText)
+{
+    String clipped = sText;
+    while (!clipped.empty() && GraphicFont::getTextWidth(ROW_FONT, clipped.c_str()) > ROW_TEXT_WIDTH) {
+        size_t cut = clipped.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(clipped[cut]) & 0xC0) == 0x80)
+            --cut;
+        clipped.erase(cut);
+    }
+    return clipped;
 }
 
 } // namespace
@@ -92,7 +111,14 @@ void GraphicSelectorSaves::reloadFileList()
 void GraphicSelectorSaves::updateFileList(const String& sDirectory)
 {
     std::vector<SavedGameEntry> entries;
-    for (const std::string& n : ot::io::File(sDirectory).list()) {
+    for (const std::string& entry : ot::io::File(sDirectory).list()) {
+        // Only regular files: a FIFO or a device would block whoever opens it.
+        const String path = sDirectory + entry;
+        if (!ot::io::File(path).isFile())
+            continue;
+        // A name that is not UTF-8 is shown with its stray bytes replaced and
+        // still opens its own file.
+        const String n = ot::io::replaceInvalidUtf8(entry, '?');
         String u = n;
         try {
             u = ot::StringUtils::toUpperCase(n);
@@ -102,8 +128,7 @@ void GraphicSelectorSaves::updateFileList(const String& sDirectory)
         }
         if (u.size() < 5 || u.compare(u.size() - 4, 4, ".XML") != 0)
             continue;
-        const String view = getFileNameView(n);
-        const String path = sDirectory + n;
+        const String view = clipToRow(getFileNameView(n));
         entries.emplace_back(view, path);
         logger().debug(format("GraphicSelectorSaves::updateFileList(), fileNameView: %s, filePath: %s", view.c_str(),
                               path.c_str()));
@@ -123,7 +148,7 @@ void GraphicSelectorSaves::constructItemsMenu(const std::vector<SavedGameEntry>&
     int i = 0;
     for (const SavedGameEntry& e : entries) {
         const int id = 5 + i;
-        auto* row = new GraphicMenuItemButton(611, 184 + 11 * i, e.first, 13, id, true, this);
+        auto* row = new GraphicMenuItemButton(611, 184 + 11 * i, e.first, ROW_FONT, id, true, this);
         row->setToggleMode(1);
         row->setEventGroupId(1);
         updateItemVisibility(true, row);

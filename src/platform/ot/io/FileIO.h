@@ -8,7 +8,8 @@ namespace io {
 // Whole-file input and output. A missing file throws FileNotFoundException,
 // any other failure IOException, each with a text naming the file.
 
-// The file's bytes.
+// The file's bytes. Opened without blocking; anything but a regular file (a
+// directory, a FIFO, a device) throws IOException.
 std::string readFile(const std::string& path);
 // The file's text, decoded as UTF-8 (kept as UTF-8 bytes); malformed input
 // throws IOException.
@@ -27,6 +28,8 @@ int removeStaleTemporaries(const std::string& path);
 int removeStaleTemporariesIn(const std::string& directory, const std::string& extension);
 
 bool isValidUtf8(const std::string& text);
+// The text with every byte that is not part of well-formed UTF-8 replaced.
+std::string replaceInvalidUtf8(const std::string& text, char replacement);
 
 } // namespace io
 } // namespace ot

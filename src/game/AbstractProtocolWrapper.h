@@ -18,6 +18,9 @@ public:
     virtual ot::RefPtr<InternetSenderCommandWS> executeCommand(const ot::RefPtr<InternetSenderCommandWS>& command,
                                                                const String& sEndpoint, CHAR cSquare, LONG lGameId,
                                                                INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream) = 0;
+    // Called from another thread: ends the call in flight at once and refuses
+    // further ones until the next initialize.
+    virtual void abort() {}
 };
 
 } // namespace game

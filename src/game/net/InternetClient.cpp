@@ -185,10 +185,12 @@ void InternetClient::setStopped(bool bStopped)
     logger().debug("InternetClient::setStopped(), start");
     if (bStopped) {
         wakeWaiters();
-        // The call in flight ends by its own time-out at the latest; the
+        // The call in flight ends at once: its socket is shut down. The
         // client thread then releases the wrapper itself, so the context is
         // never torn down under a call.
         setConnected(0);
+        if (wrapper)
+            wrapper->abort();
     }
     logger().debug("InternetClient::setStopped(), end");
 }

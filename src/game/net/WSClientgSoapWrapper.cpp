@@ -1,13 +1,16 @@
 #include "game/net/WSClientgSoapWrapper.h"
 
+#include <sys/socket.h>
+
 #include <cassert>
 #include <cstring>
 
 #include <log4cpp/Category.hh>
 
 #include "game/GameConfig.h"
-#include "game/net/GameEngineInfoInternet.h"
 #include "game/net/AnimationInfoInternet.h"
+#include "game/net/GameEngineInfoInternet.h"
+#include "game/net/SoapBlocks.h"
 #include "ot/AutoLock.h"
 #include "soap/soapH.h"
 
@@ -41,27 +44,6 @@ ot::RefPtr<ot::SynchronizedObject> lockedSync()
         assert(!"&(*getGSoapSync())!=0");
     }
     return sync;
-}
-
-// The text of a received block, up to its NUL and never beyond its size.
-String blockText(const xsd__base64Binary* block)
-{
-    if (!block || !block->__ptr || block->__size <= 0)
-        return String();
-    const char* p = reinterpret_cast<const char*>(block->__ptr);
-    size_t length = 0;
-    while (length < static_cast<size_t>(block->__size) && p[length] != '\0')
-        ++length;
-    return String(p, length);
-}
-
-xsd__base64Binary* contextBlock(struct soap* soap, const String& s)
-{
-    xsd__base64Binary* block = soap_new_xsd__base64Binary(soap);
-    soap_default_xsd__base64Binary(soap, block);
-    block->__ptr = reinterpret_cast<unsigned char*>(soap_strdup(soap, s.c_str()));
-    block->__size = static_cast<int>(s.size() + 1);
-    return block;
 }
 
 const char* idName(INT id)
@@ -128,8 +110,67 @@ void syncSoapDone(struct soap* soap)
 WSClientgSoapWrapper::WSClientgSoapWrapper() : context(new struct soap)
 {
     proxyHost[0] = proxyUsername[0] = proxyPassword[0] = '\0';
-    syncSoapInit(context.get());
+    prepareContext();
+}
+
+void WSClientgSoapWrapper::prepareContext()
+{
+    if (initialized)
+        return;
+    struct soap* soap = context.get();
+    syncSoapInit(soap);
+    soap->user = this;
+    runtimeOpen = soap->fopen;
+    runtimeClose = soap->fclosesocket;
+    soap->fopen = &WSClientgSoapWrapper::openSocket;
+    soap->fclosesocket = &WSClientgSoapWrapper::closeSocket;
     initialized = true;
+}
+
+String WSClientgSoapWrapper::toURL(const String& sEndpoint)
+{
+    if (sEndpoint.find("://") != String::npos)
+        return sEndpoint;
+    return "http://" + sEndpoint;
+}
+
+int WSClientgSoapWrapper::openSocket(struct soap* soap, const char* endpoint, const char* host, int port)
+{
+    WSClientgSoapWrapper* self = static_cast<WSClientgSoapWrapper*>(soap->user);
+    {
+        std::lock_guard<std::mutex> lock(self->socketMutex);
+        if (self->aborted) {
+            soap->error = SOAP_TCP_ERROR;
+            return SOAP_INVALID_SOCKET;
+        }
+    }
+    // Only the client thread opens and closes: the number cannot be reused
+    // while it is published.
+    int socket = self->runtimeOpen(soap, endpoint, host, port);
+    std::lock_guard<std::mutex> lock(self->socketMutex);
+    self->activeSocket = socket;
+    if (self->aborted && socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
+    return socket;
+}
+
+int WSClientgSoapWrapper::closeSocket(struct soap* soap, int socket)
+{
+    WSClientgSoapWrapper* self = static_cast<WSClientgSoapWrapper*>(soap->user);
+    {
+        std::lock_guard<std::mutex> lock(self->socketMutex);
+        if (socket == self->activeSocket)
+            self->activeSocket = -1;
+    }
+    return self->runtimeClose(soap, socket);
+}
+
+void WSClientgSoapWrapper::abort()
+{
+    std::lock_guard<std::mutex> lock(socketMutex);
+    aborted = true;
+    if (activeSocket >= 0)
+        ::shutdown(activeSocket, SHUT_RDWR);
 }
 
 WSClientgSoapWrapper::~WSClientgSoapWrapper()
@@ -155,15 +196,18 @@ bool copyField(char* field, const String& value)
 
 void WSClientgSoapWrapper::initialize()
 {
-    if (!initialized) {
-        syncSoapInit(context.get());
-        initialized = true;
-    }
+    prepareContext();
     struct soap* soap = context.get();
-    // A peer that stops answering must not hold the client thread for ever.
+    {
+        std::lock_guard<std::mutex> lock(socketMutex);
+        aborted = false;
+    }
+    // A peer that stops answering, or answers byte by byte, must not hold the
+    // client thread for ever.
     soap->connect_timeout = CALL_TIMEOUT_SECONDS;
     soap->send_timeout = CALL_TIMEOUT_SECONDS;
     soap->recv_timeout = CALL_TIMEOUT_SECONDS;
+    soap->transfer_timeout = CALL_DEADLINE_SECONDS;
     bool fits = copyField(proxyHost, GameConfig::getProxyHost());
     fits = copyField(proxyUsername, GameConfig::getProxyUsername()) && fits;
     fits = copyField(proxyPassword, GameConfig::getProxyPassword()) && fits;
@@ -224,10 +268,43 @@ ot::RefPtr<InternetSenderCommandWS> WSClientgSoapWrapper::executeCommand(
     const INT id = command->getCommandId();
     if (needsGameId(id) && lGameId == -1) {
         logger().error(format("Error in WSClientgSoapWrapper::executeCommand(...),%s called without gameId", idName(id)));
-    } else if (id >= 0 && id <= 9) {
-        // A peer address must name a host; an empty one would go to the local
-        // machine's default port.
-        reply = call(id, command, sEndpoint.c_str(), cSquare, lGameId, dResult);
+    } else {
+        const String url = toURL(sEndpoint);
+        const char* u = url.c_str();
+        switch (id) {
+        case WS_GET_SERVER_MOVE_ID:
+            reply = getServerMove(u, cSquare, lGameId, dResult);
+            break;
+        case WS_SET_CLIENT_MOVE_ID:
+            reply = setClientMove(command, u, cSquare, lGameId, dResult);
+            break;
+        case WS_START_GAME_SYNC_ID:
+            reply = startGameSync(command, u, cSquare, dResult);
+            break;
+        case WS_GET_CHAT_MESSAGE_ID:
+            reply = getChatMessage(u, cSquare, dResult);
+            break;
+        case WS_SET_CHAT_MESSAGE_ID:
+            reply = setChatMessage(command, u, cSquare, dResult);
+            break;
+        case WS_GET_REQUESTED_CLIENT_ANIMATION_ID:
+            reply = getRequestedClientAnimation(u, cSquare, lGameId, dResult);
+            break;
+        case WS_GET_SERVER_ANIMATION_ID:
+            reply = getServerAnimation(command, u, cSquare, lGameId, dResult);
+            break;
+        case WS_SET_CLIENT_ANIMATION_ID:
+            reply = setClientAnimation(command, u, cSquare, lGameId, dResult);
+            break;
+        case WS_GET_SERVER_GAME_ENGINE_INFO_ID:
+            reply = getServerGameEngineInfo(u, cSquare, lGameId, dResult);
+            break;
+        case WS_SET_CLIENT_GAME_ENGINE_INFO_ID:
+            reply = setClientGameEngineInfo(command, u, cSquare, lGameId, dResult);
+            break;
+        default:
+            break;
+        }
     }
     bSuccess = soap->error == SOAP_OK;
     bEndOfStream = soap->error == SOAP_EOF;
@@ -237,198 +314,227 @@ ot::RefPtr<InternetSenderCommandWS> WSClientgSoapWrapper::executeCommand(
     return reply;
 }
 
-ot::RefPtr<InternetSenderCommandWS> WSClientgSoapWrapper::call(INT id, const ot::RefPtr<InternetSenderCommandWS>& command,
-                                                               const char* endpoint, CHAR cSquare, LONG lGameId,
-                                                               INT& dResult)
+namespace {
+
+const char* const ACTION = "";
+const String PREFIX = "WSClientgSoapWrapper::executeCommand(...), ";
+
+} // namespace
+
+void WSClientgSoapWrapper::logCallError(const char* sIdName)
+{
+    logger().error(format("Error in WSClientgSoapWrapper::executeCommand(...),%s called, but error occurs, "
+                          "soap.error: %d",
+                          sIdName, context->error));
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getServerMove(const char* url, CHAR cSquare, LONG lGameId,
+                                                                INT& dResult)
 {
     struct soap* soap = context.get();
-    const char* action = "";
-    ot::RefPtr<InternetSenderCommandWS> reply;
-    const String prefix = "WSClientgSoapWrapper::executeCommand(...), ";
-    switch (id) {
-    case WS_GET_SERVER_MOVE_ID: {
-        logger().debug(prefix + "WS_GET_SERVER_MOVE_ID call");
-        api__GetServerMoveResult result;
-        soap_default_api__GetServerMoveResult(soap, &result);
-        result.dResult = -3;
-        if (soap_call_ns__GetServerMove(soap, endpoint, action, lGameId, cSquare, result) == SOAP_OK) {
-            logger().debug(prefix + "WS_GET_SERVER_MOVER_ID done");
-            dResult = result.dResult;
-            if (!result.cBoard) {
-                logger().debug("WSClientgSoapWrapper::executeCommand(...),WS_GET_SERVER_MOVE_ID returned null result");
-                dResult = -3;
-            } else if (dResult >= 0) {
-                reply = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID);
-                reply->setMovePosition(result.dMovePosition);
-                reply->setMoveDuration(static_cast<LONG>(result.lMoveDuration));
-                reply->setBoard(blockText(result.cBoard));
-            }
-        }
-        break;
+    logger().debug(PREFIX + "WS_GET_SERVER_MOVE_ID call");
+    api__GetServerMoveResult result;
+    soap_default_api__GetServerMoveResult(soap, &result);
+    result.dResult = -3;
+    if (soap_call_ns__GetServerMove(soap, url, ACTION, lGameId, cSquare, result) != SOAP_OK)
+        return nullptr;
+    logger().debug(PREFIX + "WS_GET_SERVER_MOVER_ID done");
+    dResult = result.dResult;
+    if (!result.cBoard) {
+        logger().debug("WSClientgSoapWrapper::executeCommand(...),WS_GET_SERVER_MOVE_ID returned null result");
+        dResult = -3;
+        return nullptr;
     }
-    case WS_SET_CLIENT_MOVE_ID: {
-        logger().debug(format(prefix + "WS_SET_CLIENT_MOVE_ID call, movePosition: %d, square: %c",
-                              command->getMovePosition(), command->getSquare()));
-        int result = -3;
-        if (soap_call_ns__SetClientMove(soap, endpoint, action, lGameId, contextBlock(soap, command->getBoard()),
-                                        cSquare, command->getMovePosition(),
-                                        static_cast<unsigned int>(command->getMoveDuration()), &result) == SOAP_OK) {
-            dResult = result;
-            logger().debug(format(prefix + "WS_SET_CLIENT_MOVE_ID done, dResult: %d", dResult));
-        } else {
-            dResult = result;
-            logger().error(format("Error in WSClientgSoapWrapper::executeCommand(...),WS_SET_CLIENT_MOVE_ID called, but "
-                                  "error occurs, soap.error: %d",
-                                  soap->error));
-        }
-        break;
-    }
-    case WS_START_GAME_SYNC_ID: {
-        logger().debug(prefix + "WS_START_GAME_SYNC_ID call");
-        api__StartGameSyncResult result;
-        soap_default_api__StartGameSyncResult(soap, &result);
-        result.dResult = -3;
-        if (soap_call_ns__StartGameSync(soap, endpoint, action, WS_CLIENT_VERSION, cSquare, command->getGameType(),
-                                        command->getGameId(), getInstanceId(), result) == SOAP_OK) {
-            logger().debug(prefix + "WS_START_GAME_SYNC_ID done");
-            dResult = result.dResult;
-            if (dResult >= 0) {
-                reply = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID);
-                reply->setGameType(result.dGameType);
-                reply->setGameId(result.lGameId);
-                reply->setPeerInstanceId(result.lVorlaneId);
-            }
-        }
-        break;
-    }
-    case WS_GET_CHAT_MESSAGE_ID: {
-        ns__GetChatMessageResponse result;
-        soap_default_ns__GetChatMessageResponse(soap, &result);
-        if (soap_call_ns__GetChatMessage(soap, endpoint, action, getInstanceId(), cSquare, result) == SOAP_OK &&
-            result.cMessage && result.cMessage->__ptr) {
-            dResult = 0;
-            reply = new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID, cSquare);
-            String text = blockText(result.cMessage);
-            if (text.size() > GameEngineInfoInternet::MAX_TEXT_LENGTH)
-                text.resize(GameEngineInfoInternet::MAX_TEXT_LENGTH);
-            reply->setMessage(text);
-        }
-        break;
-    }
-    case WS_SET_CHAT_MESSAGE_ID: {
-        int result = -3;
-        if (soap_call_ns__SetChatMessage(soap, endpoint, action, getInstanceId(), cSquare,
-                                         contextBlock(soap, command->getMessage()), &result) != SOAP_OK)
-            logger().error(format("Error in WSClientgSoapWrapper::executeCommand(...),WS_SET_CHAT_MESSAGE_ID called, but "
-                                  "error occurs, soap.error: %d",
-                                  soap->error));
-        dResult = result;
-        break;
-    }
-    case WS_GET_REQUESTED_CLIENT_ANIMATION_ID: {
-        logger().debug(prefix + "WS_GET_REQUESTED_CLIENT_ANIMATION_ID call");
-        api__AnimationId result;
-        soap_default_api__AnimationId(soap, &result);
-        result.dResult = -3;
-        if (soap_call_ns__GetRequestedClientAnimation(soap, endpoint, action, lGameId, cSquare, result) == SOAP_OK) {
-            logger().debug(prefix + "WS_GET_REQUESTED_CLIENT_ANIMATION_ID done");
-            dResult = result.dResult;
-            if (dResult >= 0 && !(result.dType == -1 && result.lUniqueId == -1)) {
-                reply = new InternetSenderCommandWS(WS_GET_REQUESTED_CLIENT_ANIMATION_ID);
-                reply->setAnimationType(result.dType);
-                reply->setAnimationUniqueId(result.lUniqueId);
-                logger().debug(format("WSClientgSoapWrapper::executeCommand(...),WS_GET_REQUESTED_CLIENT_ANIMATION_ID, "
-                                      "dType: %d, lUniqueId: %ld",
-                                      result.dType, result.lUniqueId));
-            }
-        }
-        break;
-    }
-    case WS_GET_SERVER_ANIMATION_ID: {
-        logger().debug(prefix + "WS_GET_SERVER_ANIMATION_ID call");
-        api__AnimationId* wanted = soap_new_api__AnimationId(soap);
-        soap_default_api__AnimationId(soap, wanted);
-        wanted->dType = command->getAnimationType();
-        wanted->lUniqueId = command->getAnimationUniqueId();
-        wanted->dResult = 0;
-        api__Animation result;
-        soap_default_api__Animation(soap, &result);
-        result.dResult = -3;
-        if (soap_call_ns__GetServerAnimation(soap, endpoint, action, lGameId, cSquare, wanted, result) == SOAP_OK) {
-            logger().debug(prefix + "WS_GET_SERVER_ANIMATION_ID done");
-            dResult = result.dResult;
-            if (!result.animFileName || !result.cData || !result.id)
-                dResult = -3;
-            if (dResult >= 0) {
-                reply = new InternetSenderCommandWS(WS_GET_SERVER_ANIMATION_ID);
-                reply->setAnimationInfoInternet(new graphics::AnimationInfoInternet(&result));
-            }
-        }
-        break;
-    }
-    case WS_SET_CLIENT_ANIMATION_ID: {
-        logger().debug(prefix + "WS_SET_CLIENT_ANIMATION_ID call");
-        api__Animation* animation = soap_new_api__Animation(soap);
-        ot::RefPtr<graphics::AnimationInfoInternet> info = command->getAnimationInfoInternet();
-        if (info)
-            info->fillAnimation(soap, animation);
-        else
-            soap_default_api__Animation(soap, animation);
-        int result = -3;
-        if (soap_call_ns__SetClientAnimation(soap, endpoint, action, lGameId, cSquare, info ? animation : nullptr,
-                                             &result) == SOAP_OK)
-            logger().debug(prefix + "WS_SET_CLIENT_ANIMATION_ID done");
-        else
-            logger().error(format("Error in WSClientgSoapWrapper::executeCommand(...),WS_SET_CLIENT_ANIMATION_ID called, "
-                                  "but error occurs, soap.error: %d",
-                                  soap->error));
-        dResult = result;
-        break;
-    }
-    case WS_GET_SERVER_GAME_ENGINE_INFO_ID: {
-        logger().debug(prefix + "WS_GET_SERVER_GAME_ENGINE_INFO_ID call");
-        api__GameEngineInfoInternet result;
-        soap_default_api__GameEngineInfoInternet(soap, &result);
-        result.dResult = -3;
-        if (soap_call_ns__GetServerGameEngineInfo(soap, endpoint, action, lGameId, cSquare, result) == SOAP_OK) {
-            logger().debug(prefix + "WS_GET_SERVER_GAME_ENGINE_INFO_ID done");
-            dResult = result.dResult;
-            if (!result.name || !result.description || !result.faceName || !result.faceDescription ||
-                !result.animFileNameNormal || !result.animFileNameWin || !result.animFileNameLose ||
-                !result.animFileNameMouseOver) {
-                logger().error("Error in WSClientgSoapWrapper::executeCommand(...),WS_GET_SERVER_GAME_ENGINE_INFO_ID "
-                               "returned null result");
-                dResult = -3;
-            } else if (dResult >= 0) {
-                reply = new InternetSenderCommandWS(WS_GET_SERVER_GAME_ENGINE_INFO_ID);
-                reply->setGameEngineInfoInternet(new GameEngineInfoInternet(&result));
-            }
-        }
-        break;
-    }
-    case WS_SET_CLIENT_GAME_ENGINE_INFO_ID: {
-        logger().debug(prefix + "WS_SET_CLIENT_GAME_ENGINE_INFO_ID call");
-        ot::RefPtr<GameEngineInfoInternet> info = command->getGameEngineInfoInternet();
-        api__GameEngineInfoInternet* wire = soap_new_api__GameEngineInfoInternet(soap);
-        if (info)
-            info->fill(soap, wire);
-        else
-            soap_default_api__GameEngineInfoInternet(soap, wire);
-        int result = -3;
-        if (soap_call_ns__SetClientGameEngineInfo(soap, endpoint, action, lGameId, cSquare, info ? wire : nullptr,
-                                                  &result) == SOAP_OK)
-            logger().debug(prefix + "WS_SET_CLIENT_GAME_ENGINE_INFO_ID done");
-        else
-            logger().error(format("Error in WSClientgSoapWrapper::executeCommand(...),WS_SET_CLIENT_GAME_ENGINE_INFO_ID "
-                                  "called, but error occurs, soap.error: %d",
-                                  soap->error));
-        dResult = result;
-        break;
-    }
-    default:
-        break;
-    }
+    if (dResult < 0)
+        return nullptr;
+    Reply reply = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID);
+    reply->setMovePosition(result.dMovePosition);
+    reply->setMoveDuration(static_cast<LONG>(result.lMoveDuration));
+    reply->setBoard(blockText(result.cBoard));
     return reply;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::setClientMove(const Reply& command, const char* url, CHAR cSquare,
+                                                                LONG lGameId, INT& dResult)
+{
+    struct soap* soap = context.get();
+    logger().debug(format(PREFIX + "WS_SET_CLIENT_MOVE_ID call, movePosition: %d, square: %c",
+                          command->getMovePosition(), command->getSquare()));
+    int result = -3;
+    if (soap_call_ns__SetClientMove(soap, url, ACTION, lGameId, contextBlock(soap, command->getBoard()), cSquare,
+                                    command->getMovePosition(), static_cast<unsigned int>(command->getMoveDuration()),
+                                    &result) == SOAP_OK)
+        logger().debug(format(PREFIX + "WS_SET_CLIENT_MOVE_ID done, dResult: %d", result));
+    else
+        logCallError("WS_SET_CLIENT_MOVE_ID");
+    dResult = result;
+    return nullptr;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::startGameSync(const Reply& command, const char* url, CHAR cSquare,
+                                                                INT& dResult)
+{
+    struct soap* soap = context.get();
+    logger().debug(PREFIX + "WS_START_GAME_SYNC_ID call");
+    api__StartGameSyncResult result;
+    soap_default_api__StartGameSyncResult(soap, &result);
+    result.dResult = -3;
+    if (soap_call_ns__StartGameSync(soap, url, ACTION, WS_CLIENT_VERSION, cSquare, command->getGameType(),
+                                    command->getGameId(), getInstanceId(), result) != SOAP_OK)
+        return nullptr;
+    logger().debug(PREFIX + "WS_START_GAME_SYNC_ID done");
+    dResult = result.dResult;
+    if (dResult < 0)
+        return nullptr;
+    Reply reply = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID);
+    reply->setGameType(result.dGameType);
+    reply->setGameId(result.lGameId);
+    reply->setPeerInstanceId(result.lVorlaneId);
+    return reply;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getChatMessage(const char* url, CHAR cSquare, INT& dResult)
+{
+    struct soap* soap = context.get();
+    ns__GetChatMessageResponse result;
+    soap_default_ns__GetChatMessageResponse(soap, &result);
+    if (soap_call_ns__GetChatMessage(soap, url, ACTION, getInstanceId(), cSquare, result) != SOAP_OK ||
+        !result.cMessage || !result.cMessage->__ptr)
+        return nullptr;
+    dResult = 0;
+    Reply reply = new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID, cSquare);
+    reply->setMessage(blockText(result.cMessage));
+    return reply;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::setChatMessage(const Reply& command, const char* url, CHAR cSquare,
+                                                                 INT& dResult)
+{
+    struct soap* soap = context.get();
+    int result = -3;
+    if (soap_call_ns__SetChatMessage(soap, url, ACTION, getInstanceId(), cSquare,
+                                     contextBlock(soap, command->getMessage()), &result) != SOAP_OK)
+        logCallError("WS_SET_CHAT_MESSAGE_ID");
+    dResult = result;
+    return nullptr;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getRequestedClientAnimation(const char* url, CHAR cSquare,
+                                                                              LONG lGameId, INT& dResult)
+{
+    struct soap* soap = context.get();
+    logger().debug(PREFIX + "WS_GET_REQUESTED_CLIENT_ANIMATION_ID call");
+    api__AnimationId result;
+    soap_default_api__AnimationId(soap, &result);
+    result.dResult = -3;
+    if (soap_call_ns__GetRequestedClientAnimation(soap, url, ACTION, lGameId, cSquare, result) != SOAP_OK)
+        return nullptr;
+    logger().debug(PREFIX + "WS_GET_REQUESTED_CLIENT_ANIMATION_ID done");
+    dResult = result.dResult;
+    if (dResult < 0 || (result.dType == -1 && result.lUniqueId == -1))
+        return nullptr;
+    Reply reply = new InternetSenderCommandWS(WS_GET_REQUESTED_CLIENT_ANIMATION_ID);
+    reply->setAnimationType(result.dType);
+    reply->setAnimationUniqueId(result.lUniqueId);
+    logger().debug(format("WSClientgSoapWrapper::executeCommand(...),WS_GET_REQUESTED_CLIENT_ANIMATION_ID, "
+                          "dType: %d, lUniqueId: %ld",
+                          result.dType, result.lUniqueId));
+    return reply;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getServerAnimation(const Reply& command, const char* url,
+                                                                     CHAR cSquare, LONG lGameId, INT& dResult)
+{
+    struct soap* soap = context.get();
+    logger().debug(PREFIX + "WS_GET_SERVER_ANIMATION_ID call");
+    api__AnimationId* wanted = soap_new_api__AnimationId(soap);
+    soap_default_api__AnimationId(soap, wanted);
+    wanted->dType = command->getAnimationType();
+    wanted->lUniqueId = command->getAnimationUniqueId();
+    wanted->dResult = 0;
+    api__Animation result;
+    soap_default_api__Animation(soap, &result);
+    result.dResult = -3;
+    if (soap_call_ns__GetServerAnimation(soap, url, ACTION, lGameId, cSquare, wanted, result) != SOAP_OK)
+        return nullptr;
+    logger().debug(PREFIX + "WS_GET_SERVER_ANIMATION_ID done");
+    dResult = result.dResult;
+    if (!result.animFileName || !result.cData || !result.id)
+        dResult = -3;
+    if (dResult < 0)
+        return nullptr;
+    Reply reply = new InternetSenderCommandWS(WS_GET_SERVER_ANIMATION_ID);
+    reply->setAnimationInfoInternet(new graphics::AnimationInfoInternet(&result));
+    return reply;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::setClientAnimation(const Reply& command, const char* url,
+                                                                     CHAR cSquare, LONG lGameId, INT& dResult)
+{
+    struct soap* soap = context.get();
+    logger().debug(PREFIX + "WS_SET_CLIENT_ANIMATION_ID call");
+    api__Animation* animation = soap_new_api__Animation(soap);
+    ot::RefPtr<graphics::AnimationInfoInternet> info = command->getAnimationInfoInternet();
+    if (info)
+        info->fillAnimation(soap, animation);
+    else
+        soap_default_api__Animation(soap, animation);
+    int result = -3;
+    if (soap_call_ns__SetClientAnimation(soap, url, ACTION, lGameId, cSquare, info ? animation : nullptr, &result) ==
+        SOAP_OK)
+        logger().debug(PREFIX + "WS_SET_CLIENT_ANIMATION_ID done");
+    else
+        logCallError("WS_SET_CLIENT_ANIMATION_ID");
+    dResult = result;
+    return nullptr;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getServerGameEngineInfo(const char* url, CHAR cSquare,
+                                                                          LONG lGameId, INT& dResult)
+{
+    struct soap* soap = context.get();
+    logger().debug(PREFIX + "WS_GET_SERVER_GAME_ENGINE_INFO_ID call");
+    api__GameEngineInfoInternet result;
+    soap_default_api__GameEngineInfoInternet(soap, &result);
+    result.dResult = -3;
+    if (soap_call_ns__GetServerGameEngineInfo(soap, url, ACTION, lGameId, cSquare, result) != SOAP_OK)
+        return nullptr;
+    logger().debug(PREFIX + "WS_GET_SERVER_GAME_ENGINE_INFO_ID done");
+    dResult = result.dResult;
+    if (!result.name || !result.description || !result.faceName || !result.faceDescription ||
+        !result.animFileNameNormal || !result.animFileNameWin || !result.animFileNameLose ||
+        !result.animFileNameMouseOver) {
+        logger().error("Error in WSClientgSoapWrapper::executeCommand(...),WS_GET_SERVER_GAME_ENGINE_INFO_ID "
+                       "returned null result");
+        dResult = -3;
+        return nullptr;
+    }
+    if (dResult < 0)
+        return nullptr;
+    Reply reply = new InternetSenderCommandWS(WS_GET_SERVER_GAME_ENGINE_INFO_ID);
+    reply->setGameEngineInfoInternet(new GameEngineInfoInternet(&result));
+    return reply;
+}
+
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::setClientGameEngineInfo(const Reply& command, const char* url,
+                                                                          CHAR cSquare, LONG lGameId, INT& dResult)
+{
+    struct soap* soap = context.get();
+    logger().debug(PREFIX + "WS_SET_CLIENT_GAME_ENGINE_INFO_ID call");
+    ot::RefPtr<GameEngineInfoInternet> info = command->getGameEngineInfoInternet();
+    api__GameEngineInfoInternet* wire = soap_new_api__GameEngineInfoInternet(soap);
+    if (info)
+        info->fill(soap, wire);
+    else
+        soap_default_api__GameEngineInfoInternet(soap, wire);
+    int result = -3;
+    if (soap_call_ns__SetClientGameEngineInfo(soap, url, ACTION, lGameId, cSquare, info ? wire : nullptr, &result) ==
+        SOAP_OK)
+        logger().debug(PREFIX + "WS_SET_CLIENT_GAME_ENGINE_INFO_ID done");
+    else
+        logCallError("WS_SET_CLIENT_GAME_ENGINE_INFO_ID");
+    dResult = result;
+    return nullptr;
 }
 
 } // namespace game

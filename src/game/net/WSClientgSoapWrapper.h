@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "game/AbstractProtocolWrapper.h"
 #include "ot/SynchronizedObject.h"
@@ -24,9 +25,14 @@ void syncSoapDone(struct soap* soap);
 class WSClientgSoapWrapper : public AbstractProtocolWrapper {
 public:
     static constexpr size_t TEXT_FIELD_SIZE = 1000;
-    // A call to a peer that stops answering ends after this long, so a
-    // stopped client thread always finishes.
+    // A call to a peer that stops answering ends after this long without a
+    // byte, and any call after CALL_DEADLINE_SECONDS in all, however slowly
+    // the peer trickles its answer.
     static constexpr int CALL_TIMEOUT_SECONDS = 3;
+    static constexpr int CALL_DEADLINE_SECONDS = 10;
+
+    // The address a call goes to: "http://" unless the endpoint names its scheme.
+    static String toURL(const String& sEndpoint);
 
     WSClientgSoapWrapper();
     ~WSClientgSoapWrapper() override;
@@ -37,14 +43,39 @@ public:
                                                        const String& sEndpoint, CHAR cSquare, LONG lGameId,
                                                        INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream) override;
 
+    void abort() override;
+
     // Whether a proxy is set on the context (for tests).
     bool isProxySet() const;
 
 private:
-    ot::RefPtr<InternetSenderCommandWS> call(INT dCommandId, const ot::RefPtr<InternetSenderCommandWS>& command,
-                                             const char* endpoint, CHAR cSquare, LONG lGameId, INT& dResult);
+    typedef ot::RefPtr<InternetSenderCommandWS> Reply;
+    // One function per service call; each sets dResult and gives the reply.
+    Reply getServerMove(const char* url, CHAR cSquare, LONG lGameId, INT& dResult);
+    Reply setClientMove(const Reply& command, const char* url, CHAR cSquare, LONG lGameId, INT& dResult);
+    Reply startGameSync(const Reply& command, const char* url, CHAR cSquare, INT& dResult);
+    Reply getChatMessage(const char* url, CHAR cSquare, INT& dResult);
+    Reply setChatMessage(const Reply& command, const char* url, CHAR cSquare, INT& dResult);
+    Reply getRequestedClientAnimation(const char* url, CHAR cSquare, LONG lGameId, INT& dResult);
+    Reply getServerAnimation(const Reply& command, const char* url, CHAR cSquare, LONG lGameId, INT& dResult);
+    Reply setClientAnimation(const Reply& command, const char* url, CHAR cSquare, LONG lGameId, INT& dResult);
+    Reply getServerGameEngineInfo(const char* url, CHAR cSquare, LONG lGameId, INT& dResult);
+    Reply setClientGameEngineInfo(const Reply& command, const char* url, CHAR cSquare, LONG lGameId, INT& dResult);
+    void logCallError(const char* sIdName);
+    void prepareContext();
+
+    // The runtime's socket open and close, wrapped so that abort can shut
+    // down the socket of the call in flight and nothing else.
+    static int openSocket(struct soap* soap, const char* endpoint, const char* host, int port);
+    static int closeSocket(struct soap* soap, int socket);
 
     std::unique_ptr<struct soap> context;
+    int (*runtimeOpen)(struct soap*, const char*, const char*, int) = nullptr;
+    int (*runtimeClose)(struct soap*, int) = nullptr;
+    // Guards activeSocket and aborted between the client thread and a stopper.
+    std::mutex socketMutex;
+    int activeSocket = -1;
+    bool aborted = false;
     char proxyHost[TEXT_FIELD_SIZE];
     char proxyUsername[TEXT_FIELD_SIZE];
     char proxyPassword[TEXT_FIELD_SIZE];

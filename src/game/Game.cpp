@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cassert>
+#include <random>
 
 #include <log4cpp/Category.hh>
 
@@ -30,7 +31,15 @@ log4cpp::Category& logger()
     return category;
 }
 
-int gameIdCounter = -1;
+std::mt19937& gameIdSource()
+{
+    static std::mt19937 source([] {
+        std::random_device entropy;
+        std::seed_seq seed{entropy(), entropy(), entropy(), entropy()};
+        return std::mt19937(seed);
+    }());
+    return source;
+}
 
 } // namespace
 
@@ -688,12 +697,9 @@ int Game::assignGameId()
     RefPtr<ot::SynchronizedObject> sync = getGameSync();
     assert(&(*sync) != 0);
     ot::AutoLock counterLock(*sync);
-    if (gameIdCounter == -1)
-        gameIdCounter = getRandomInt(0, 32767);
-    ++gameIdCounter;
-    if (gameIdCounter == -1)
-        gameIdCounter = 0;
-    gameId = gameIdCounter;
+    // A peer must not guess the id of a running game: 31 random bits from a
+    // generator seeded once from the system's entropy source.
+    gameId = static_cast<int>(gameIdSource()() & 0x7fffffffU);
     return gameId;
 }
 

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include <sys/stat.h>
@@ -35,10 +36,15 @@ std::atomic<int> mouseY{0};
 const size_t maxFormatted = 1023;
 const size_t maxExceptionText = 254;
 
-// Unsigned arithmetic: the sums may pass the range of int.
+// A peer proves which copy it is by this id, so it comes from the system's
+// entropy source rather than from the unseeded rand().
 LONG drawInstanceId()
 {
-    return static_cast<LONG>(static_cast<uint32_t>(std::rand()) + timeGetTime());
+    std::random_device entropy;
+    LONG id = -1;
+    while (id == -1)
+        id = static_cast<LONG>(static_cast<uint32_t>(entropy()));
+    return id;
 }
 
 const LONG instanceId = drawInstanceId();

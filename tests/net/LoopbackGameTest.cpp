@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -25,6 +26,7 @@
 #include "game/net/WSClientgSoapWrapper.h"
 #include "NetScenario.h"
 #include "NetTestSupport.h"
+#include "TestProxy.h"
 
 extern char** environ;
 
@@ -130,6 +132,15 @@ private:
     std::vector<std::string> lines;
 };
 
+// The serving copy on the port, once it listens.
+std::unique_ptr<Peer> startPeer(int port, int moves)
+{
+    std::unique_ptr<Peer> peer(new Peer(port, moves));
+    if (port > 0 && peer->started())
+        peer->waitForLine("PEER LISTENING");
+    return peer;
+}
+
 ot::RefPtr<InternetClient> newClient(int port)
 {
     return new InternetClient(std::string(nettest::LOOPBACK) + ":" + std::to_string(port), new WSClientgSoapWrapper());
@@ -142,11 +153,10 @@ ot::RefPtr<InternetClient> newClient(int port)
 TEST(LoopbackGame, TwoCopiesPlayExchangeDescriptionsChatAndLoseTheConnection)
 {
     const int port = nettest::freePort();
-    ASSERT_GT(port, 0);
     const int moves = 3;
-    Peer peer(port, moves);
-    ASSERT_TRUE(peer.started());
-    ASSERT_TRUE(peer.waitForLine("PEER LISTENING")) << peer.output();
+    std::unique_ptr<Peer> started = startPeer(port, moves);
+    Peer& peer = *started;
+    ASSERT_TRUE(peer.saw("PEER LISTENING")) << peer.output();
 
     nettest::Scenario scenario('X', "Client Player", false);
     ot::RefPtr<InternetClient> client = newClient(port);
@@ -216,6 +226,51 @@ TEST(LoopbackGame, TwoCopiesPlayExchangeDescriptionsChatAndLoseTheConnection)
     }
     client = nullptr;
     EXPECT_EQ(InternetClient::getRegistrySize(), 0);
+}
+
+// The serving copy's first move answer is held on the link past the caller's
+// patience and then dropped: the caller asks again, gets the same move, and
+// the game goes on to its end on both copies.
+TEST(LoopbackGame, AMoveAnswerLostOnAStalledLinkIsGivenAgain)
+{
+    const int port = nettest::freePort();
+    const int moves = 3;
+    std::unique_ptr<Peer> started = startPeer(port, moves);
+    Peer& peer = *started;
+    ASSERT_TRUE(peer.saw("PEER LISTENING")) << peer.output();
+    nettest::TestProxy link(port);
+    ASSERT_GT(link.port(), 0);
+    std::atomic<bool> heldOnce{false};
+    link.holdMillis = (WSClientgSoapWrapper::CALL_TIMEOUT_SECONDS + 1) * 1000 + 500;
+    link.holdBack = [&](const std::string& answer) {
+        return answer.find("<cBoard>") != std::string::npos && !heldOnce.exchange(true);
+    };
+
+    nettest::Scenario scenario('X', "Client Player", false);
+    ot::RefPtr<InternetClient> client = newClient(link.port());
+    {
+        engines::RemoteEngineClient engine(1, client);
+        nettest::Watchdog watchdog([&] { engine.setStopped(true); }, 60000);
+        ASSERT_TRUE(engine.startSender('O'));
+        INT gameType = 3;
+        LONG gameId = 4243;
+        engine.beforeGame(scenario.local->getUniqueId(), 'X', &gameType, &gameId);
+        ASSERT_TRUE(peer.waitForLine("PEER GAME 4243 3")) << peer.output();
+        ot::RefPtr<Board> board = new Board(Board::DEFAULT_ROWS, Board::DEFAULT_COLUMNS);
+        const int squares[moves] = {180, 40, 300};
+        for (int i = 0; i < moves; ++i) {
+            board->getData()[squares[i]] = 'X';
+            INT answer = engine.moveRemote(board, 'O', squares[i], 1000 + i, nullptr);
+            ASSERT_EQ(answer, squares[i] + 1) << peer.output();
+            board->getData()[answer] = 'O';
+        }
+        EXPECT_EQ(link.held(), 1);
+        EXPECT_TRUE(peer.waitForLine("PEER MOVE 300 1002")) << peer.output();
+        EXPECT_FALSE(watchdog.hasFired());
+        engine.disableSender();
+    }
+    client = nullptr;
+    peer.killNow();
 }
 
 // A client that reaches this very copy's server stops with the loopback

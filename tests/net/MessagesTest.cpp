@@ -102,7 +102,7 @@ TEST_F(Messages, VersionRefusalsAreShownOnceOnEitherSide)
         soap_done(&soap);
     }
     EXPECT_EQ(posted("server.wrongclientversion"), 1);
-    EXPECT_EQ(server->getIncomingCount(), 1);  // the unique start request
+    EXPECT_EQ(server->getIncomingCount(), 0);  // a refused version reaches no queue
     server->stop();
     server->reset();
     InternetServer::releaseInstance();

@@ -49,6 +49,9 @@ protected:
         ASSERT_FALSE(server->isStopped());
         server->reset();
         server->setGameId(55);
+        // This test plays the peer that started game 55 on side O.
+        server->unbindPeers();
+        server->bindPeer('O', INADDR_LOOPBACK, 999);
         soap_init(&soap);
         soap_set_mode(&soap, SOAP_XML_NOTYPE);
         endpoint = std::string("http://") + nettest::LOOPBACK + ":" + std::to_string(port);
@@ -126,6 +129,7 @@ ot::RefPtr<InternetServer> Service::server;
 
 TEST_F(Service, GameStartChecksTheVersionAndAnswersOnlyOnceTheServingSideHas)
 {
+    server->unbindPeers();
     for (int i = 0; i < 3; ++i) {
         api__StartGameSyncResult r = startGame(1, 'O', -1);
         EXPECT_EQ(r.dResult, -3);
@@ -145,13 +149,16 @@ TEST_F(Service, GameStartChecksTheVersionAndAnswersOnlyOnceTheServingSideHas)
     EXPECT_EQ(wrong.dResult, -2);
     EXPECT_EQ(wrong.lGameId, -1);
     EXPECT_EQ(wrong.dGameType, -1);
-    EXPECT_EQ(server->getOutgoingCount(), 0);  // the waiting answer is consumed
+    // A refused caller neither parks a request nor takes the waiting answer.
+    EXPECT_EQ(server->getOutgoingCount(), 1);
+    EXPECT_EQ(server->getIncomingCount(), 0);
+    EXPECT_FALSE(server->isBound('O'));
 
-    server->pushOutcomingCommand(answer);
     api__StartGameSyncResult agreed = startGame(1, 'O', -1);
     EXPECT_EQ(agreed.dResult, 0);
     EXPECT_EQ(agreed.lGameId, 31);
     EXPECT_EQ(agreed.dGameType, 4);
+    EXPECT_TRUE(server->isBound('O'));
 }
 
 TEST_F(Service, MovesNeedTheCurrentGameAndTheirOwnSide)
@@ -160,6 +167,9 @@ TEST_F(Service, MovesNeedTheCurrentGameAndTheirOwnSide)
     server->setGameId(-1);
     EXPECT_EQ(setMove(-1, 'O', 10, 5), -3);
     server->setGameId(55);
+    EXPECT_FALSE(server->isBound('O'));  // a game change opens both sides
+    EXPECT_EQ(setMove(55, 'O', 10, 5), -3);
+    server->bindPeer('O', INADDR_LOOPBACK, 999);
     EXPECT_EQ(setMove(56, 'O', 10, 5), -3);
     EXPECT_EQ(setMove(55, static_cast<char>(-1), 10, 5), -3);  // a wildcard side is refused
     EXPECT_EQ(setMove(55, 'Z', 10, 5), -3);

@@ -225,6 +225,16 @@ INT InternetSender::getIncomingCount()
     return static_cast<INT>(incomingCommandVector.size());
 }
 
+INT InternetSender::getIncomingCountFrom(unsigned int uPeerAddress)
+{
+    ot::AutoLock lock(*this);
+    INT n = 0;
+    for (const InternetSenderCommandWSPtr& c : incomingCommandVector)
+        if (c->getPeerAddress() == uPeerAddress)
+            ++n;
+    return n;
+}
+
 INT InternetSender::getOutgoingCount()
 {
     ot::AutoLock lock(*this);

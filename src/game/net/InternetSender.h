@@ -43,6 +43,8 @@ public:
     virtual BOOL hasOutgoingCommand(INT dCommandId, CHAR cSquare);
     virtual void disable();
     virtual INT getIncomingCount();
+    // The incoming commands that came from one peer address.
+    INT getIncomingCountFrom(unsigned int uPeerAddress);
     virtual INT getOutgoingCount();
     // Empties both queues; the connection flag and the game id stay.
     virtual void reset();

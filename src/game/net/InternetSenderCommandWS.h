@@ -62,6 +62,9 @@ public:
     void setPeerInstanceId(LONG l) { lVorlaneId = l; }
     LONG getGameId() const { return lGameId; }
     void setGameId(LONG l) { lGameId = l; }
+    // The IPv4 address of the peer a request came from; 0 for local commands.
+    unsigned int getPeerAddress() const { return uPeerAddress; }
+    void setPeerAddress(unsigned int u) { uPeerAddress = u; }
     ot::RefPtr<GameEngineInfoInternet> getGameEngineInfoInternet() const;
     void setGameEngineInfoInternet(const ot::RefPtr<GameEngineInfoInternet>& info);
     ot::RefPtr<graphics::AnimationInfoInternet> getAnimationInfoInternet() const;
@@ -81,6 +84,7 @@ private:
     LONG lAnimationUniqueId = -1;
     LONG lVorlaneId = -1;
     LONG lGameId = -1;
+    unsigned int uPeerAddress = 0;
     ot::RefPtr<GameEngineInfoInternet> gameEngineInfoInternet;
     ot::RefPtr<graphics::AnimationInfoInternet> animationInfoInternet;
 };

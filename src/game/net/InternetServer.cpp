@@ -38,6 +38,12 @@ ot::RefPtr<InternetServer>& instance()
 const int SERVE_TIMEOUT_SECONDS = 5;
 const LONG PASS_MILLIS = 50;
 
+String addressText(unsigned int uAddress)
+{
+    return format("%d.%d.%d.%d", static_cast<int>(uAddress >> 24), static_cast<int>((uAddress >> 16) & 255),
+                  static_cast<int>((uAddress >> 8) & 255), static_cast<int>(uAddress & 255));
+}
+
 String& bindAddress()
 {
     static String address;
@@ -239,9 +245,148 @@ void InternetServer::setStopped(bool bStopped)
     logger().debug("InternetServer::setStopped(), end");
 }
 
+int InternetServer::sideIndex(CHAR cSquare)
+{
+    return cSquare == 'X' ? 0 : cSquare == 'O' ? 1 : -1;
+}
+
+void InternetServer::setGameId(LONG lGameId)
+{
+    ot::AutoLock lock(*this);
+    if (lGameId != getGameId())
+        unbindPeers();
+    InternetSender::setGameId(lGameId);
+}
+
+void InternetServer::unbindPeers()
+{
+    ot::AutoLock lock(*this);
+    sides = std::array<Side, 2>();
+    refusedAddresses.clear();
+}
+
+bool InternetServer::bindPeer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    if (i < 0)
+        return false;
+    Side& side = sides[i];
+    if (side.bound)
+        return side.address == uAddress && side.instanceId == lInstanceId;
+    side.bound = true;
+    side.address = uAddress;
+    side.instanceId = lInstanceId;
+    logger().debug(format("InternetServer::bindPeer(), square: %c, address: %s, instance id: %ld", cSquare,
+                          addressText(uAddress), lInstanceId));
+    return true;
+}
+
+bool InternetServer::isBound(CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    return i >= 0 && sides[i].bound;
+}
+
+void InternetServer::logRefusal(unsigned int uAddress, LONG lGameId, const char* sRefusal)
+{
+    // Bounded: a flood from many addresses logs no more than this.
+    const size_t MAX_REFUSED_ADDRESSES = 256;
+    if (refusedAddresses.count(uAddress) || refusedAddresses.size() >= MAX_REFUSED_ADDRESSES)
+        return;
+    refusedAddresses.insert(uAddress);
+    logger().error(format("%s, address: %s", format(sRefusal, lGameId), addressText(uAddress)));
+}
+
+bool InternetServer::admits(LONG lGameId, CHAR cSquare, unsigned int uAddress, const char* sRefusal)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    if (lGameId != -1 && lGameId == getGameId() && i >= 0 && sides[i].bound && sides[i].address == uAddress)
+        return true;
+    logRefusal(uAddress, lGameId, sRefusal);
+    return false;
+}
+
+bool InternetServer::admitsChat(CHAR cSquare, unsigned int uAddress, LONG lInstanceId, const char* sRefusal)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    if (i >= 0 && sides[i].bound && sides[i].address == uAddress && sides[i].instanceId == lInstanceId)
+        return true;
+    logRefusal(uAddress, lInstanceId, sRefusal);
+    return false;
+}
+
+bool InternetServer::pushPeerCommand(const InternetSenderCommandWSPtr& command, unsigned int uAddress)
+{
+    if (!command)
+        return false;
+    ot::AutoLock lock(*this);
+    command->setPeerAddress(uAddress);
+    if (getIncomingCountFrom(uAddress) >= MAX_QUEUED_PER_PEER) {
+        logger().error(format("Error in InternetServer::pushPeerCommand(), too many commands of address %s, "
+                              "dCommandId: %d dropped",
+                              addressText(uAddress), command->getCommandId()));
+        return false;
+    }
+    return pushIncomingCommand(command);
+}
+
+InternetSenderCommandWSPtr InternetServer::takeServerMove(CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    if (i < 0)
+        return nullptr;
+    InternetSenderCommandWSPtr move = popOutgoingCommand(WS_GET_SERVER_MOVE_ID, cSquare);
+    if (move)
+        sides[i].servedMove = move;
+    return sides[i].servedMove;
+}
+
+bool InternetServer::acceptClientMove(const InternetSenderCommandWSPtr& move, unsigned int uAddress)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(move ? move->getSquare() : NO_SQUARE);
+    if (i < 0)
+        return false;
+    Side& side = sides[i];
+    const InternetSenderCommandWSPtr& last = side.acceptedMove;
+    if (last && last->getMovePosition() == move->getMovePosition() && last->getBoard() == move->getBoard())
+        return true;
+    if (!pushPeerCommand(move, uAddress))
+        return false;
+    side.acceptedMove = move;
+    side.servedMove = nullptr;
+    return true;
+}
+
+InternetSenderCommandWSPtr InternetServer::takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    if (i < 0)
+        return nullptr;
+    InternetSenderCommandWSPtr answer = popOutgoingCommand(WS_START_GAME_SYNC_ID, cSquare);
+    // An answer to another peer's request stays for that peer.
+    if (answer && answer->getPeerAddress() != 0 &&
+        (answer->getPeerAddress() != uAddress || answer->getPeerInstanceId() != lInstanceId)) {
+        pushOutcomingCommand(answer);
+        answer = nullptr;
+    }
+    if (answer && !bindPeer(cSquare, uAddress, lInstanceId)) {
+        pushOutcomingCommand(answer);
+        answer = nullptr;
+    }
+    return answer;
+}
+
 void InternetServer::stop()
 {
     Threadable::stop();
+    unbindPeers();
     removeIncomingCommands(WS_GET_SERVER_MOVE_ID);
     removeOutgoingCommands(WS_GET_SERVER_MOVE_ID);
     removeIncomingCommands(WS_SET_CLIENT_MOVE_ID);

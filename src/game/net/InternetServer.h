@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "game/net/InternetSender.h"
 
@@ -48,9 +50,56 @@ public:
     // The process-wide time of the last "server.wrongclientversion" message.
     static std::atomic<LONG>& lastVersionWarning();
 
+    // A new game id unbinds both sides.
+    void setGameId(LONG lGameId) override;
+
+    // The peer whose game start was answered holds that side of the game:
+    // its address and instance id. Requests for the side from anywhere else
+    // are refused. False when another peer holds the side.
+    bool bindPeer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId);
+    // Whether a request for the game and side comes from the peer holding it;
+    // a refusal is logged once per address and game with the given text.
+    bool admits(LONG lGameId, CHAR cSquare, unsigned int uAddress, const char* sRefusal);
+    // The same for chat, which names the peer's instance instead of the game.
+    bool admitsChat(CHAR cSquare, unsigned int uAddress, LONG lInstanceId, const char* sRefusal);
+    bool isBound(CHAR cSquare);
+    // Opens both sides for the next game's start.
+    void unbindPeers();
+
+    // At most this many incoming commands wait for one peer address.
+    static constexpr INT MAX_QUEUED_PER_PEER = 32;
+    // Queues a request of a peer, within that peer's share of the queue.
+    bool pushPeerCommand(const InternetSenderCommandWSPtr& command, unsigned int uAddress);
+
+    // The serving side's move for the side: the next queued one, or else the
+    // last one served while the caller has not shown that it has it, so a
+    // repeated request gets the same move.
+    InternetSenderCommandWSPtr takeServerMove(CHAR cSquare);
+    // Queues the caller's move; a repeat of the last accepted one (a call
+    // repeated after a lost answer) is accepted without queuing it again.
+    // The caller's move also confirms the last served move.
+    bool acceptClientMove(const InternetSenderCommandWSPtr& move, unsigned int uAddress);
+    // The game start answer meant for the peer (one made for another peer's
+    // request stays queued); taking it binds the side to the peer.
+    InternetSenderCommandWSPtr takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId);
+
 private:
+    struct Side {
+        bool bound = false;
+        unsigned int address = 0;
+        LONG instanceId = -1;
+        InternetSenderCommandWSPtr servedMove;
+        InternetSenderCommandWSPtr acceptedMove;
+    };
+    static int sideIndex(CHAR cSquare);
+    void logRefusal(unsigned int uAddress, LONG lGameId, const char* sRefusal);
+
     InternetServer();
     void closeListening();
+
+    // Guarded by the sender's lock.
+    std::array<Side, 2> sides;
+    std::set<unsigned int> refusedAddresses;
 
     std::unique_ptr<struct soap> context;
     std::atomic<bool> contextReady{false};

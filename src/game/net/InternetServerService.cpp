@@ -11,12 +11,15 @@
 #include "game/net/InternetServer.h"
 #include "game/ResourceBundle.h"
 #include "game/net/AnimationInfoInternet.h"
+#include "game/net/SoapBlocks.h"
 #include "graphics/anim/Face.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "soap/soapH.h"
 
 using game::InternetSenderCommandWS;
 using game::InternetServer;
+using game::blockText;
+using game::contextBlock;
 
 namespace {
 
@@ -45,54 +48,20 @@ bool isSide(char cSquare)
     return cSquare == 'X' || cSquare == 'O';
 }
 
-bool isGame(const ot::RefPtr<InternetServer>& server, int lGameId)
-{
-    return lGameId != -1 && lGameId == server->getGameId();
-}
-
-String blockText(const xsd__base64Binary* block, size_t maxLength)
-{
-    if (!block || !block->__ptr || block->__size <= 0)
-        return String();
-    const char* p = reinterpret_cast<const char*>(block->__ptr);
-    size_t length = 0;
-    while (length < static_cast<size_t>(block->__size) && length < maxLength && p[length] != '\0')
-        ++length;
-    return String(p, length);
-}
-
-xsd__base64Binary* contextBlock(struct soap* soap, const String& s)
-{
-    xsd__base64Binary* block = soap_new_xsd__base64Binary(soap);
-    soap_default_xsd__base64Binary(soap, block);
-    block->__ptr = reinterpret_cast<unsigned char*>(soap_strdup(soap, s.c_str()));
-    block->__size = static_cast<int>(s.size() + 1);
-    return block;
-}
-
 } // namespace
 
-int ns__StartGameSync(struct soap*, int lVersionId, char cSquare, int dGameType, int lGameId, int lVorlaneId,
+int ns__StartGameSync(struct soap* soap, int lVersionId, char cSquare, int dGameType, int lGameId, int lVorlaneId,
                       struct api__StartGameSyncResult& result)
 {
     OperationLog log("ns__StartGameSync");
-    (void)lVorlaneId;
     result.lVorlaneId = getInstanceId();
     result.dGameType = -1;
     result.lGameId = -1;
     result.dResult = -3;
-    ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
-    if (!server || !isSide(cSquare))
-        return SOAP_OK;
-    ot::RefPtr<InternetSenderCommandWS> request = new InternetSenderCommandWS(game::WS_START_GAME_SYNC_ID, cSquare);
-    request->setUnique(1);
-    request->setGameType(dGameType);
-    request->setGameId(lGameId);
-    server->pushIncomingCommand(request);
-    ot::RefPtr<InternetSenderCommandWS> answer = server->popOutgoingCommand(game::WS_START_GAME_SYNC_ID, cSquare);
+    // A caller of another version reaches no queue: it neither parks a
+    // request nor takes the answer meant for the real peer.
     if (lVersionId != WS_CLIENT_VERSION) {
-        logger().debug(format("ns__StartGameSync(), wrong version of the client, client version id: %s",
-                              longToString(lVersionId)));
+        logger().debug(format("ns__StartGameSync(), wrong version of the client, client version id: %ld", lVersionId));
         result.dResult = -2;
         const LONG now = static_cast<LONG>(timeGetTime());
         std::atomic<LONG>& last = InternetServer::lastVersionWarning();
@@ -102,17 +71,32 @@ int ns__StartGameSync(struct soap*, int lVersionId, char cSquare, int dGameType,
         }
         return SOAP_OK;
     }
+    ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
+    if (!server || !isSide(cSquare))
+        return SOAP_OK;
+    // A side held by another peer answers as an unknown game.
+    if (server->isBound(cSquare) &&
+        !server->admitsChat(cSquare, soap->ip, lVorlaneId, "Error in ns__StartGameSync(), game held by another peer, "
+                                                           "instance id: %ld"))
+        return SOAP_OK;
+    ot::RefPtr<InternetSenderCommandWS> request = new InternetSenderCommandWS(game::WS_START_GAME_SYNC_ID, cSquare);
+    request->setUnique(1);
+    request->setGameType(dGameType);
+    request->setGameId(lGameId);
+    request->setPeerInstanceId(lVorlaneId);
+    server->pushPeerCommand(request, soap->ip);
+    ot::RefPtr<InternetSenderCommandWS> answer = server->takeStartAnswer(cSquare, soap->ip, lVorlaneId);
     if (answer) {
         result.dGameType = answer->getGameType();
         result.lGameId = answer->getGameId();
         result.dResult = 0;
-        logger().debug(format("ns__StartGameSync(), games synchronized -> starting to play, new gameId: %s",
-                              longToString(result.lGameId)));
+        logger().debug(format("ns__StartGameSync(), games synchronized -> starting to play, new gameId: %ld",
+                              result.lGameId));
     }
     return SOAP_OK;
 }
 
-int ns__SetClientMove(struct soap*, int lGameId, struct xsd__base64Binary* cBoard, char cMoveSquare,
+int ns__SetClientMove(struct soap* soap, int lGameId, struct xsd__base64Binary* cBoard, char cMoveSquare,
                       int dMovePosition, unsigned int lMoveDuration, int* dResult)
 {
     OperationLog log("ns__SetClientMove");
@@ -124,17 +108,13 @@ int ns__SetClientMove(struct soap*, int lGameId, struct xsd__base64Binary* cBoar
         logger().error("Error in ns_SetClientMove(), internetServer or board is null");
         return SOAP_OK;
     }
-    if (!isGame(server, lGameId)) {
-        logger().error(format("Error in ns_SetClientMove(), wrong gameId: %ld", lGameId));
-        return SOAP_OK;
-    }
-    if (!isSide(cMoveSquare))
+    if (!server->admits(lGameId, cMoveSquare, soap->ip, "Error in ns_SetClientMove(), wrong gameId: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> move = new InternetSenderCommandWS(game::WS_SET_CLIENT_MOVE_ID, cMoveSquare);
     move->setMovePosition(dMovePosition);
-    move->setBoard(blockText(cBoard, game::GameEngineInfoInternet::MAX_TEXT_LENGTH));
+    move->setBoard(blockText(cBoard));
     move->setMoveDuration(static_cast<LONG>(lMoveDuration));
-    if (server->pushIncomingCommand(move))
+    if (server->acceptClientMove(move, soap->ip))
         *dResult = 0;
     return SOAP_OK;
 }
@@ -146,13 +126,9 @@ int ns__GetServerMove(struct soap* soap, int lGameId, char cSquare, struct api__
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
     if (!server)
         return SOAP_OK;
-    if (!isGame(server, lGameId)) {
-        logger().error(format("Error in ns_GetServerMove(), wrong gameId: %ld", lGameId));
+    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns_GetServerMove(), wrong gameId: %ld"))
         return SOAP_OK;
-    }
-    if (!isSide(cSquare))
-        return SOAP_OK;
-    ot::RefPtr<InternetSenderCommandWS> move = server->popOutgoingCommand(game::WS_GET_SERVER_MOVE_ID, cSquare);
+    ot::RefPtr<InternetSenderCommandWS> move = server->takeServerMove(cSquare);
     if (move) {
         result.cBoard = contextBlock(soap, move->getBoard());
         result.dMovePosition = move->getMovePosition();
@@ -162,7 +138,7 @@ int ns__GetServerMove(struct soap* soap, int lGameId, char cSquare, struct api__
     return SOAP_OK;
 }
 
-int ns__SetClientGameEngineInfo(struct soap*, int lGameId, char cSquare,
+int ns__SetClientGameEngineInfo(struct soap* soap, int lGameId, char cSquare,
                                 struct api__GameEngineInfoInternet* gameEngineInfo, int* dResult)
 {
     OperationLog log("ns__SetClientGameEngineInfo");
@@ -172,16 +148,12 @@ int ns__SetClientGameEngineInfo(struct soap*, int lGameId, char cSquare,
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
     if (!server || !gameEngineInfo)
         return SOAP_OK;
-    if (!isGame(server, lGameId)) {
-        logger().error(format("Error in ns__SetClientGameEngineInfo(), wrong gameId: %ld", lGameId));
-        return SOAP_OK;
-    }
-    if (!isSide(cSquare))
+    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns__SetClientGameEngineInfo(), wrong gameId: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command =
         new InternetSenderCommandWS(game::WS_SET_CLIENT_GAME_ENGINE_INFO_ID, cSquare);
     command->setGameEngineInfoInternet(new game::GameEngineInfoInternet(gameEngineInfo));
-    if (server->pushIncomingCommand(command))
+    if (server->pushPeerCommand(command, soap->ip))
         *dResult = 0;
     return SOAP_OK;
 }
@@ -194,11 +166,7 @@ int ns__GetServerGameEngineInfo(struct soap* soap, int lGameId, char cSquare,
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
     if (!server)
         return SOAP_OK;
-    if (!isGame(server, lGameId)) {
-        logger().error(format("Error in ns__GetServerGameEngineInfo(), wrong gameId: %ld", lGameId));
-        return SOAP_OK;
-    }
-    if (!isSide(cSquare))
+    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns__GetServerGameEngineInfo(), wrong gameId: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command =
         server->popOutgoingCommand(game::WS_GET_SERVER_GAME_ENGINE_INFO_ID, cSquare);
@@ -209,18 +177,14 @@ int ns__GetServerGameEngineInfo(struct soap* soap, int lGameId, char cSquare,
     return SOAP_OK;
 }
 
-int ns__GetRequestedClientAnimation(struct soap*, int lGameId, char cSquare, struct api__AnimationId& result)
+int ns__GetRequestedClientAnimation(struct soap* soap, int lGameId, char cSquare, struct api__AnimationId& result)
 {
     OperationLog log("ns__GetRequestedClientAnimation");
     result.dResult = -3;
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
     if (!server)
         return SOAP_OK;
-    if (!isGame(server, lGameId)) {
-        logger().error(format("Error in ns__GetRequestedClientAnimation(), wrong gameId: %ld", lGameId));
-        return SOAP_OK;
-    }
-    if (!isSide(cSquare))
+    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns__GetRequestedClientAnimation(), wrong gameId: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command =
         server->popOutgoingCommand(game::WS_GET_REQUESTED_CLIENT_ANIMATION_ID, cSquare);
@@ -237,7 +201,7 @@ int ns__GetRequestedClientAnimation(struct soap*, int lGameId, char cSquare, str
     return SOAP_OK;
 }
 
-int ns__SetClientAnimation(struct soap*, int lGameId, char cSquare, struct api__Animation* animation, int* dResult)
+int ns__SetClientAnimation(struct soap* soap, int lGameId, char cSquare, struct api__Animation* animation, int* dResult)
 {
     OperationLog log("ns__SetClientAnimation");
     if (!dResult)
@@ -246,17 +210,13 @@ int ns__SetClientAnimation(struct soap*, int lGameId, char cSquare, struct api__
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
     if (!server || !animation)
         return SOAP_OK;
-    if (!isGame(server, lGameId)) {
-        logger().error(format("Error in ns__SetClientAnimation(), wrong gameId: %ld", lGameId));
-        return SOAP_OK;
-    }
-    if (!isSide(cSquare))
+    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns__SetClientAnimation(), wrong gameId: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command = new InternetSenderCommandWS(game::WS_SET_CLIENT_ANIMATION_ID, cSquare);
     // A whole file per request: one waits per side at most.
     command->setUnique(1);
     command->setAnimationInfoInternet(new graphics::AnimationInfoInternet(animation));
-    if (server->pushIncomingCommand(command))
+    if (server->pushPeerCommand(command, soap->ip))
         *dResult = 0;
     return SOAP_OK;
 }
@@ -269,11 +229,7 @@ int ns__GetServerAnimation(struct soap* soap, int lGameId, char cSquare, struct 
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
     if (!server)
         return SOAP_OK;
-    if (!isGame(server, lGameId)) {
-        logger().error(format("Error in ns__GetServerAnimation(), wrong gameId: %ld", lGameId));
-        return SOAP_OK;
-    }
-    if (!isSide(cSquare))
+    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns__GetServerAnimation(), wrong gameId: %ld"))
         return SOAP_OK;
     const LONG lUniqueId = animationId ? animationId->lUniqueId : -1;
     ot::RefPtr<game::GameEngineInfo> info;
@@ -302,7 +258,7 @@ int ns__GetServerAnimation(struct soap* soap, int lGameId, char cSquare, struct 
     return SOAP_OK;
 }
 
-int ns__SetChatMessage(struct soap*, int lVorlaneId, char cSquare, struct xsd__base64Binary* cMessage, int* dResult)
+int ns__SetChatMessage(struct soap* soap, int lVorlaneId, char cSquare, struct xsd__base64Binary* cMessage, int* dResult)
 {
     OperationLog log("ns__SetChatMessage");
     if (!dResult)
@@ -315,11 +271,12 @@ int ns__SetChatMessage(struct soap*, int lVorlaneId, char cSquare, struct xsd__b
         logger().info("Info in ns__SetChatMessage(), received a message from own instance of vorlane");
         return SOAP_OK;
     }
-    if (!isSide(cSquare))
+    if (!server->admitsChat(cSquare, soap->ip, lVorlaneId, "Error in ns__SetChatMessage(), no network game of the "
+                                                           "peer, instance id: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command = new InternetSenderCommandWS(game::WS_SET_CHAT_MESSAGE_ID, cSquare);
-    command->setMessage(blockText(cMessage, game::GameEngineInfoInternet::MAX_TEXT_LENGTH));
-    if (server->pushIncomingCommand(command))
+    command->setMessage(blockText(cMessage));
+    if (server->pushPeerCommand(command, soap->ip))
         *dResult = 0;
     return SOAP_OK;
 }
@@ -335,7 +292,8 @@ int ns__GetChatMessage(struct soap* soap, int lVorlaneId, char cSquare, struct n
         logger().info("Info in ns__GetChatMessage(), received a message from own instance of vorlane");
         return SOAP_OK;
     }
-    if (!isSide(cSquare))
+    if (!server->admitsChat(cSquare, soap->ip, lVorlaneId, "Error in ns__GetChatMessage(), no network game of the "
+                                                           "peer, instance id: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command = server->popOutgoingCommand(game::WS_GET_CHAT_MESSAGE_ID, cSquare);
     if (command)

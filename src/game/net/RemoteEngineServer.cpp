@@ -75,6 +75,8 @@ void RemoteEngineServer::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
     downloader->setSquare(cRemote);
     if (!internetServer)
         return;
+    // The previous game's peers no longer hold a side.
+    internetServer->unbindPeers();
     ot::RefPtr<game::GameEngineInfo> other = game::GameConfig::getGameEngineInfo(lUniqueIdOther);
     const bool watch = other && other->getSort() != game::INTERNET;
     LONG warningTime = static_cast<LONG>(timeGetTime());
@@ -109,6 +111,9 @@ void RemoteEngineServer::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
     answer->setUnique(1);
     answer->setGameType(*dGameType);
     answer->setGameId(*lGameId);
+    // Only the peer whose request this answers may take it.
+    answer->setPeerAddress(request->getPeerAddress());
+    answer->setPeerInstanceId(request->getPeerInstanceId());
     internetServer->pushOutcomingCommand(answer);
     if (other) {
         if (other->getSort() != game::INTERNET) {

@@ -1,0 +1,238 @@
+// A stranger on another loopback address (127.0.0.2) against this copy's
+// server while the real peer (127.0.0.1) holds the game.
+
+#include <netinet/in.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/InternetServer.h"
+#include "soap/soapH.h"
+#include "LogCapture.h"
+#include "NetTestSupport.h"
+
+using namespace game;
+
+namespace {
+
+const char* const STRANGER = "127.0.0.2";
+const LONG PEER_INSTANCE = 1001;
+const LONG STRANGER_INSTANCE = 2002;
+const LONG GAME = 4242;
+
+// One calling copy: its own context, source address and instance id.
+class Caller {
+public:
+    Caller(int port, const char* sSource, LONG lInstance)
+        : endpoint("http://127.0.0.1:" + std::to_string(port)), instance(lInstance)
+    {
+        soap_init(&soap);
+        soap_set_mode(&soap, SOAP_XML_NOTYPE);
+        source = sSource;
+        soap.recv_timeout = 10;
+    }
+    ~Caller()
+    {
+        soap_destroy(&soap);
+        soap_end(&soap);
+        soap_done(&soap);
+    }
+    api__StartGameSyncResult start(int version = 1, char square = 'O')
+    {
+        api__StartGameSyncResult r;
+        soap_default_api__StartGameSyncResult(&soap, &r);
+        from();
+        EXPECT_EQ(soap_call_ns__StartGameSync(&soap, endpoint.c_str(), "", version, square, 2, GAME, instance, r),
+                  SOAP_OK);
+        return r;
+    }
+    int setMove(int position, const std::string& board, char square = 'O')
+    {
+        int result = 99;
+        from();
+        EXPECT_EQ(soap_call_ns__SetClientMove(&soap, endpoint.c_str(), "", GAME, block(board), square, position, 5,
+                                              &result),
+                  SOAP_OK);
+        return result;
+    }
+    api__GetServerMoveResult getMove(char square = 'O')
+    {
+        api__GetServerMoveResult r;
+        soap_default_api__GetServerMoveResult(&soap, &r);
+        from();
+        EXPECT_EQ(soap_call_ns__GetServerMove(&soap, endpoint.c_str(), "", GAME, square, r), SOAP_OK);
+        return r;
+    }
+    int say(const std::string& text)
+    {
+        int result = 99;
+        from();
+        EXPECT_EQ(soap_call_ns__SetChatMessage(&soap, endpoint.c_str(), "", instance, 'O', block(text), &result),
+                  SOAP_OK);
+        return result;
+    }
+    std::string hear()
+    {
+        ns__GetChatMessageResponse r;
+        soap_default_ns__GetChatMessageResponse(&soap, &r);
+        from();
+        EXPECT_EQ(soap_call_ns__GetChatMessage(&soap, endpoint.c_str(), "", instance, 'O', r), SOAP_OK);
+        return r.cMessage && r.cMessage->__ptr ? reinterpret_cast<const char*>(r.cMessage->__ptr) : "(none)";
+    }
+
+private:
+    // The runtime forgets the source address after each connect.
+    void from() { soap.client_addr = source; }
+    xsd__base64Binary* block(const std::string& text)
+    {
+        xsd__base64Binary* b = soap_new_xsd__base64Binary(&soap);
+        b->__ptr = reinterpret_cast<unsigned char*>(soap_strdup(&soap, text.c_str()));
+        b->__size = static_cast<int>(text.size() + 1);
+        return b;
+    }
+
+    struct soap soap;
+    std::string endpoint;
+    const char* source;
+    LONG instance;
+};
+
+class HostilePeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port = nettest::freePort();
+        InternetServer::setBindAddress(nettest::LOOPBACK);
+        server = InternetServer::getInstance();
+        server->setPort(port);
+        ASSERT_TRUE(server->start());
+        ASSERT_TRUE(nettest::waitForListening(port));
+        server->setGameId(GAME);
+    }
+    void TearDown() override
+    {
+        server->stop();
+        server->reset();
+        server = nullptr;
+        InternetServer::releaseInstance();
+    }
+    // The serving engine's part of the game start: the waiting request is
+    // answered for the peer that sent it.
+    void answerStart()
+    {
+        InternetSenderCommandWSPtr request;
+        ASSERT_TRUE(nettest::waitFor([&] { return bool(request = server->popIncomingCommand(WS_START_GAME_SYNC_ID, 'O')); }));
+        InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID, 'O');
+        answer->setGameId(GAME);
+        answer->setGameType(2);
+        answer->setPeerAddress(request->getPeerAddress());
+        answer->setPeerInstanceId(request->getPeerInstanceId());
+        server->pushOutcomingCommand(answer);
+    }
+    void offerMove(int position)
+    {
+        InternetSenderCommandWSPtr move = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID, 'O');
+        move->setMovePosition(position);
+        move->setBoard(std::string(361, 'N'));
+        move->setMoveDuration(10);
+        server->pushOutcomingCommand(move);
+    }
+
+    int port = -1;
+    ot::RefPtr<InternetServer> server;
+};
+
+} // namespace
+
+// The stranger asks first and again before the real peer: the answer made
+// for the peer's request stays for the peer, and once it holds the game the
+// stranger reaches nothing of it.
+TEST_F(HostilePeer, AStrangerCannotTakeOverReadOrEndTheGame)
+{
+    LogCapture log("game.InternetServer");
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    Caller stranger(port, STRANGER, STRANGER_INSTANCE);
+    EXPECT_EQ(peer.start().dResult, -3);
+    answerStart();
+    EXPECT_EQ(stranger.start().dResult, -3);
+    EXPECT_EQ(stranger.start().dResult, -3);
+    api__StartGameSyncResult agreed = peer.start();
+    EXPECT_EQ(agreed.dResult, 0);
+    EXPECT_EQ(agreed.lGameId, GAME);
+    ASSERT_TRUE(server->isBound('O'));
+    server->removeIncomingCommands(WS_START_GAME_SYNC_ID);
+
+    // The stranger's game start, forged moves (an "ended on time" among
+    // them), a move taken before the peer and chat all fail.
+    EXPECT_EQ(stranger.start().dResult, -3);
+    EXPECT_EQ(stranger.setMove(-3, std::string(361, 'N')), -3);
+    EXPECT_EQ(stranger.setMove(20, std::string(20, 'N') + "O" + std::string(340, 'N')), -3);
+    offerMove(100);
+    EXPECT_EQ(stranger.getMove().dResult, -3);
+    EXPECT_EQ(stranger.say("hello from a stranger"), -3);
+    InternetSenderCommandWSPtr line = new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID, 'O');
+    line->setMessage("for the peer");
+    server->pushOutcomingCommand(line);
+    EXPECT_EQ(stranger.hear(), "(none)");
+    EXPECT_EQ(server->getIncomingCount(), 0);
+
+    // The real game goes on.
+    api__GetServerMoveResult move = peer.getMove();
+    EXPECT_EQ(move.dResult, 0);
+    EXPECT_EQ(move.dMovePosition, 100);
+    EXPECT_EQ(peer.hear(), "for the peer");
+    EXPECT_EQ(peer.say("hello"), 0);
+    EXPECT_EQ(peer.setMove(7, std::string(7, 'N') + "X" + std::string(353, 'N')), 0);
+    EXPECT_EQ(server->getIncomingCount(), 2);
+    // Every refusal of the stranger was logged, but only once.
+    EXPECT_EQ(log.count("127.0.0.2"), 1);
+}
+
+TEST_F(HostilePeer, WithoutANetworkGameNoChatIsAccepted)
+{
+    Caller stranger(port, STRANGER, STRANGER_INSTANCE);
+    EXPECT_EQ(stranger.say("hello"), -3);
+    server->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID, 'O'));
+    EXPECT_EQ(stranger.hear(), "(none)");
+    EXPECT_EQ(server->getIncomingCount(), 0);
+}
+
+// Wrong-version callers never take the answer that waits for the real peer,
+// and one peer's flood fills only its own share of the queue.
+TEST_F(HostilePeer, FloodsNeitherLockOutThePeerNorFillTheQueue)
+{
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    Caller stranger(port, STRANGER, STRANGER_INSTANCE);
+    EXPECT_EQ(peer.start().dResult, -3);
+    answerStart();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(stranger.start(2).dResult, -2);
+    EXPECT_EQ(peer.start().dResult, 0);
+
+    for (int i = 0; i < InternetServer::MAX_QUEUED_PER_PEER + 10; ++i)
+        peer.say("line " + std::to_string(i));
+    EXPECT_EQ(server->getIncomingCountFrom(INADDR_LOOPBACK), InternetServer::MAX_QUEUED_PER_PEER);
+    EXPECT_LT(server->getIncomingCount(), InternetSender::MAX_QUEUE_LENGTH);
+}
+
+// A move answer lost on the way is given again to the repeated request until
+// the peer's next move shows that it arrived; a repeated move is queued once.
+TEST_F(HostilePeer, TheMoveExchangeSurvivesRepeatedCalls)
+{
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    EXPECT_EQ(peer.start().dResult, -3);
+    answerStart();
+    EXPECT_EQ(peer.start().dResult, 0);
+    server->removeIncomingCommands(WS_START_GAME_SYNC_ID);
+    offerMove(100);
+    EXPECT_EQ(peer.getMove().dMovePosition, 100);
+    EXPECT_EQ(peer.getMove().dMovePosition, 100);  // the answer was lost: asked again
+    const std::string board = std::string(7, 'N') + "X" + std::string(353, 'N');
+    EXPECT_EQ(peer.setMove(7, board), 0);
+    EXPECT_EQ(peer.setMove(7, board), 0);
+    EXPECT_EQ(server->getIncomingCount(), 1);
+    EXPECT_EQ(peer.getMove().dResult, -3);  // the peer has the move: none waits now
+    offerMove(101);
+    EXPECT_EQ(peer.getMove().dMovePosition, 101);
+}

@@ -12,6 +12,8 @@
 #include "soap/soapH.h"
 #include "utils/utils.h"
 
+#include <netinet/in.h>
+
 #include <memory>
 #include <mutex>
 
@@ -241,6 +243,8 @@ TEST_F(ChatFixture, ChatBothWaysThroughTheServerOnLoopback)
     ASSERT_TRUE(nettest::waitForListening(port));
     const std::string endpoint = std::string("http://") + nettest::LOOPBACK + ":" + std::to_string(port);
     const int peerId = static_cast<int>(getInstanceId()) + 1;
+    // Chat is served only to the peer holding a side of a network game.
+    server->bindPeer('X', INADDR_LOOPBACK, peerId);
 
     struct soap soap;
     soap_init(&soap);

@@ -45,8 +45,10 @@ TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndInitsEngines) {
         EXPECT_FALSE(game->getMove(0));
         EXPECT_FALSE(game->getMoveFromEnd(0));
         RefPtr<Game> next(new Game(nullptr, player("C", 43, 0), nullptr, player("D", 43, 0)));
+        // Ids a stranger cannot guess: 31 random bits, never -1.
         EXPECT_GE(game->getGameId(), 0);
-        EXPECT_EQ(next->getGameId(), game->getGameId() + 1);
+        EXPECT_GE(next->getGameId(), 0);
+        EXPECT_NE(next->getGameId(), game->getGameId());
     }
     EXPECT_EQ(deleted, 2);
 }

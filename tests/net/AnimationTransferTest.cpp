@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SmallFlic.h"
 #include "game/GameConfig.h"
 #include "game/net/AnimationInfoInternet.h"
 #include "graphics/anim/FlicAnimationInfo.h"
@@ -59,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(AnimationTransfer, FileTravelsAsBase64AndIsStoredUnderItsName)
+TEST_F(AnimationTransfer, FileTravelsAsBase64)
 {
     std::string bytes(5000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -72,51 +73,84 @@ TEST_F(AnimationTransfer, FileTravelsAsBase64AndIsStoredUnderItsName)
     EXPECT_EQ(sent.getData().back(), '=');
     EXPECT_EQ(sent.getFormat(), graphics::ANIMATION_FORMAT_FLIC);
     EXPECT_EQ(sent.getPlayMode(), 2);
+    ot::RefPtr<graphics::AnimationInfo> empty = new graphics::FlicAnimationInfo("gfx/local/Empty.flc", 0, 154, 157);
+    EXPECT_TRUE(AnimationInfoInternet(0, 1, empty).getData().empty());
+}
 
+// A received face is written, byte for byte, flat into the received faces
+// folder under the last component of its name.
+TEST_F(AnimationTransfer, AWholeFlicIsStoredFlatInTheReceivedFacesFolder)
+{
+    const std::string flic = nettest::smallFlic();
+    ASSERT_TRUE(AnimationInfoInternet::isAcceptedFlic(flic));
+    write("gfx/local/Face.flc", flic);
+    ot::RefPtr<graphics::AnimationInfo> info = new graphics::FlicAnimationInfo("gfx/local/Face.flc", 2, 154, 157);
+    AnimationInfoInternet sent(1, 77, info);
     struct soap soap;
     soap_init(&soap);
-    AnimationInfoInternet got = received(&soap, sent, "gfx/peer/Face.flc");
+    AnimationInfoInternet got = received(&soap, sent, "gfx/a/b/c/d/Face.flc");
     EXPECT_EQ(got.getAnimationType(), 1);
     EXPECT_EQ(got.getUniqueId(), 77);
     ASSERT_EQ(got.storeFile(), 1);
-    EXPECT_EQ(read("gfx/peer/Face.flc"), bytes);
-
-    ot::RefPtr<graphics::AnimationInfo> empty = new graphics::FlicAnimationInfo("gfx/local/Empty.flc", 0, 154, 157);
-    AnimationInfoInternet none(0, 1, empty);
-    EXPECT_TRUE(none.getData().empty());
-    ASSERT_EQ(received(&soap, none, "gfx/peer/Empty.flc").storeFile(), 1);
-    EXPECT_TRUE(fs::exists("gfx/peer/Empty.flc"));
-    EXPECT_EQ(fs::file_size("gfx/peer/Empty.flc"), 0u);
+    EXPECT_EQ(read("faces/remote/Face.flc"), flic);
+    EXPECT_TRUE(AnimationInfoInternet::isAcceptedFlicFile("faces/remote/Face.flc"));
+    EXPECT_FALSE(fs::exists("gfx/a"));
+    EXPECT_FALSE(fs::exists("faces/remote/Face.flc.part"));
     soap_destroy(&soap);
     soap_end(&soap);
     soap_done(&soap);
 }
 
-// A peer names the file: nothing is written outside the working directory,
-// nothing but an animation file, and nothing at all while downloads are off.
-TEST_F(AnimationTransfer, ReceivedFileNamesThatLeaveTheWorkingDirectoryAreRefused)
+// A peer names the file and sends its bytes: nothing is written but a whole
+// FLIC under a plain name, nothing outside the received faces folder, and
+// nothing at all while downloads are off.
+TEST_F(AnimationTransfer, RefusedNamesAndBrokenOrEmptyDataWriteNothing)
 {
-    write("gfx/local/Face.flc", "FLIC");
-    ot::RefPtr<graphics::AnimationInfo> info = new graphics::FlicAnimationInfo("gfx/local/Face.flc", 0, 154, 157);
-    AnimationInfoInternet sent(0, 1, info);
+    const std::string flic = nettest::smallFlic();
+    write("gfx/local/Face.flc", flic);
+    write("gfx/local/Half.flc", flic.substr(0, flic.size() / 2));
+    write("gfx/local/Empty.flc", "");
+    write("gfx/local/Text.flc", "FLIC");
     struct soap soap;
     soap_init(&soap);
     LogCapture log("graphic.AnimationInfoInternet");
-    const char* refused[] = {"../outside.flc",       "gfx/../../outside.flc", "gfx/..",
-                             "/tmp/vorlane-abs.flc", "\\share\\face.flc",     "C:face.flc",
-                             "gfx\\..\\..\\x.flc",   "engines.xml",           ""};
-    for (const char* name : refused) {
-        EXPECT_EQ(received(&soap, sent, name).storeFile(), 0) << name;
+    struct Case {
+        const char* local;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"gfx/local/Face.flc", "../outside.flc"},       {"gfx/local/Face.flc", "gfx/../../outside.flc"},
+        {"gfx/local/Face.flc", "gfx/.."},               {"gfx/local/Face.flc", "/tmp/vorlane-abs.flc"},
+        {"gfx/local/Face.flc", "\\share\\face.flc"},    {"gfx/local/Face.flc", "C:face.flc"},
+        {"gfx/local/Face.flc", "gfx\\..\\..\\x.flc"},   {"gfx/local/Face.flc", "engines.xml"},
+        {"gfx/local/Face.flc", ""},                     {"gfx/local/Face.flc", "gfx/.hidden.flc"},
+        {"gfx/local/Face.flc", "gfx/face one.flc"},     {"gfx/local/Face.flc", "gfx/face.png"},
+        {"gfx/local/Half.flc", "gfx/half.flc"},         {"gfx/local/Empty.flc", "gfx/empty.flc"},
+        {"gfx/local/Text.flc", "gfx/text.flc"},
+    };
+    for (const Case& c : cases) {
+        AnimationInfoInternet sent(0, 1, new graphics::FlicAnimationInfo(c.local, 0, 154, 157));
+        EXPECT_EQ(received(&soap, sent, c.name).storeFile(), 0) << c.name;
     }
     EXPECT_EQ(log.count("Error in AnimationInfoInternet::storeFile(), refused file name: ../outside.flc"), 1);
+    // Data over the limit is dropped on arrival.
+    api__Animation wire;
+    AnimationInfoInternet(0, 1, new graphics::FlicAnimationInfo("gfx/local/Face.flc", 0, 154, 157))
+        .fillAnimation(&soap, &wire);
+    wire.animFileName = soap_strdup(&soap, "gfx/big.flc");
+    const std::string big(AnimationInfoInternet::MAX_DATA_LENGTH + 4, 'A');
+    wire.cData->__ptr = reinterpret_cast<unsigned char*>(soap_strdup(&soap, big.c_str()));
+    wire.cData->__size = static_cast<int>(big.size() + 1);
+    EXPECT_EQ(AnimationInfoInternet(&wire).storeFile(), 0);
+
+    game::GameConfig::setDownloadAnimations(0);
+    AnimationInfoInternet sent(0, 1, new graphics::FlicAnimationInfo("gfx/local/Face.flc", 0, 154, 157));
+    EXPECT_EQ(received(&soap, sent, "gfx/peer/Off.flc").storeFile(), 0);
+    game::GameConfig::setDownloadAnimations(1);
+    EXPECT_FALSE(fs::exists("faces"));
     EXPECT_FALSE(fs::exists(dir / "outside.flc"));
     EXPECT_FALSE(fs::exists("/tmp/vorlane-abs.flc"));
     EXPECT_FALSE(fs::exists("engines.xml"));
-
-    game::GameConfig::setDownloadAnimations(0);
-    EXPECT_EQ(received(&soap, sent, "gfx/peer/Off.flc").storeFile(), 0);
-    EXPECT_FALSE(fs::exists("gfx/peer/Off.flc"));
-    game::GameConfig::setDownloadAnimations(1);
     soap_destroy(&soap);
     soap_end(&soap);
     soap_done(&soap);

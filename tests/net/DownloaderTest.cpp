@@ -1,18 +1,26 @@
 // The description and face exchange of the calling side, on a client whose
 // thread never runs: the peer's answers are put into its queues by hand.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engines/CStopException.h"
+#include "game/ResourceBundle.h"
+#include "game/net/AnimationInfoInternet.h"
 #include "game/net/GameEngineInfoDownloader.h"
 #include "game/net/InternetClient.h"
-#include "game/net/AnimationInfoInternet.h"
 #include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/toolkit/GraphicSysCom.h"
 #include "soap/soapH.h"
 #include "NetScenario.h"
 #include "NetTestSupport.h"
+#include "SmallFlic.h"
 
 namespace fs = std::filesystem;
 using namespace game;
@@ -66,6 +74,23 @@ protected:
         client->pushIncomingCommand(answer);
     }
 
+    // The server's answer to a face request: the local file under the name.
+    void answerAnimation(const ot::RefPtr<graphics::AnimationInfo>& file, const char* name)
+    {
+        graphics::AnimationInfoInternet sent(0, 31, file);
+        struct soap soap;
+        soap_init(&soap);
+        api__Animation wire;
+        sent.fillAnimation(&soap, &wire);
+        wire.animFileName = soap_strdup(&soap, name);
+        InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_GET_SERVER_ANIMATION_ID, 'O');
+        answer->setAnimationInfoInternet(new graphics::AnimationInfoInternet(&wire));
+        soap_destroy(&soap);
+        soap_end(&soap);
+        soap_done(&soap);
+        client->pushIncomingCommand(answer);
+    }
+
     fs::path old;
     fs::path dir;
     ot::RefPtr<InternetClient> client;
@@ -105,26 +130,17 @@ TEST_F(Downloader, FacesAreNotFetchedWhenOffOrNamedOutsideTheWorkingDirectory)
     }
 }
 
-// A fetched face is stored only under the name that was asked for.
+// A fetched face is stored only under the name that was asked for, flat in
+// the received faces folder.
 TEST_F(Downloader, AFetchedFaceIsStoredOnlyUnderTheRequestedName)
 {
+    const std::string flic = nettest::smallFlic();
     fs::create_directories("gfx/local");
-    std::ofstream("gfx/local/mine.flc") << "FLICDATA";
+    std::ofstream("gfx/local/mine.flc", std::ios::binary) << flic;
     ot::RefPtr<graphics::AnimationInfo> local = new graphics::FlicAnimationInfo("gfx/local/mine.flc", 0, 154, 157);
     const char* names[] = {"gfx/peer/other.flc", "gfx/peer/face.flc"};
     for (const char* name : names) {
-        graphics::AnimationInfoInternet sent(0, 31, local);
-        struct soap soap;
-        soap_init(&soap);
-        api__Animation wire;
-        sent.fillAnimation(&soap, &wire);
-        wire.animFileName = soap_strdup(&soap, name);
-        InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_GET_SERVER_ANIMATION_ID, 'O');
-        answer->setAnimationInfoInternet(new graphics::AnimationInfoInternet(&wire));
-        soap_destroy(&soap);
-        soap_end(&soap);
-        soap_done(&soap);
-        client->pushIncomingCommand(answer);
+        answerAnimation(local, name);
         GameConfig::setDownloadAnimations(1);
         BOOL got = downloader->downloadFile2Client(0, 31, 'O', "gfx/peer/face.flc");
         InternetSenderCommandWSPtr request = client->popOutgoingCommand(WS_GET_SERVER_ANIMATION_ID, 'O');
@@ -133,7 +149,56 @@ TEST_F(Downloader, AFetchedFaceIsStoredOnlyUnderTheRequestedName)
         EXPECT_EQ(request->getAnimationUniqueId(), 31);
         EXPECT_EQ(got, std::string(name) == "gfx/peer/face.flc" ? 1 : 0) << name;
     }
-    EXPECT_FALSE(fs::exists("gfx/peer/other.flc"));
-    std::ifstream in("gfx/peer/face.flc");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "FLICDATA");
+    EXPECT_FALSE(fs::exists("faces/remote/other.flc"));
+    EXPECT_FALSE(fs::exists("gfx/peer"));
+    std::ifstream in("faces/remote/face.flc", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), flic);
+}
+
+// A face that does not arrive whole is reported as failed and leaves no file
+// that would count as present; only a whole copy already received is used.
+TEST_F(Downloader, ABrokenFaceFailsAndOnlyAWholeCopyCountsAsPresent)
+{
+    nettest::Scenario scenario('X', "Local", false);
+    applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
+    ot::RefPtr<graphics::GraphicSysCom> strip = graphics::GraphicSysCom::getInstance();
+    GameConfig::setDownloadAnimations(1);
+    fs::create_directories("gfx/local");
+    std::ofstream("gfx/local/broken.flc", std::ios::binary) << "FLIC but not one";
+    answerAnimation(new graphics::FlicAnimationInfo("gfx/local/broken.flc", 0, 154, 157), "gfx/peer/face.flc");
+    EXPECT_EQ(downloader->downloadFile2Client(0, 31, 'O', "gfx/peer/face.flc"), 0);
+    EXPECT_FALSE(fs::exists("faces/remote/face.flc"));
+    const std::vector<std::string> texts = strip->getPostedTexts();
+    const std::string failed = ResourceBundle::getMessage("game.client.download.animation.failed");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return t.find(failed) != std::string::npos; }));
+
+    // An empty file left by an older copy is fetched again; a whole one is not.
+    fs::create_directories("faces/remote");
+    std::ofstream("faces/remote/empty.flc");
+    std::ofstream("faces/remote/whole.flc", std::ios::binary) << nettest::smallFlic();
+    downloader->setSquare('O');
+    client->reset();
+    ot::RefPtr<GameEngineInfoInternet> info = new GameEngineInfoInternet();
+    info->setName("Remote");
+    info->setSquare('O');
+    info->setUniqueId(31);
+    for (INT t = 0; t < GameEngineInfoInternet::NUMBER_OF_ANIMATIONS; ++t)
+        info->setAnimationFile(t, t == 0 ? "gfx/peer/whole.flc" : "gfx/peer/empty.flc");
+    InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_GET_SERVER_GAME_ENGINE_INFO_ID);
+    answer->setGameEngineInfoInternet(info);
+    client->pushIncomingCommand(answer);
+    INT asked = -1;
+    std::thread stopper([&] {
+        nettest::waitFor([&] { return client->hasOutgoingCommand(WS_GET_SERVER_ANIMATION_ID) != 0; });
+        InternetSenderCommandWSPtr request = client->popOutgoingCommand(WS_GET_SERVER_ANIMATION_ID, 'O');
+        asked = request ? request->getAnimationType() : -2;
+        downloader->setStopped(true);
+    });
+    EXPECT_THROW(downloader->processClient(), engines::CStopException);
+    stopper.join();
+    EXPECT_EQ(asked, 1);  // the first face fetched is the empty one
+    strip = nullptr;
+    graphics::GraphicSysCom::releaseInstance();
+    applicationResourceBundle = nullptr;
 }

@@ -1,11 +1,15 @@
 #include "game/net/AnimationInfoInternet.h"
 
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include <log4cpp/Category.hh>
 
+#include "flic/FliDecoder.h"
 #include "game/GameConfig.h"
 #include "ot/Base64.h"
 #include "ot/Thread.h"
@@ -148,30 +152,87 @@ bool AnimationInfoInternet::isSafeFileName(const String& sName)
     return true;
 }
 
+String AnimationInfoInternet::receivedFileName(const String& sPeerName)
+{
+    const size_t MAX_NAME = 64;
+    if (!isSafeFileName(sPeerName))
+        return String();
+    const size_t slash = sPeerName.find_last_of("/\\");
+    const String name = slash == String::npos ? sPeerName : sPeerName.substr(slash + 1);
+    if (name.size() < 5 || name.size() > MAX_NAME || name[0] == '.')
+        return String();
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+            return String();
+    String suffix = name.substr(name.size() - 4);
+    for (char& c : suffix)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (suffix != ".flc" && suffix != ".fli")
+        return String();
+    return String(RECEIVED_FACES_FOLDER) + "/" + name;
+}
+
+bool AnimationInfoInternet::isAcceptedFlic(const String& bytes)
+{
+    if (bytes.empty())
+        return false;
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!stream)
+        return false;
+    FliDecoder* decoder = nullptr;
+    bool accepted = FLI_Open(stream, &decoder) == FLI_OK;
+    if (accepted) {
+        for (unsigned int i = 0; accepted && i < decoder->state->frameCount; ++i)
+            accepted = FLI_DecodeNextFrame(decoder) == FLI_OK;
+        FLI_Close(decoder);
+    }
+    SDL_RWclose(stream);
+    return accepted;
+}
+
+bool AnimationInfoInternet::isAcceptedFlicFile(const String& sFileName)
+{
+    std::ifstream in(sFileName, std::ios::binary);
+    if (!in)
+        return false;
+    String bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return isAcceptedFlic(bytes);
+}
+
 BOOL AnimationInfoInternet::storeFile() const
 {
     try {
-        // A peer names the file: only animation files inside the working
-        // directory, and only while downloads are allowed.
-        if (!game::GameConfig::isDownloadAnimations() || !isSafeFileName(fileName) ||
-            AnimationInfo::getAnimationFormat(fileName) == ANIMATION_FORMAT_NONE) {
+        // A peer names the file: only a plain FLIC name, flat in the received
+        // faces folder, and only while downloads are allowed.
+        const String target = receivedFileName(fileName);
+        if (!game::GameConfig::isDownloadAnimations() || target.empty()) {
             logger().error(format("Error in AnimationInfoInternet::storeFile(), refused file name: %s", fileName));
             return 0;
         }
-        ot::io::File file(fileName);
-        if (!file.exists()) {
-            String parent = file.getParent();
-            if (!parent.empty() && !ot::io::File(parent).mkdirs())
-                throw ot::io::IOException("cannot create " + parent);
+        const String bytes = ot::Base64::decode(data);
+        if (!isAcceptedFlic(bytes)) {
+            logger().error(format("Error in AnimationInfoInternet::storeFile(), not a whole FLIC animation: %s",
+                                  fileName));
+            return 0;
         }
-        String bytes = ot::Base64::decode(data);
-        std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(fileName.c_str(), "wb"), &std::fclose);
-        if (!out)
-            throw ot::io::IOException("cannot write " + fileName);
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
-            throw ot::io::IOException("short write " + fileName);
-        if (std::fflush(out.get()) != 0)
-            throw ot::io::IOException("cannot flush " + fileName);
+        ot::io::File folder(RECEIVED_FACES_FOLDER);
+        if (!folder.exists() && !folder.mkdirs())
+            throw ot::io::IOException(String("cannot create ") + RECEIVED_FACES_FOLDER);
+        const String part = target + ".part";
+        {
+            std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(part.c_str(), "wb"), &std::fclose);
+            if (!out)
+                throw ot::io::IOException("cannot write " + part);
+            if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || std::fflush(out.get()) != 0) {
+                out.reset();
+                std::remove(part.c_str());
+                throw ot::io::IOException("short write " + part);
+            }
+        }
+        if (std::rename(part.c_str(), target.c_str()) != 0) {
+            std::remove(part.c_str());
+            throw ot::io::IOException("cannot rename " + part);
+        }
         return 1;
     } catch (...) {
         logger().error("Error in AnimationInfoInternet::storeFile(), unknown exception, storing failed");

@@ -27,8 +27,10 @@ public:
 
     // Fills a message; everything is allocated in the context.
     void fillAnimation(struct soap* soap, api__Animation* animation) const;
-    // Writes the decoded data under the working directory; 1 on success, 0 on
-    // any failure (never throws).
+    // Writes the decoded data as receivedFileName(file name) when it is a
+    // whole FLIC the decoder accepts, through a temporary file, so a refused
+    // or broken transfer leaves no file; 1 on success, 0 on any failure
+    // (never throws).
     BOOL storeFile() const;
 
     String getFileName() const { return fileName; }
@@ -41,6 +43,18 @@ public:
     // A name that stays inside the working directory: not absolute, no drive
     // letter, no ".." component.
     static bool isSafeFileName(const String& sFileName);
+
+    // Received faces are kept flat in this one folder of the working directory.
+    static constexpr const char* RECEIVED_FACES_FOLDER = "faces/remote";
+    // The local file of a face file the peer names: its last component in
+    // the received faces folder. Empty (refused) unless the name is safe and
+    // that component is a plain FLIC file name (letters, digits, ".", "_",
+    // "-"; ".flc" or ".fli"; at most 64 characters).
+    static String receivedFileName(const String& sPeerName);
+    // Whether the bytes are a FLIC whose every frame the decoder accepts.
+    static bool isAcceptedFlic(const String& bytes);
+    // Whether the file exists and holds such a FLIC.
+    static bool isAcceptedFlicFile(const String& sFileName);
 
 private:
     String fileName;

@@ -264,12 +264,17 @@ void GameEngineInfoDownloader::install(const ot::RefPtr<GameEngineInfoInternet>&
     const char cSquare = getSquare();
     const char eSquare = e->getSquare();
     for (INT t = 0; t < GameEngineInfoInternet::NUMBER_OF_ANIMATIONS; ++t) {
-        if (e->isAnimationFileAvailable(t))
-            continue;
+        // The peer's name is never looked up here: only its copy in the
+        // received faces folder counts, and only when it is a whole FLIC.
         const String file = e->getAnimationFile(t);
-        BOOL got = bClient ? downloadFile2Client(t, e->getUniqueId(), cSquare, file)
-                           : downloadFile2Server(t, e->getUniqueId(), getOpponentSquare(cSquare), file);
-        if (!got) {
+        const String local = graphics::AnimationInfoInternet::receivedFileName(file);
+        BOOL got = !local.empty() && graphics::AnimationInfoInternet::isAcceptedFlicFile(local);
+        if (!got)
+            got = bClient ? downloadFile2Client(t, e->getUniqueId(), cSquare, file)
+                          : downloadFile2Server(t, e->getUniqueId(), getOpponentSquare(cSquare), file);
+        if (got) {
+            e->setAnimationFile(t, local);
+        } else {
             e->setAnimationFile(t, getPlaceholder(t));
             e->setAnimationPlayMode(t, graphics::CYCLIC);
         }
@@ -317,8 +322,8 @@ BOOL GameEngineInfoDownloader::download(bool bToClient, INT dType, LONG lUniqueI
     const char* finished =
         bToClient ? "game.client.download.animation.finished" : "game.server.download.animation.finished";
     const char* failed = bToClient ? "game.client.download.animation.failed" : "game.server.download.animation.failed";
-    // A name that would leave the working directory is never asked for.
-    if (!graphics::AnimationInfoInternet::isSafeFileName(sFileName)) {
+    // A name that could not be stored is never asked for.
+    if (graphics::AnimationInfoInternet::receivedFileName(sFileName).empty()) {
         logger().error(format("Error in GameEngineInfoDownloader::download(), refused file name: %s", sFileName));
         graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(failed), 1);
         return 0;
@@ -343,7 +348,7 @@ BOOL GameEngineInfoDownloader::download(bool bToClient, INT dType, LONG lUniqueI
                                       "thread stopped");
     ot::RefPtr<graphics::AnimationInfoInternet> animation = answer->getAnimationInfoInternet();
     // Only the file that was asked for is written, never another one the
-    // peer names.
+    // peer names, and only when it arrived whole and valid.
     if (animation && animation->getFileName() == sFileName && animation->storeFile()) {
         graphics::GraphicSysCom::postMessage(format(ResourceBundle::getMessage(finished), animation->getFileName()));
         return 1;

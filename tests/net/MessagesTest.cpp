@@ -171,3 +171,57 @@ TEST_F(Messages, ASilentPeerIsReportedAfterTwentySecondsAndTheNextRequestAgain)
     InternetServer::releaseInstance();
     win32::resetTime();
 }
+
+namespace {
+
+// Answers as a peer that is there, or as one stopped dead: every call ends
+// by its time-out.
+class SilentWrapper : public AbstractProtocolWrapper {
+public:
+    void initialize() override {}
+    void release() override {}
+    InternetSenderCommandWSPtr executeCommand(const InternetSenderCommandWSPtr&, const String&, CHAR, LONG, INT& dResult,
+                                              BOOL& bSuccess, BOOL& bEndOfStream) override
+    {
+        const bool there = answering.load();
+        dResult = -3;
+        bSuccess = there ? 1 : 0;
+        bEndOfStream = there ? 0 : 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return nullptr;
+    }
+    std::atomic<bool> answering{true};
+};
+
+} // namespace
+
+// Time-outs are no answer: after the silence limit the opponent is shown as
+// not answering, once, and the next answer shows the connection again.
+TEST_F(Messages, APeerThatStopsAnsweringIsShownAndItsReturnToo)
+{
+    win32::setFakeTime(100000);
+    ot::RefPtr<SilentWrapper> wrapper = new SilentWrapper();
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+    client->setSquare('O');
+    InternetSenderCommandWSPtr ask = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID);
+    client->pushOutcomingCommand(ask);
+    ASSERT_TRUE(client->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return client->isConnected() != 0; }));
+    wrapper->answering.store(false);
+    EXPECT_TRUE(nettest::waitFor([&] {
+        if (posted("client.noanswer") > 0)
+            return true;
+        win32::advanceFakeTime(InternetClient::SILENCE_MILLIS / 4);
+        return false;
+    }));
+    EXPECT_FALSE(client->isConnected());
+    win32::advanceFakeTime(InternetClient::SILENCE_MILLIS * 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(posted("client.noanswer"), 1);
+    EXPECT_EQ(posted("client.connectionOK"), 1);
+    wrapper->answering.store(true);
+    EXPECT_TRUE(nettest::waitFor([&] { return client->isConnected() != 0; }));
+    EXPECT_EQ(posted("client.connectionOK"), 2);
+    client->disable();
+    win32::resetTime();
+}

@@ -236,8 +236,10 @@ void InternetClient::run()
                         lastVersionWarning = now == 0 ? 1 : now;
                     }
                 }
+                if (!isStopped())
+                    trackSilence(bSuccess);
                 if (!isStopped()) {
-                    if (bSuccess || bEndOfStream) {
+                    if (bSuccess || (bEndOfStream && !silenceShown)) {
                         failures = 0;
                         if (!isConnected()) {
                             setConnected(1);
@@ -278,6 +280,28 @@ void InternetClient::run()
     }
     wrapper->release();
     logger().debug("InternetClient::run() is finishing");
+}
+
+void InternetClient::trackSilence(BOOL bAnswered)
+{
+    const LONG now = static_cast<LONG>(timeGetTime());
+    if (bAnswered) {
+        silentSince = -1;
+        if (silenceShown) {
+            // The next step reports the connection as back.
+            silenceShown = false;
+            setConnected(0);
+        }
+        return;
+    }
+    // A time-out is no answer: a stopped peer must not look like a thinking one.
+    if (silentSince == -1)
+        silentSince = now;
+    if (!silenceShown && now - silentSince >= SILENCE_MILLIS) {
+        silenceShown = true;
+        setConnected(0);
+        post("client.noanswer", 1);
+    }
 }
 
 ot::RefPtr<ot::SynchronizedObject> InternetClient::getSync()

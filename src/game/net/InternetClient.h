@@ -20,6 +20,9 @@ typedef std::vector<InternetClient*> InternetClientVector;
 class InternetClient : public InternetSender {
 public:
     static constexpr INT FAILURES_FOR_LOST_CONNECTION = 10;
+    // Calls left unanswered this long (the serving side's silence limit too)
+    // show that the opponent does not answer.
+    static constexpr LONG SILENCE_MILLIS = 20000;
 
     explicit InternetClient(const ot::RefPtr<GameEngineInfo>& info);
     InternetClient();
@@ -58,6 +61,8 @@ public:
 private:
     void registerClient(const ot::RefPtr<AbstractProtocolWrapper>& newWrapper);
     void unregisterClient();
+    // Shows a silence of the peer once and clears it with the next answer.
+    void trackSilence(BOOL bAnswered);
 
     String endpoint;
     ot::RefPtr<AbstractProtocolWrapper> wrapper;
@@ -68,6 +73,10 @@ private:
     // 1 when the last requeue went into the queue, else 0 (run thread).
     uint64_t requeuePushes = 0;
     LONG lastVersionWarning = 0;
+    // The time of the first unanswered call since the last answer, or -1;
+    // and whether the silence has been shown. Client thread only.
+    LONG silentSince = -1;
+    bool silenceShown = false;
     std::atomic<bool> busy{false};
 };
 

@@ -2,12 +2,22 @@
 // server while the real peer (127.0.0.1) holds the game.
 
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "game/InternetServer.h"
+#include "game/net/InternetClient.h"
+#include "game/net/InternetServer.h"
+#include "game/net/WSClientgSoapWrapper.h"
 #include "soap/soapH.h"
 #include "LogCapture.h"
 #include "NetTestSupport.h"
@@ -235,4 +245,185 @@ TEST_F(HostilePeer, TheMoveExchangeSurvivesRepeatedCalls)
     EXPECT_EQ(peer.getMove().dResult, -3);  // the peer has the move: none waits now
     offerMove(101);
     EXPECT_EQ(peer.getMove().dMovePosition, 101);
+}
+
+namespace {
+
+// Sends its text one byte per 100 ms over a loopback connection until it is
+// done, the other side closes, or it is told to stop; at most 30 s.
+class Trickler {
+public:
+    Trickler(int port, const std::string& text)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        worker = std::thread([this, text] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            for (size_t i = 0; connected && i < text.size() && !stopping.load() &&
+                               std::chrono::steady_clock::now() < end;
+                 ++i) {
+                if (::send(fd, text.data() + i, 1, MSG_NOSIGNAL) != 1)
+                    break;
+                sent.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            cutOff.store(true);
+        });
+    }
+    ~Trickler()
+    {
+        stopping.store(true);
+        worker.join();
+        ::close(fd);
+    }
+    bool connected = false;
+    std::atomic<int> sent{0};
+    std::atomic<bool> cutOff{false};
+
+private:
+    int fd = -1;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+};
+
+std::string slowRequest()
+{
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: 900\r\n\r\n" +
+           std::string(900, ' ');
+}
+
+long millisSince(std::chrono::steady_clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+} // namespace
+
+// A connection that trickles its request delays no other peer, is cut off
+// at the request deadline, and does not hold up a stop.
+TEST_F(HostilePeer, ATricklingConnectionDelaysNoOneAndIsCutOff)
+{
+    Trickler slow(port, slowRequest());
+    ASSERT_TRUE(slow.connected);
+    ASSERT_TRUE(nettest::waitFor([&] { return slow.sent.load() >= 3; }));
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    EXPECT_EQ(peer.start().dResult, -3);
+    EXPECT_FALSE(slow.cutOff.load());  // served while the trickle goes on
+    EXPECT_TRUE(nettest::waitFor([&] { return slow.cutOff.load(); },
+                                 (InternetServer::REQUEST_DEADLINE_SECONDS + InternetServer::REQUEST_DEADLINE_SECONDS) *
+                                     1000));
+    EXPECT_LT(slow.sent.load(), static_cast<int>(slowRequest().size()));
+}
+
+TEST_F(HostilePeer, TheServerStopsAtOnceBesideTricklingConnections)
+{
+    Trickler first(port, slowRequest());
+    Trickler second(port, slowRequest());
+    ASSERT_TRUE(nettest::waitFor([&] { return server->getConnectionCount() == 2; }));
+    const auto start = std::chrono::steady_clock::now();
+    server->stop();
+    EXPECT_LT(millisSince(start), 1000);
+    EXPECT_EQ(server->getConnectionCount(), 0);
+}
+
+namespace {
+
+// A hostile server: accepts calls and answers each one byte per 100 ms.
+class TricklingServer {
+public:
+    TricklingServer()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(listener, 4);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        acceptor = std::thread([this] {
+            pollfd p{listener, POLLIN, 0};
+            while (!stopping.load()) {
+                if (::poll(&p, 1, 50) <= 0)
+                    continue;
+                int fd = ::accept(listener, nullptr, nullptr);
+                if (fd >= 0)
+                    answers.push_back(std::unique_ptr<Trickle>(new Trickle(fd, stopping)));
+            }
+        });
+    }
+    ~TricklingServer()
+    {
+        stopping.store(true);
+        acceptor.join();
+        answers.clear();
+        ::close(listener);
+    }
+    int port = -1;
+
+private:
+    struct Trickle {
+        Trickle(int socket, std::atomic<bool>& stop) : fd(socket)
+        {
+            worker = std::thread([this, &stop] {
+                const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 900\r\n\r\n" +
+                                           std::string(900, ' ');
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                for (size_t i = 0; i < answer.size() && !stop.load() && std::chrono::steady_clock::now() < end; ++i) {
+                    if (::send(fd, answer.data() + i, 1, MSG_NOSIGNAL) != 1)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            });
+        }
+        ~Trickle()
+        {
+            worker.join();
+            ::close(fd);
+        }
+        int fd;
+        std::thread worker;
+    };
+    int listener = -1;
+    std::atomic<bool> stopping{false};
+    std::thread acceptor;
+    std::vector<std::unique_ptr<Trickle>> answers;
+};
+
+} // namespace
+
+// Against a server that trickles its answers, a call ends at its deadline and
+// stopping the client ends the call in flight at once.
+TEST(HostileServer, ACallEndsAtItsDeadlineAndAStopAtOnce)
+{
+    TricklingServer hostile;
+    const std::string address = "127.0.0.1:" + std::to_string(hostile.port);
+    ot::RefPtr<WSClientgSoapWrapper> wrapper = new WSClientgSoapWrapper();
+    wrapper->initialize();
+    INT dResult = 0;
+    BOOL bSuccess = 1;
+    BOOL bEndOfStream = 0;
+    auto start = std::chrono::steady_clock::now();
+    wrapper->executeCommand(new InternetSenderCommandWS(WS_START_GAME_SYNC_ID), address, 'O', -1, dResult, bSuccess,
+                            bEndOfStream);
+    EXPECT_FALSE(bSuccess);
+    EXPECT_LT(millisSince(start), (WSClientgSoapWrapper::CALL_DEADLINE_SECONDS + 3) * 1000);
+    wrapper->release();
+
+    ot::RefPtr<InternetClient> client = new InternetClient(address, new WSClientgSoapWrapper());
+    client->setSquare('O');
+    client->pushOutcomingCommand(new InternetSenderCommandWS(WS_START_GAME_SYNC_ID));
+    ASSERT_TRUE(client->start());
+    ASSERT_TRUE(nettest::waitFor([&] { return client->isBusy() != 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    start = std::chrono::steady_clock::now();
+    client->stop();
+    EXPECT_LT(millisSince(start), 1000);
+    client->disable();
 }

@@ -1,6 +1,9 @@
 #include "game/net/InternetServer.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <log4cpp/Category.hh>
 
@@ -34,7 +37,7 @@ ot::RefPtr<InternetServer>& instance()
     return server;
 }
 
-// A peer that connects and then stays silent must not hold the server.
+// A peer that connects and then stays silent must not hold its connection.
 const int SERVE_TIMEOUT_SECONDS = 5;
 const LONG PASS_MILLIS = 50;
 
@@ -51,6 +54,16 @@ String& bindAddress()
 }
 
 } // namespace
+
+struct InternetServer::Connection {
+    struct soap* soap = nullptr;
+    int socket = -1;
+    unsigned int address = 0;
+    InternetServer* server = nullptr;
+    int (*runtimeClose)(struct soap*, int) = nullptr;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
 
 void InternetServer::setBindAddress(const String& sAddress)
 {
@@ -128,16 +141,22 @@ void InternetServer::setPort(INT dPort)
         start();
 }
 
+void InternetServer::prepareContext()
+{
+    if (contextReady)
+        return;
+    syncSoapInit(context.get());
+    context->send_timeout = SERVE_TIMEOUT_SECONDS;
+    context->recv_timeout = SERVE_TIMEOUT_SECONDS;
+    context->transfer_timeout = REQUEST_DEADLINE_SECONDS;
+    context->bind_flags = SO_REUSEADDR;
+    contextReady = true;
+}
+
 BOOL InternetServer::init()
 {
     try {
-        if (!contextReady) {
-            syncSoapInit(context.get());
-            context->send_timeout = SERVE_TIMEOUT_SECONDS;
-            context->recv_timeout = SERVE_TIMEOUT_SECONDS;
-            context->bind_flags = SO_REUSEADDR;
-            contextReady = true;
-        }
+        prepareContext();
         return bind();
     } catch (const utils::CException& e) {
         logger().error(format("CException in InternetServer::init(), reason: %s", e.toString()));
@@ -208,13 +227,7 @@ bool InternetServer::start()
         // A thread that is still finishing owns the context until it ends.
         if (getThread())
             Threadable::stop();
-        if (!contextReady) {
-            syncSoapInit(context.get());
-            context->send_timeout = SERVE_TIMEOUT_SECONDS;
-            context->recv_timeout = SERVE_TIMEOUT_SECONDS;
-            context->bind_flags = SO_REUSEADDR;
-            contextReady = true;
-        }
+        prepareContext();
         // The listening socket is bound by the thread.
         return Threadable::start();
     } catch (const utils::CException& e) {
@@ -233,11 +246,18 @@ void InternetServer::setStopped(bool bStopped)
     logger().debug("InternetServer::setStopped(), start");
     if (bStopped) {
         try {
-            // Ends a pending accept; the server thread itself closes the
-            // socket and releases the context, which no one else touches.
-            std::lock_guard<std::mutex> lock(masterMutex);
-            if (masterSocket >= 0)
-                ::shutdown(masterSocket, SHUT_RDWR);
+            // Ends a pending accept and every connection being served; the
+            // threads themselves close the sockets and release the contexts,
+            // which no one else touches.
+            {
+                std::lock_guard<std::mutex> lock(masterMutex);
+                if (masterSocket >= 0)
+                    ::shutdown(masterSocket, SHUT_RDWR);
+            }
+            std::lock_guard<std::mutex> lock(connectionsMutex);
+            for (const std::unique_ptr<Connection>& c : connections)
+                if (c->socket >= 0)
+                    ::shutdown(c->socket, SHUT_RDWR);
         } catch (...) {
             logger().error("Caught unknown exception in InternetServer::setStopped()");
         }
@@ -411,9 +431,7 @@ void InternetServer::run()
                     if (lastRequestTime == -1 || !isConnected())
                         graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage("server.connectionOK"));
                     setConnected(1);
-                    soap_serve(soap);
-                    soap_destroy(soap);
-                    syncSoapEnd(soap);
+                    serveAccepted(soap);
                     lastRequestTime = static_cast<LONG>(timeGetTime());
                 } else {
                     // errnum 0 is the accept time-out; anything else means
@@ -423,6 +441,7 @@ void InternetServer::run()
                     soap->error = SOAP_OK;
                 }
             }
+            reapConnections(false);
             const LONG now = static_cast<LONG>(timeGetTime());
             if (isConnected() && now - lastRequestTime > CONNECTION_SILENCE_MILLIS) {
                 setConnected(0);
@@ -440,11 +459,112 @@ void InternetServer::run()
         setStopped(true);
     }
     closeListening();
+    reapConnections(true);
     soap_destroy(soap);
     syncSoapEnd(soap);
     syncSoapDone(soap);
     contextReady = false;
     setConnected(0);
+}
+
+int InternetServer::getConnectionCount()
+{
+    std::lock_guard<std::mutex> lock(connectionsMutex);
+    return static_cast<int>(connections.size());
+}
+
+void InternetServer::serveAccepted(struct soap* soap)
+{
+    const unsigned int address = soap->ip;
+    int fromPeer = 0;
+    size_t all = 0;
+    {
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        all = connections.size();
+        for (const std::unique_ptr<Connection>& c : connections)
+            if (!c->done.load() && c->address == address)
+                ++fromPeer;
+    }
+    if (all >= static_cast<size_t>(MAX_CONNECTIONS) || fromPeer >= MAX_CONNECTIONS_PER_PEER) {
+        logger().debug(format("InternetServer::run(), too many connections, address %s closed unserved",
+                              addressText(address)));
+        soap_closesock(soap);
+        return;
+    }
+    struct soap* copy = nullptr;
+    {
+        ot::RefPtr<ot::SynchronizedObject> sync = getGSoapSync();
+        ot::AutoLock lock(sync);
+        copy = soap_copy(soap);
+    }
+    // The accepted socket now belongs to the copy alone.
+    soap->socket = SOAP_INVALID_SOCKET;
+    if (!copy) {
+        logger().error("Error in InternetServer::run(), no context for a connection");
+        return;
+    }
+    std::unique_ptr<Connection> connection(new Connection);
+    Connection* c = connection.get();
+    c->soap = copy;
+    c->socket = copy->socket;
+    c->address = address;
+    c->server = this;
+    c->runtimeClose = copy->fclosesocket;
+    copy->user = c;
+    copy->fclosesocket = &InternetServer::closeConnectionSocket;
+    std::lock_guard<std::mutex> lock(connectionsMutex);
+    connections.push_back(std::move(connection));
+    c->thread = std::thread(&InternetServer::serveConnection, this, c);
+}
+
+int InternetServer::closeConnectionSocket(struct soap* soap, int socket)
+{
+    Connection* c = static_cast<Connection*>(soap->user);
+    {
+        std::lock_guard<std::mutex> lock(c->server->connectionsMutex);
+        if (c->socket == socket)
+            c->socket = -1;
+    }
+    return c->runtimeClose(soap, socket);
+}
+
+void InternetServer::serveConnection(InternetServer* server, Connection* connection)
+{
+    struct soap* soap = connection->soap;
+    // A stop that came before the thread began finds the socket shut down.
+    if (server->isStopped())
+        ::shutdown(soap->socket, SHUT_RDWR);
+    soap_serve(soap);
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_closesock(soap);
+    {
+        ot::RefPtr<ot::SynchronizedObject> sync = getGSoapSync();
+        ot::AutoLock lock(sync);
+        soap_free(soap);
+    }
+    connection->done.store(true);
+}
+
+void InternetServer::reapConnections(bool bAll)
+{
+    std::list<std::unique_ptr<Connection>> finished;
+    {
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        for (auto it = connections.begin(); it != connections.end();) {
+            if (bAll && (*it)->socket >= 0)
+                ::shutdown((*it)->socket, SHUT_RDWR);
+            if (bAll || (*it)->done.load()) {
+                finished.push_back(std::move(*it));
+                it = connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const std::unique_ptr<Connection>& c : finished)
+        if (c->thread.joinable())
+            c->thread.join();
 }
 
 } // namespace game

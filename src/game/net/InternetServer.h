@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -12,13 +13,20 @@ struct soap;
 
 namespace game {
 
-// The program's single game server: a worker thread that accepts one
-// connection after another and lets the generated serve loop dispatch each
-// request to a service operation. The operations answer from the outgoing
-// queue and park requests in the incoming queue.
+// The program's single game server: a thread that accepts connections and
+// hands each to a connection thread of its own, where the generated serve
+// loop dispatches its requests to the service operations, so a slow peer
+// delays no other. The operations answer from the outgoing queue and park
+// requests in the incoming queue.
 class InternetServer : public InternetSender {
 public:
     static constexpr INT CONNECTION_SILENCE_MILLIS = 20000;
+    // A request must arrive whole within this time, however it trickles.
+    static constexpr int REQUEST_DEADLINE_SECONDS = 5;
+    // Connections served at once, in all and from one peer address; more
+    // are closed unserved.
+    static constexpr int MAX_CONNECTIONS = 32;
+    static constexpr int MAX_CONNECTIONS_PER_PEER = 4;
 
     static ot::RefPtr<InternetServer> getInstance(int dUnused = -1);
     // Null unless built; never builds the server.
@@ -43,6 +51,9 @@ public:
     BOOL bind();
     INT getPort();
     void setPort(INT dPort);
+
+    // The connections being served now (for tests).
+    int getConnectionCount();
 
     // The local address to listen on; empty (the default) is every address.
     static void setBindAddress(const String& sAddress);
@@ -94,8 +105,16 @@ private:
     static int sideIndex(CHAR cSquare);
     void logRefusal(unsigned int uAddress, LONG lGameId, const char* sRefusal);
 
+    struct Connection;
     InternetServer();
     void closeListening();
+    void prepareContext();
+    // Hands the accepted socket of the context to a connection thread.
+    void serveAccepted(struct soap* soap);
+    static void serveConnection(InternetServer* server, Connection* connection);
+    static int closeConnectionSocket(struct soap* soap, int socket);
+    // Joins the finished connection threads, or all of them.
+    void reapConnections(bool bAll);
 
     // Guarded by the sender's lock.
     std::array<Side, 2> sides;
@@ -111,6 +130,10 @@ private:
     // opens and closes it, and a stopping thread, which shuts it down.
     std::mutex masterMutex;
     int masterSocket = -1;
+    // Guards the connection list and each connection's socket number between
+    // the connection threads and a stopping thread, which shuts them down.
+    std::mutex connectionsMutex;
+    std::list<std::unique_ptr<Connection>> connections;
 };
 
 } // namespace game

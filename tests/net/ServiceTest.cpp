@@ -22,6 +22,7 @@
 #include "game/net/WSClientgSoapWrapper.h"
 #include "soap/soapH.h"
 #include "NetTestSupport.h"
+#include "TestProxy.h"
 
 using namespace game;
 
@@ -316,6 +317,49 @@ TEST(ClientWrapper, UsesTheProxyOnlyWithAHost)
     }
     GameConfig::setProxyUsed(0);
     GameConfig::setProxyHost("");
+}
+
+// Through an HTTP proxy a call names the whole address on its request line
+// and carries the proxy credentials; the proxy here checks both.
+TEST_F(Service, CallsGoThroughAnHttpProxyWithItsCredentials)
+{
+    nettest::TestProxy proxy(port);
+    const std::string target = std::string("http://") + nettest::LOOPBACK + ":" + std::to_string(port) + "/";
+    proxy.onRequest = [&](std::string& request, std::string& status) {
+        const std::string line = "POST " + target + " HTTP/1.1\r\n";
+        // "user:secret" in Base64.
+        if (request.compare(0, line.size(), line) != 0 ||
+            request.find("\r\nProxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos) {
+            status = "407 Proxy Authentication Required";
+            return false;
+        }
+        request.replace(0, line.size(), "POST / HTTP/1.1\r\n");
+        return true;
+    };
+    GameConfig::setProxyUsed(1);
+    GameConfig::setProxyHost(nettest::LOOPBACK);
+    GameConfig::setProxyPort(proxy.port());
+    GameConfig::setProxyUsername("user");
+    GameConfig::setProxyPassword("secret");
+    ot::RefPtr<WSClientgSoapWrapper> wrapper = new WSClientgSoapWrapper();
+    wrapper->initialize();
+    GameConfig::setProxyUsed(0);
+    GameConfig::setProxyHost("");
+    InternetSenderCommandWSPtr offer = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID, 'O');
+    offer->setBoard(std::string(361, 'N'));
+    offer->setMovePosition(12);
+    server->pushOutcomingCommand(offer);
+    INT dResult = 0;
+    BOOL bSuccess = 0;
+    BOOL bEndOfStream = 0;
+    const std::string address = std::string(nettest::LOOPBACK) + ":" + std::to_string(port);
+    InternetSenderCommandWSPtr reply = wrapper->executeCommand(new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID),
+                                                               address, 'O', 55, dResult, bSuccess, bEndOfStream);
+    wrapper->release();
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(bSuccess, 1) << proxy.requests()[0];
+    ASSERT_TRUE(reply) << proxy.requests()[0];
+    EXPECT_EQ(reply->getMovePosition(), 12);
 }
 
 TEST(ServerThread, ANewPortRestartsTheServerWithoutItsGameCommands)

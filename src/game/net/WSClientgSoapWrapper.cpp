@@ -131,7 +131,8 @@ String WSClientgSoapWrapper::toURL(const String& sEndpoint)
 {
     if (sEndpoint.find("://") != String::npos)
         return sEndpoint;
-    return "http://" + sEndpoint;
+    // The service sits at the root path, which a proxy needs named.
+    return "http://" + sEndpoint + (sEndpoint.find('/') == String::npos ? "/" : "");
 }
 
 int WSClientgSoapWrapper::openSocket(struct soap* soap, const char* endpoint, const char* host, int port)

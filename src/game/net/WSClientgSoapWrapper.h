@@ -31,7 +31,8 @@ public:
     static constexpr int CALL_TIMEOUT_SECONDS = 3;
     static constexpr int CALL_DEADLINE_SECONDS = 10;
 
-    // The address a call goes to: "http://" unless the endpoint names its scheme.
+    // The address a call goes to: "http://host:port/" for a "host:port"
+    // endpoint; one that names its scheme stays as it is.
     static String toURL(const String& sEndpoint);
 
     WSClientgSoapWrapper();

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,9 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
 #include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
 #include "game/net/WSClientgSoapWrapper.h"
+#include "graphics/anim/Face.h"
+#include "graphics/anim/FlicAnimationInfo.h"
 #include "soap/soapH.h"
 #include "LogCapture.h"
 #include "NetTestSupport.h"
@@ -329,6 +335,46 @@ TEST_F(HostilePeer, TheServerStopsAtOnceBesideTricklingConnections)
     server->stop();
     EXPECT_LT(millisSince(start), 1000);
     EXPECT_EQ(server->getConnectionCount(), 0);
+}
+
+// A peer that stops reading in the middle of a long answer: the stop shuts
+// the socket down under the writing thread, which must neither hang nor end
+// the program with SIGPIPE.
+TEST_F(HostilePeer, TheServerStopsAtOnceWhileWritingToAPeerThatDoesNotRead)
+{
+    const std::string file = "net-hostile-big-face.flc";
+    std::ofstream(file, std::ios::binary) << std::string(6 * 1024 * 1024, 'F');
+    ot::RefPtr<graphics::Face> face = new graphics::Face("face", "a face");
+    face->setAnimationInfo(0, new graphics::FlicAnimationInfo(file, 1, 154, 157));
+    ot::RefPtr<GameEngineInfo> player = new GameEngineInfo(0, 0, "BIG FACE", "", face);
+    GameConfig::addGameEngineInfo(player);
+    server->bindPeer('O', INADDR_LOOPBACK, PEER_INSTANCE);
+    const std::string body =
+        "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:ns=\"urn:vorlane\"><SOAP-ENV:Body><ns:GetServerAnimation><lGameId>" +
+        std::to_string(GAME) + "</lGameId><cSquare>79</cSquare><animationId><dType>0</dType><lUniqueId>" +
+        std::to_string(player->getUniqueId()) + "</lUniqueId></animationId></ns:GetServerAnimation></SOAP-ENV:Body>"
+                                                "</SOAP-ENV:Envelope>";
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const std::string request = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    char first[64];
+    EXPECT_GT(::recv(fd, first, sizeof(first), 0), 0);  // the answer has begun; no more is read
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    server->stop();
+    EXPECT_LT(millisSince(start), 1000);
+    ::close(fd);
+    GameConfig::removeGameEngineInfo(player->getUniqueId());
+    std::remove(file.c_str());
 }
 
 namespace {

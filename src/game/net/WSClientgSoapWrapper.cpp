@@ -84,6 +84,9 @@ void syncSoapInit(struct soap* soap)
     soap->recv_timeout = 0;
     soap->max_keep_alive = 5;
     soap->recv_maxlength = MAX_MESSAGE_LENGTH;
+    // A peer that closes its end, or a stop that shuts a socket down, while
+    // an answer is being written must not end the program with SIGPIPE.
+    soap->socket_flags = MSG_NOSIGNAL;
 }
 
 void syncSoapDestroy(struct soap* soap)

@@ -4,11 +4,13 @@
 #include "engines/DllEngine.h"
 #include "engines/RemoteEngine.h"
 #include "game/Game.h"
+#include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/net/InternetServer.h"
 #include "graphics/anim/Face.h"
 #include "game/Referee.h"
+#include "FileSizeLimit.h"
 #include "FreePort.h"
 #include "LogCapture.h"
 #include "PluginProbe.h"
@@ -142,7 +144,8 @@ protected:
                                                    "game.opponentsboarddiffers=BOARDS DIFFER\n"
                                                    "game.loopback=LOOPBACK\n"
                                                    "game.toolowrating=TOO LOW %c %d %d\n"
-                                                   "game.result.win.time=WINNER ON TIME %c\n";
+                                                   "game.result.win.time=WINNER ON TIME %c\n"
+                                                   "io.cataloguenotsaved=NOT SAVED %s\n";
         applicationResourceBundle = new game::ResourceBundle("./messages", "en");
         strip = graphics::GraphicSysCom::getInstance();
         RefereeScreenCommand::setExecutionRecorder(&executed);
@@ -380,6 +383,33 @@ INSTANTIATE_TEST_SUITE_P(
         RemoteAnswer{"lostOnTime", {{-3, 0}}, game::GAME_STATUS_FINISHED_ON_TIME, 1, "WINNER ON TIME X"},
         RemoteAnswer{"boardsDiffer", {{-2, 0}}, game::GAME_STATUS_CANCELLED, 1, "BOARDS DIFFER"}),
     [](const ::testing::TestParamInfo<RemoteAnswer>& i) { return std::string(i.param.name); });
+
+// The end of a game writes the catalogue; a full disk loses the rating
+// changes, and the message strip says which file.
+TEST_F(RefereeTest, AFullDiskAtTheEndOfAGameIsToldOnTheStrip)
+{
+    const std::string engines = "<engines><engine name=\"PLAYER X\" sort=\"COMPUTER\" type=\"40\"/>"
+                                "<engine name=\"PLAYER O\" sort=\"COMPUTER\" type=\"40\"/></engines>";
+    const std::string users = "<engines><engine name=\"ANNA\" sort=\"LOCAL\" type=\"0\"/></engines>";
+    std::ofstream("engines.xml") << engines;
+    std::ofstream("engines_user.xml") << users;
+    GameConfig::initAllEnginesXML();
+    engineX = new ScriptedEngine({0, 1, 2, 3, 4});
+    engineO = new ScriptedEngine({19, 20, 21, 22});
+    makeGameOf(engineX, GameConfig::getGameEngineInfoByName("PLAYER X"), engineO,
+               GameConfig::getGameEngineInfoByName("PLAYER O"));
+    {
+        FileSizeLimit limit(32);
+        referee->start();
+        ASSERT_TRUE(waitForEnd());
+    }
+    EXPECT_EQ(g->getWinnerSquare(), 'X');
+    EXPECT_TRUE(posted("NOT SAVED ./engines.xml")) << ::testing::PrintToString(messages());
+    EXPECT_TRUE(posted("NOT SAVED ./engines_user.xml"));
+    std::ifstream in("engines.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), engines);
+    GameConfig::cleanup();
+}
 
 TEST_F(RefereeTest, AMoveWithoutADurationCountsAsNoTime)
 {

@@ -46,6 +46,20 @@ long flipPeriod()
     return period;
 }
 
+// A switch of screen mode failed; the message strip tells it.
+bool screenModeFailed = false;
+
+bool hasDisplayMode(int width, int height)
+{
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height)
+            return true;
+    }
+    return false;
+}
+
 // Unsigned clock values compared through their difference, so that the wrap
 // of the 32-bit clock after 49.7 days does not stall the pacing.
 bool isBefore(DWORD a, DWORD b) { return static_cast<int32_t>(a - b) < 0; }
@@ -125,8 +139,15 @@ HRESULT InitGraphics()
         CleanupGraphics();
         destroyNativeWindow();
         hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16, true);
-        if (hr == E_FAIL)
-            return E_FAIL;
+        if (hr == E_FAIL) {
+            // No full screen at all: the window, and the player is told.
+            CleanupGraphics();
+            destroyNativeWindow();
+            hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16, false);
+            if (hr == E_FAIL)
+                return E_FAIL;
+        }
+        gfx::noteScreenModeFailure();
     }
     graphics::effects::initEffects(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(),
                                    GameConfig::getScreenOffsetX(), GameConfig::getScreenOffsetY(), 16);
@@ -144,11 +165,28 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
             throw utils::CSdlException("CVideo::init", SDL_GetError());
         SDL_ShowCursor(SDL_DISABLE);
 
-        Uint32 flags = fullscreen ? WINDOW_FLAGS_FULLSCREEN : WINDOW_FLAGS_WINDOWED;
+        // Without the exact mode the full screen takes the desktop's own and
+        // the picture is scaled into it.
+        const bool exactMode = !fullscreen || hasDisplayMode(width, height);
+        Uint32 flags = !fullscreen ? WINDOW_FLAGS_WINDOWED
+                       : exactMode ? WINDOW_FLAGS_FULLSCREEN
+                                   : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // The desktop's mode: a borderless window of the desktop's size at its
+        // corner as well, which covers the screen where no window manager
+        // carries the full-screen state out.
+        int windowW = width, windowH = height;
+        SDL_DisplayMode desktop;
+        if (!exactMode && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            windowW = desktop.w;
+            windowH = desktop.h;
+            flags |= SDL_WINDOW_BORDERLESS;
+        }
         gfx::chooseRenderDriver();
-        if (SDL_CreateWindowAndRenderer(width, height, flags, &g_window, &g_renderer) != 0)
+        if (SDL_CreateWindowAndRenderer(windowW, windowH, flags, &g_window, &g_renderer) != 0)
             throw utils::CSdlException("CVideo::init", SDL_GetError());
         gfx::replaceSoftwareGL(g_window, &g_renderer);
+        if (!exactMode)
+            SDL_SetWindowPosition(g_window, 0, 0);
         ++g_renderer_generation;
         if (!fullscreen)
             setWindowTitleAndIcon("Vorlane");
@@ -169,13 +207,14 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
             !(g_renderer_info.flags & SDL_RENDERER_TARGETTEXTURE))
             logger.error("sdl renderer is not HW accelerated and there is not the target texture for the renderer");
 
-        if (fullscreen) {
+        if (fullscreen && exactMode) {
             SDL_DisplayMode mode;
             if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
                 logger.debug(format("Current Display info, screen width: %d, screen height: %d", mode.w, mode.h));
                 if (mode.w != width || mode.h != height) {
-                    logger.error("InitGraphics(..), set fullscreen size differs from required");
-                    throw utils::CSdlException("CVideo::init", "set fullscreen size differs from required");
+                    logger.info("InitGraphics(..), set fullscreen size differs from required; the desktop's mode is used");
+                    if (SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                        throw utils::CSdlException("CVideo::init", SDL_GetError());
                 }
             }
         }
@@ -201,6 +240,7 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
             logger.fatal("RestoreTextures() failed.");
             return E_FAIL;
         }
+        gfx::updateScaling();
         g_b_graphics_ready = true;
 
         if (graphicCursor) {
@@ -300,6 +340,7 @@ void CleanupGraphics()
             textureInfoTable[i].texture = nullptr;
         }
     }
+    gfx::releaseScaling();
     if (g_renderer) {
         SDL_DestroyRenderer(g_renderer);
         g_renderer = nullptr;
@@ -504,7 +545,7 @@ HRESULT Flip(bool present)
     g_last_flip_time = timeGetTime();
     assert(g_b_sdlvideo_init);
     if (g_renderer && present)
-        SDL_RenderPresent(g_renderer);
+        gfx::presentScaled();
     long period = flipPeriod();
     g_next_flip_time += static_cast<DWORD>(period);
     DWORD clock = timeGetTime();
@@ -538,6 +579,7 @@ void rebuild(bool fullscreen, int resolution)
     GameConfig::setFullscreenResolution(resolution);
     bool ok = setUp();
     if (!ok) {
+        gfx::noteScreenModeFailure();
         logger.error(format("Error in the switch of screen mode, fullscreen: %d, resolution: %d; going back to the previous mode",
                             fullscreen ? 1 : 0, resolution));
         CleanupGraphics();
@@ -584,6 +626,15 @@ void goFullScreen()
 }
 
 namespace gfx {
+
+void noteScreenModeFailure() { screenModeFailed = true; }
+
+bool takeScreenModeFailure()
+{
+    const bool failed = screenModeFailed;
+    screenModeFailed = false;
+    return failed;
+}
 
 void setFlipSleeper(FlipSleeper sleeper) { flipSleeper = sleeper ? sleeper : realSleep; }
 

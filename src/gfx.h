@@ -108,4 +108,26 @@ struct BltRecord {
 };
 void setBltRecorder(std::vector<BltRecord>* recorder);
 
+// Scaling of the logical screen into a window of another size (letterboxed,
+// the aspect kept). letterbox gives the centred box of the inner size scaled
+// into the outer; mapThroughBox takes a window position to the logical pixel
+// drawn under its centre (outside the box: outside 0..size-1).
+SDL_Rect letterbox(int outerW, int outerH, int innerW, int innerH);
+void mapThroughBox(const SDL_Rect& box, int logicalWidth, int logicalHeight, int wx, int wy, int* lx, int* ly);
+// Fits the drawing to the window's current size; after the set-up and after
+// every change of the window's size.
+void updateScaling();
+bool isScaled();
+// The box the picture fills in the renderer's output.
+SDL_Rect getScaledBox();
+// A mouse position of the window in logical screen pixels.
+void windowToLogical(int wx, int wy, int* lx, int* ly);
+// Presents the frame (copied into its box when scaled).
+void presentScaled();
+void releaseScaling();
+// Whether a switch of screen mode failed since the last call (the message
+// strip tells the player).
+bool takeScreenModeFailure();
+void noteScreenModeFailure();
+
 } // namespace gfx

@@ -85,9 +85,21 @@ bool dispatchEvent(const SDL_Event* event)
 {
     const int offsetX = game::GameConfig::getScreenOffsetX();
     const int offsetY = game::GameConfig::getScreenOffsetY();
+    // Mouse positions of a scaled window in logical screen pixels.
+    SDL_Event scaled;
+    if ((event->type == SDL_MOUSEBUTTONDOWN || event->type == SDL_MOUSEBUTTONUP) && event->button.windowID != 0) {
+        scaled = *event;
+        gfx::windowToLogical(event->button.x, event->button.y, &scaled.button.x, &scaled.button.y);
+        event = &scaled;
+    } else if (event->type == SDL_MOUSEMOTION && event->motion.windowID != 0) {
+        scaled = *event;
+        gfx::windowToLogical(event->motion.x, event->motion.y, &scaled.motion.x, &scaled.motion.y);
+        event = &scaled;
+    }
     switch (event->type) {
     case SDL_WINDOWEVENT:
         switch (event->window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: gfx::updateScaling(); break;
         case SDL_WINDOWEVENT_MAXIMIZED: pushUserEvent(UM_FULLSCREEN); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: eventServiceWMActivate(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: eventServiceWMActivate(false); break;

@@ -80,7 +80,7 @@ const Key kKeys[] = {
     {"gameengineinfo.humancomputer.human", Row, ""}, {"gameengineinfo.humancomputer.computer", Row, ""},
     {"gameengineinfo.humancomputer.unknown", Row, ""}, {"gameengineinfo.localremote.local", Row, ""},
     {"gameengineinfo.localremote.remote", Row, ""},
-    {"hello", Strip, ""}, {"game.started", Strip, ""}, {"game.paused", Strip, ""}, {"game.continuing", Strip, ""},
+    {"hello", Strip, ""}, {"graphics.screenmodefailed", Strip, ""}, {"game.started", Strip, ""}, {"game.paused", Strip, ""}, {"game.continuing", Strip, ""},
     {"game.paused.waiting", Strip, ""}, {"game.result.win", Strip, "c"}, {"game.result.win.time", Strip, "c"},
     {"game.result.draw", Strip, ""}, {"game.result.cancelled", Strip, ""}, {"game.newratings", Strip, "dddd"},
     {"game.nochangeofratings", Strip, "dddd"}, {"game.noratings.training", Strip, ""},

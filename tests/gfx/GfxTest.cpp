@@ -345,25 +345,29 @@ TEST_F(Gfx, FullScreenCentresTheLogicalScreen)
     EXPECT_EQ(GameConfig::getScreenOffsetX(), 0);
 }
 
-TEST_F(Gfx, AFailedSwitchFallsBackToAWorkingWindow)
+TEST_F(Gfx, AResolutionLargerThanTheDisplayIsScaledIntoTheDesktopsMode)
 {
     int index = displayResolutionIndex();
-    // A resolution the display cannot take: set-up fails, retries at 800 x 600
-    // (which the dummy display cannot take either) and goes back to the window.
-    int unusable = index == 19 ? 18 : 19;
+    // Without that mode the switch takes the desktop's and scales the larger
+    // logical screen down into it; no failure is told.
+    int larger = index == 19 ? 18 : 19;
     LogCapture log;
-    switchScreenMode(unusable);
-    EXPECT_TRUE(log.contains("InitGraphics, initialization of fullscreen graphics has failed, try again with default resolution"));
+    switchScreenMode(larger);
+    EXPECT_FALSE(log.contains("Error in the switch of screen mode"));
     ASSERT_TRUE(g_b_sdlvideo_init);
     EXPECT_NE(g_window, nullptr);
-    EXPECT_FALSE(GameConfig::isFullscreen());
-    EXPECT_EQ(GameConfig::getScreenWidth(), 800);
+    EXPECT_TRUE(GameConfig::isFullscreen());
+    EXPECT_TRUE(gfx::isScaled());
+    EXPECT_FALSE(gfx::takeScreenModeFailure());
     for (int i = 0; i < TEXTURE_COUNT; ++i)
         EXPECT_NE(textureInfoTable[i].texture, nullptr);
     RenderClear();
     RECT rect{0, 0, 20, 20};
+    const int ox = GameConfig::getScreenOffsetX(), oy = GameConfig::getScreenOffsetY();
     EXPECT_EQ(BltObject(0, 0, &rect, 2), 0);
-    EXPECT_EQ(pixelAt(5, 5), rowColor(2));
+    EXPECT_EQ(pixelAt(ox + 5, oy + 5), rowColor(2));
+    toggleFullScreen();
+    EXPECT_FALSE(GameConfig::isFullscreen());
 }
 
 TEST(GfxGameFolder, EveryTextureOfTheGeneratedFolderPassesTheSizeCheck)
@@ -441,4 +445,113 @@ TEST(GfxGameFolder, EveryGeneratedFlicDecodesThroughItsLoop)
         SDL_RWclose(rw);
     }
     EXPECT_GT(files, 50);
+}
+
+TEST(GfxScaling, TheLetterboxIsCentredAndKeepsTheAspect)
+{
+    struct Case {
+        int w, h;
+        SDL_Rect box;
+    } cases[] = {
+        {800, 600, {0, 0, 800, 600}},   {1024, 768, {0, 0, 1024, 768}}, {1280, 600, {240, 0, 800, 600}},
+        {640, 600, {0, 60, 640, 480}},  {1920, 1080, {240, 0, 1440, 1080}}, {701, 500, {17, 0, 666, 500}},
+    };
+    for (const Case& c : cases) {
+        SDL_Rect box = gfx::letterbox(c.w, c.h, 800, 600);
+        EXPECT_EQ(std::vector<int>({box.x, box.y, box.w, box.h}),
+                  std::vector<int>({c.box.x, c.box.y, c.box.w, c.box.h}))
+            << c.w << "x" << c.h;
+    }
+}
+
+// Every window pixel maps to the logical pixel whose picture covers its
+// centre: logical pixel p fills the window from box.x + p * box.w / 800 to
+// box.x + (p + 1) * box.w / 800. Pixels of the bands map outside 0..799.
+TEST(GfxScaling, MousePositionsMapToThePixelDrawnUnderThemAtEverySize)
+{
+    for (SDL_Point size : {SDL_Point{640, 480}, SDL_Point{1000, 600}, SDL_Point{700, 760}, SDL_Point{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        const SDL_Rect box = gfx::letterbox(size.x, size.y, 800, 600);
+        int wrong = 0;
+        for (int wx = 0; wx < size.x; ++wx) {
+            int lx = 0, ly = 0;
+            gfx::mapThroughBox(box, 800, 600, wx, box.y + box.h / 2, &lx, &ly);
+            const double centre = wx + 0.5;
+            const bool inside = wx >= box.x && wx < box.x + box.w;
+            if (inside) {
+                if (lx < 0 || lx >= 800 || !(box.x + lx * box.w / 800.0 <= centre) ||
+                    !(centre < box.x + (lx + 1) * box.w / 800.0))
+                    ++wrong;
+            } else if (lx >= 0 && lx < 800) {
+                ++wrong;
+            }
+        }
+        for (int wy = 0; wy < size.y; ++wy) {
+            int lx = 0, ly = 0;
+            gfx::mapThroughBox(box, 800, 600, box.x + box.w / 2, wy, &lx, &ly);
+            const double centre = wy + 0.5;
+            const bool inside = wy >= box.y && wy < box.y + box.h;
+            if (inside ? (ly < 0 || ly >= 600 || !(box.y + ly * box.h / 600.0 <= centre) ||
+                          !(centre < box.y + (ly + 1) * box.h / 600.0))
+                       : (ly >= 0 && ly < 600))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(Gfx, AResizedWindowDrawsTheLogicalScreenIntoItsLetterbox)
+{
+    ASSERT_FALSE(gfx::isScaled());
+    SDL_SetWindowSize(g_window, 1000, 600);
+    gfx::updateScaling();
+    ASSERT_TRUE(gfx::isScaled());
+    SDL_Rect box = gfx::getScaledBox();
+    EXPECT_EQ(std::vector<int>({box.x, box.y, box.w, box.h}), std::vector<int>({100, 0, 800, 600}));
+    int lx = 0, ly = 0;
+    gfx::windowToLogical(100, 10, &lx, &ly);
+    EXPECT_EQ(lx, 0);
+    gfx::windowToLogical(99, 10, &lx, &ly);
+    EXPECT_LT(lx, 0) << "the band left of the picture lies outside the screen";
+
+    // Drawing and reading back (the lens) still use logical pixels.
+    RenderClear();
+    RECT rect{0, 0, 20, 20};
+    ASSERT_EQ(BltObject(0, 0, &rect, 2), 0);
+    EXPECT_EQ(pixelAt(5, 5), rowColor(2));
+    Flip();
+    EXPECT_EQ(pixelAt(5, 5), rowColor(2)) << "the frame stays the drawing target after the presentation";
+
+    SDL_SetWindowSize(g_window, 800, 600);
+    gfx::updateScaling();
+    EXPECT_FALSE(gfx::isScaled());
+    gfx::windowToLogical(99, 10, &lx, &ly);
+    EXPECT_EQ(lx, 99);
+}
+
+TEST_F(Gfx, FullScreenWithoutTheExactModeTakesTheDesktopsAndScales)
+{
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &mode), 0);
+    int missing = -1;
+    for (int i = 0; i < 20 && missing < 0; ++i)
+        if (GameConfig::getFullscreenResolutionWidth(i) < mode.w && GameConfig::getFullscreenResolutionHeight(i) < mode.h)
+            missing = i;
+    if (missing < 0)
+        GTEST_SKIP() << "no resolution smaller than the display's";
+    LogCapture log;
+    switchScreenMode(missing);
+    ASSERT_TRUE(g_b_sdlvideo_init);
+    EXPECT_TRUE(GameConfig::isFullscreen());
+    EXPECT_EQ(GameConfig::getFullscreenResolution(), missing);
+    EXPECT_FALSE(log.contains("Error in the switch of screen mode"));
+    EXPECT_FALSE(gfx::takeScreenModeFailure());
+    // The dummy display keeps the window's size; a real one (the end-to-end
+    // test) gives it the desktop's. Either way the picture fits the window.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window, &w, &h);
+    EXPECT_EQ(gfx::isScaled(), w != GameConfig::getScreenWidth() || h != GameConfig::getScreenHeight());
+    toggleFullScreen();
+    EXPECT_FALSE(GameConfig::isFullscreen());
+    EXPECT_FALSE(gfx::isScaled());
 }

@@ -527,3 +527,15 @@ TEST_F(ScreensTest, HelpThatCannotBeOpenedIsToldOnTheStripWithItsPath)
     }
     win32::setOpenerProgram("xdg-open");
 }
+
+TEST_F(ScreensTest, AFailedSwitchOfScreenModeIsToldOnTheStrip)
+{
+    const std::string base = (std::filesystem::temp_directory_path() / ("vorlane_mode_" + std::to_string(::getpid()))).string();
+    std::ofstream(base + "_en.properties") << "graphics.screenmodefailed=NO FULL SCREEN\n";
+    applicationResourceBundle = new game::ResourceBundle(base, "en");
+    std::filesystem::remove(base + "_en.properties");
+    EXPECT_EQ(stripCount(*strip, "NO FULL SCREEN"), 0u);
+    gfx::noteScreenModeFailure();
+    EXPECT_EQ(stripCount(*strip, "NO FULL SCREEN"), 1u);
+    EXPECT_EQ(stripCount(*strip, "NO FULL SCREEN"), 1u) << "told once";
+}

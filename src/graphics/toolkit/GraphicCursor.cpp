@@ -167,8 +167,9 @@ void GraphicCursor::updatePosition()
 {
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    // SDL reports window pixels; the logical screen sits centred in a full
-    // screen, so take its offset away.
+    // SDL reports window pixels: through the window's scaling to the logical
+    // screen, which sits centred in a full screen, so take its offset away.
+    gfx::windowToLogical(x, y, &x, &y);
     setPosition(x - game::GameConfig::getScreenOffsetX(), y - game::GameConfig::getScreenOffsetY());
 }
 

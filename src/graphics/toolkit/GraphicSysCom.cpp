@@ -126,6 +126,8 @@ void GraphicSysCom::post(ot::RefPtr<GraphicSysComMessage> message)
 
 void GraphicSysCom::update()
 {
+    if (gfx::takeScreenModeFailure())
+        post(new GraphicSysComMessage(game::ResourceBundle::getMessage("graphics.screenmodefailed"), 1));
     std::vector<ot::RefPtr<GraphicSysComMessage>> batch;
     {
         ot::AutoLock lock(static_cast<const ot::SynchronizedObject&>(*this));

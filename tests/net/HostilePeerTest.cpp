@@ -21,6 +21,7 @@
 #include "game/GameEngineInfo.h"
 #include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
+#include "game/net/RemoteEngineClient.h"
 #include "game/net/WSClientgSoapWrapper.h"
 #include "graphics/anim/Face.h"
 #include "graphics/anim/FlicAnimationInfo.h"
@@ -472,4 +473,31 @@ TEST(HostileServer, ACallEndsAtItsDeadlineAndAStopAtOnce)
     client->stop();
     EXPECT_LT(millisSince(start), 1000);
     client->disable();
+}
+
+// A network game waiting on a server that trickles: stopping the game's
+// network player and its sender returns at once.
+TEST(HostileServer, ANetworkGameStopsAtOnceWhileThePeerTrickles)
+{
+    TricklingServer hostile;
+    ot::RefPtr<InternetClient> client =
+        new InternetClient("127.0.0.1:" + std::to_string(hostile.port), new WSClientgSoapWrapper());
+    {
+        engines::RemoteEngineClient engine(1, client);
+        ASSERT_TRUE(engine.startSender('O'));
+        std::thread game([&] {
+            INT type = 1;
+            LONG id = -1;
+            engine.beforeGame(-1, 'X', &type, &id);
+        });
+        EXPECT_TRUE(nettest::waitFor([&] { return client->isBusy() != 0; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto start = std::chrono::steady_clock::now();
+        engine.setStopped(true);
+        engine.disableSender();
+        game.join();
+        EXPECT_LT(millisSince(start), 1000);
+        EXPECT_TRUE(engine.isSenderStopped());
+    }
+    client = nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,6 +34,7 @@ public:
                                               INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream) override
     {
         std::function<void()> hook;
+        std::function<void()> everyCallHook;
         Answer a{-3, 0, false};
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -42,7 +44,10 @@ public:
                 script.pop_front();
             hook = onCall;
             onCall = nullptr;
+            everyCallHook = onEveryCall;
         }
+        if (everyCallHook)
+            everyCallHook();
         if (hook)
             hook();
         dResult = a.dResult;
@@ -61,12 +66,19 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         onCall = std::move(f);
     }
+    // Runs at the start of every call, on the client thread.
+    void setOnEveryCall(std::function<void()> f)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        onEveryCall = std::move(f);
+    }
 
 private:
     std::mutex mutex;
     std::deque<Answer> script;
     std::vector<INT> calls;
     std::function<void()> onCall;
+    std::function<void()> onEveryCall;
 };
 
 } // namespace
@@ -92,22 +104,30 @@ TEST(ClientThread, RetriesUntilTheCallGoesThroughAndTracksTheConnection)
     script.push_back({0, 1, true});
     ot::RefPtr<ScriptedWrapper> wrapper = new ScriptedWrapper(script);
     ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+    // What the client says of its connection as each call begins, seen by the
+    // client thread itself, so no short state is missed by polling.
+    std::mutex seenMutex;
+    std::vector<bool> connectedAtCall;
+    wrapper->setOnEveryCall([&] {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        connectedAtCall.push_back(client->isConnected() != 0);
+    });
     client->setSquare('O');
     client->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID));
     ASSERT_TRUE(client->start());
     EXPECT_TRUE(nettest::waitFor([&] { return client->getIncomingCount() == 1; }));
     EXPECT_TRUE(client->isConnected());
-    bool lost = false;
-    wrapper->setOnCall([] {});
     client->pushOutcomingCommand(new InternetSenderCommandWS(WS_GET_SERVER_GAME_ENGINE_INFO_ID));
-    EXPECT_TRUE(nettest::waitFor([&] {
-        lost = lost || !client->isConnected();
-        return client->getIncomingCount() == 2;
-    }));
-    EXPECT_TRUE(lost);
+    EXPECT_TRUE(nettest::waitFor([&] { return client->getIncomingCount() == 2; }));
     EXPECT_TRUE(client->isConnected());
     client->disable();
     EXPECT_EQ(wrapper->getCalls().size(), 12u);
+    // Not yet connected; connected through nine failures; lost after the tenth.
+    std::vector<bool> expected(12, true);
+    expected.front() = false;
+    expected.back() = false;
+    std::lock_guard<std::mutex> lock(seenMutex);
+    EXPECT_EQ(connectedAtCall, expected);
 }
 
 TEST(ClientThread, NotReadyGoesBackBehindWhatWasQueuedMeanwhile)

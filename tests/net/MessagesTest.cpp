@@ -163,10 +163,12 @@ TEST_F(Messages, ASilentPeerIsReportedAfterTwentySecondsAndTheNextRequestAgain)
         win32::advanceFakeTime(InternetServer::CONNECTION_SILENCE_MILLIS + 1);
         return false;
     }));
-    EXPECT_EQ(posted("server.connectionNOK"), 1);
+    // The flag drops before the message is posted.
+    EXPECT_TRUE(nettest::waitFor([&] { return posted("server.connectionNOK") == 1; }));
     nettest::waitForListening(port);
     EXPECT_TRUE(nettest::waitFor([&] { return server->isConnected() != 0; }));
     EXPECT_EQ(posted("server.connectionOK"), 2);
+    EXPECT_EQ(posted("server.connectionNOK"), 1);
     server->stop();
     InternetServer::releaseInstance();
     win32::resetTime();

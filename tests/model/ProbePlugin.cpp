@@ -5,8 +5,11 @@
 #define VORLANE_PLUGIN_IMPLEMENTATION
 #include "engines/vorlane_plugin.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,11 +25,13 @@ enum Behaviour {
     SAYS_PAUSED = 3,     // answers "paused" at once
     RELEASE_FAILS = 4,   // like FIRST_EMPTY, but release answers failure
     GATED = 5,           // like FIRST_EMPTY once probeOpenGate(1) was called
-    SLOW = 6,            // like FIRST_EMPTY after four seconds
+    ON_CUE = 6,          // on turn, writes "on-turn" into its directory, then
+                         // like FIRST_EMPTY once a file "go" is there
 };
 
 struct Instance {
     int behaviour = 0;
+    std::string directory;
     std::atomic<bool> stopped{false};
     std::atomic<bool> paused{false};
 };
@@ -67,6 +72,7 @@ int32_t init(int32_t initParameter, int32_t columns, int32_t rows, char sideX, c
     if (columns != 19 || rows != 19 || sideX != 'X' || sideO != 'O' || empty != 'N') return -9;
     Instance* instance = new Instance();
     instance->behaviour = initParameter;
+    instance->directory = lastDirectory;
     instances[nextId] = instance;
     return nextId++;
 }
@@ -93,9 +99,16 @@ int32_t move(int32_t instanceId, const char* board, char /*side*/, int32_t /*rem
         --waiting;
         break;
     }
-    case SLOW:
-        std::this_thread::sleep_for(std::chrono::seconds(4));
+    case ON_CUE: {
+        const std::string prefix = instance->directory.empty() ? std::string() : instance->directory + "/";
+        if (std::FILE* f = std::fopen((prefix + "on-turn").c_str(), "w"))
+            std::fclose(f);
+        // Bounded, so a driver that never gives the cue still ends.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (::access((prefix + "go").c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         break;
+    }
     default:
         break;
     }

@@ -4,12 +4,13 @@
 Usage: play_game.py GAME_DIR OUT_DIR [PLUGIN_LIBRARY CATALOGUE_TOOL]
 
 A copy of GAME_DIR is played in: X is a person (these clicks), O a computer
-engine. With PLUGIN_LIBRARY, O is that plug-in (the test probe, which thinks
-four seconds a move and exports no pause), installed into the copy; while it is
-on turn the script presses PAUSE, checks that the game holds after its move,
-and presses CONTINUE. Its catalogue entry is sealed with CATALOGUE_TOOL, so
-the program must keep the entry's rating at its start. The script skips the intro with a click, clicks free squares until the
-game ends, checks the result text on the message strip (through the log of the
+engine. With PLUGIN_LIBRARY, O is that plug-in (the test probe, which exports no
+pause and thinks on its first turn until the script lets it go on), installed
+into the copy; while it is on turn the script presses PAUSE, checks that the
+game holds after its move, and presses CONTINUE. Its catalogue entry is sealed
+with CATALOGUE_TOOL, so the program must keep the entry's rating at its start.
+The script skips the intro with a click, clicks free squares until the game
+ends, checks the result text on the message strip (through the log of the
 strip's messages) and the refitted ratings in the catalogue, quits through the
 outro and expects exit code 0. Screenshots of the board go to OUT_DIR.
 """
@@ -93,7 +94,7 @@ class Program:
                                      stderr=subprocess.STDOUT)
         self.window = None
 
-    def find_window(self, timeout=20):
+    def find_window(self, timeout=60):
         end = time.time() + timeout
         while time.time() < end:
             r = subprocess.run(["xdotool", "search", "--name", "Vorlane"], env=self.env,
@@ -184,7 +185,7 @@ def main():
             fail("GL rasteriser threads run under Xvfb: %s" % rasteriser)
         prog.shot(os.path.join(out, "00-intro.png"))
         prog.click(400, 300)  # skip the intro
-        wait_for(folder, r"Referee::run\(\)|game\.started|Text message: .*", 15, prog)
+        wait_for(folder, r"Referee::run\(\)|game\.started|Text message: .*", 60, prog)
         time.sleep(1.0)
         prog.shot(os.path.join(out, "01-start.png"))
 
@@ -240,7 +241,7 @@ def main():
         prog.shot(os.path.join(out, "95-outro.png"))
         prog.click(400, 300)  # skip the outro
         try:
-            code = prog.proc.wait(timeout=20)
+            code = prog.proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
             fail("the program did not end after the outro")
         if code != 0:
@@ -270,15 +271,25 @@ def main():
 
 
 def pause_while_on_turn(prog, folder, out, moves):
-    """The plug-in thinks: PAUSE, its move still arrives, then the game holds
-    until CONTINUE."""
+    """The plug-in is on turn (it says so by a file and thinks until told to
+    go on): PAUSE waits for its move, then the game holds until CONTINUE."""
     messages = read_properties(os.path.join(folder, "messages_en.properties"))
     text = lambda key: r"(?m)Text message: %s\s*$" % re.escape(messages[key])
     played = lambda: len(re.findall(r"Plays \w,\[\d+,\d+\]", log_text(folder)))
-    time.sleep(0.3)  # the referee hands the turn over; the plug-in thinks for 4 s
+    plugin_dir = os.path.join(folder, "plugins", "probe")
+    end = time.time() + 60
+    while not os.path.exists(os.path.join(plugin_dir, "on-turn")):
+        if time.time() > end:
+            fail("the plug-in was not asked for a move")
+        if prog.proc.poll() is not None:
+            fail("the program ended early (exit %s)" % prog.proc.returncode)
+        time.sleep(0.1)
     prog.click(*PAUSE_BUTTON)
-    wait_for(folder, text("game.paused.waiting"), 10, prog)
-    wait_for(folder, text("game.paused"), 10, prog)
+    wait_for(folder, text("game.paused.waiting"), 60, prog)
+    if played() != moves:
+        fail("a move was played while the plug-in was still thinking")
+    open(os.path.join(plugin_dir, "go"), "w").close()
+    wait_for(folder, text("game.paused"), 60, prog)
     if played() != moves + 1:
         fail("the plug-in's move did not come before the pause")
     time.sleep(2.5)
@@ -286,7 +297,7 @@ def pause_while_on_turn(prog, folder, out, moves):
     if played() != moves + 1:
         fail("a move was played while the game was paused")
     prog.click(*CONTINUE_BUTTON)
-    wait_for(folder, text("game.continuing"), 10, prog)
+    wait_for(folder, text("game.continuing"), 60, prog)
     print("paused and continued while the plug-in was on turn")
 
 

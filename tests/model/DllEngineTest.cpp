@@ -15,6 +15,7 @@
 #include "game/Board.h"
 #include "LogCapture.h"
 #include "PluginProbe.h"
+#include "WaitFor.h"
 
 using engines::CPauseException;
 using engines::CStopException;
@@ -135,8 +136,7 @@ TEST(DllEngineTest, StopReachesAMoveThatIsStillThinking) {
             stopped = true;
         }
     });
-    for (int i = 0; i < 5000 && probe.waiting() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testutil::waitFor([&] { return probe.waiting() != 0; });
     EXPECT_EQ(probe.waiting(), 1);
     engine->setStopped(true);
     referee.join();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "FreePort.h"
+#include "WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,17 +20,10 @@ const char* const LOOPBACK = "127.0.0.1";
 
 using testutil::freePort;
 
-// Polls the condition every 20 ms for at most the given time; a bound on the
-// test's run, not a claim about speed.
+// Polls the condition every 20 ms for at most the given time.
 inline bool waitFor(const std::function<bool()>& condition, int maxMillis = 20000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMillis);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return testutil::waitFor(condition, maxMillis, 20);
 }
 
 // Waits until something accepts connections on the loopback port.

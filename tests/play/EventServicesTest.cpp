@@ -1,4 +1,5 @@
 #include "RecordingTarget.h"
+#include "WaitFor.h"
 #include "engines/AbstractEngine.h"
 #include "game/Game.h"
 #include "game/GameConfig.h"
@@ -283,8 +284,7 @@ TEST_F(EventServicesTest, TimedGameEndsInTheFrameWhenTheSideToMoveRunsOutOfTime)
         ot::RefPtr<game::Referee> referee = new game::Referee(g);
         game::Referee::setInstance(referee);
         referee->start(false);
-        for (int i = 0; i < 200 && g->getStatus() != game::GAME_STATUS_RUNNING; ++i)
-            ot::Thread::sleep(5);
+        testutil::waitFor([&] { return g->getStatus() == game::GAME_STATUS_RUNNING; });
         if (paused)
             g->forceStatus(game::GAME_STATUS_PAUSED);
         updateGameAndScreens();

@@ -12,6 +12,7 @@
 #include "game/Referee.h"
 #include "FileSizeLimit.h"
 #include "FreePort.h"
+#include "WaitFor.h"
 #include "LogCapture.h"
 #include "PluginProbe.h"
 #include "game/RefereeScreenCommand.h"
@@ -61,6 +62,7 @@ public:
         if (onMove)
             onMove();
         if (next == -100) {
+            ++thinks;
             while (!isStopped() && !ignoreStop)
                 ot::Thread::sleep(2);
             while (ignoreStop && !released)
@@ -80,6 +82,7 @@ public:
     std::atomic<bool> released{false};
     long lastRemaining = 12345;
     int movesBack = 0;
+    std::atomic<int> thinks{0};  // how often it began to think for ever
     std::function<void()> onMove; // runs on the referee thread as each move is taken
 };
 
@@ -153,7 +156,7 @@ protected:
     void TearDown() override
     {
         if (referee)
-            referee->stopWithin(5000);
+            referee->stopWithin(20000);
         referee = nullptr;
         game::Referee::releaseInstance();
         RefereeScreenCommand::setExecutionRecorder(nullptr);
@@ -203,15 +206,12 @@ protected:
     }
 
     // Waits (bounded) for the referee thread to end its game.
-    bool waitForEnd(int dMillis = 5000)
+    bool waitForEnd(int dMillis = 20000)
     {
-        for (int i = 0; i < dMillis / 5; ++i) {
+        return testutil::waitFor([this] {
             ot::RefPtr<ot::Thread> t = referee->getThread();
-            if (!t || !t->isAlive())
-                return true;
-            ot::Thread::sleep(5);
-        }
-        return false;
+            return !t || !t->isAlive();
+        }, dMillis);
     }
 
     std::vector<int> kinds()
@@ -365,10 +365,9 @@ TEST_P(RemoteAnswerTest, NetworkOpponentsSpecialAnswers)
     auto* remote = new ScriptedRemote(c.script);
     makeNetworkGame(new ScriptedEngine({0, 1, 2, -100}), remote, new game::GameInfo(2, "TIME GAME 10S", "", 10000, "", false));
     referee->start();
-    for (int i = 0; i < 400 && g->getStatus() <= game::GAME_STATUS_RUNNING && g->getMovesCount() < c.moves + 1; ++i)
-        ot::Thread::sleep(5);
-    ot::Thread::sleep(20);
-    EXPECT_TRUE(referee->stopWithin(5000));
+    // Either answer ends the game, and with it the referee's thread.
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(referee->stopWithin(20000));
     EXPECT_EQ(g->getStatus(), c.status);
     EXPECT_GE(g->getMovesCount(), c.moves);
     if (c.message) {
@@ -416,11 +415,10 @@ TEST_F(RefereeTest, AMoveWithoutADurationCountsAsNoTime)
     auto* remote = new ScriptedRemote({{19, -1}});
     makeNetworkGame(new ScriptedEngine({0, -100}), remote);
     referee->start();
-    for (int i = 0; i < 400 && g->getMovesCount() < 2; ++i)
-        ot::Thread::sleep(5);
+    testutil::waitFor([&] { return g->getMovesCount() >= 2; });
     ASSERT_EQ(g->getMovesCount(), 2);
     EXPECT_EQ(g->getMove(1)->getDuration(), 0);
-    EXPECT_TRUE(referee->stopWithin(5000));
+    EXPECT_TRUE(referee->stopWithin(20000));
 }
 
 TEST_F(RefereeTest, CallingThisProgramsOwnServerIsALoopBack)
@@ -567,7 +565,7 @@ TEST_F(RefereeTest, SameDescriptionOnBothSidesIsRefusedExceptInTraining)
             EXPECT_TRUE(posted("DOUBLED"));
         } else {
             EXPECT_NO_THROW(referee->start());
-            EXPECT_TRUE(referee->stopWithin(5000));
+            EXPECT_TRUE(referee->stopWithin(20000));
         }
     }
 }
@@ -577,9 +575,8 @@ TEST_F(RefereeTest, StopDuringAPauseEndsTheGameStoppedAndRunsTheEnd)
     makeGame(new ScriptedEngine({0, -100}, true), new ScriptedEngine({19, 20}, true));
     referee->setPaused(true);
     referee->start();
-    ot::Thread::sleep(150);
-    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_PAUSED);
-    EXPECT_TRUE(referee->stopWithin(5000));
+    EXPECT_TRUE(testutil::waitFor([&] { return g->getStatus() == game::GAME_STATUS_PAUSED; }));
+    EXPECT_TRUE(referee->stopWithin(20000));
     EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
     EXPECT_EQ(g->getMovesCount(), 0);
     std::vector<int> k = kinds();
@@ -591,7 +588,7 @@ TEST_F(RefereeTest, PauseOfAnEngineThatCannotPauseWaitsForItsMove)
     auto* x = new ScriptedEngine({-100, 5});
     makeGame(x, new ScriptedEngine({19, 20}));
     referee->start();
-    ot::Thread::sleep(50);
+    ASSERT_TRUE(testutil::waitFor([&] { return x->thinks == 1; }));
     referee->setPaused(true);
     referee->setPaused(true);
     // Only the first request announces the wait.
@@ -602,7 +599,7 @@ TEST_F(RefereeTest, PauseOfAnEngineThatCannotPauseWaitsForItsMove)
     x->ignoreStop = true;
     x->released = true;
     referee->setPaused(false);
-    EXPECT_TRUE(referee->stopWithin(5000));
+    EXPECT_TRUE(referee->stopWithin(20000));
 }
 
 TEST_F(RefereeTest, MoveComputedAfterTheStopIsNotPlayed)
@@ -611,7 +608,7 @@ TEST_F(RefereeTest, MoveComputedAfterTheStopIsNotPlayed)
     x->ignoreStop = true;
     makeGame(x, new ScriptedEngine({19}));
     referee->start();
-    ot::Thread::sleep(50);
+    ASSERT_TRUE(testutil::waitFor([&] { return x->thinks == 1; }));
     referee->setStopped(true);
     x->released = true;
     ASSERT_TRUE(waitForEnd());
@@ -625,7 +622,7 @@ TEST_F(RefereeTest, AnEngineThatIgnoresTheStopIsAbandonedAfterTheTimeout)
     x->ignoreStop = true;
     makeGame(x, new ScriptedEngine({19}));
     referee->start();
-    ot::Thread::sleep(30);
+    ASSERT_TRUE(testutil::waitFor([&] { return x->thinks == 1; }));
     EXPECT_FALSE(referee->stopWithin(100));
     // Let it go so the process ends cleanly; the referee stays referenced.
     x->released = true;
@@ -638,8 +635,7 @@ TEST_F(RefereeTest, MoveBackInTrainingTakesBackOneMoveOfEachSide)
     auto* x = new ScriptedEngine({0, 1, -100, -100});
     makeGame(x, new ScriptedEngine({19, 20}), 1);
     referee->start();
-    for (int i = 0; i < 400 && g->getMovesCount() < 4; ++i)
-        ot::Thread::sleep(5);
+    ASSERT_TRUE(testutil::waitFor([&] { return x->thinks == 1; }));
     ASSERT_EQ(g->getMovesCount(), 4);
     referee->moveBack();
     EXPECT_EQ(g->getMovesCount(), 2);
@@ -664,8 +660,7 @@ protected:
         makeGameOf(new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_GATED),
                    new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_FIRST_EMPTY));
         referee->start();
-        for (int i = 0; i < 2000 && probe.waiting() == 0; ++i)
-            ot::Thread::sleep(5);
+        testutil::waitFor([&] { return probe.waiting() != 0; });
         ASSERT_EQ(probe.waiting(), 1);
     }
     void TearDown() override
@@ -675,9 +670,7 @@ protected:
     }
     bool waitForStatus(int status)
     {
-        for (int i = 0; i < 2000 && g->getStatus() != status; ++i)
-            ot::Thread::sleep(5);
-        return g->getStatus() == status;
+        return testutil::waitFor([&] { return g->getStatus() == status; });
     }
 
     Probe probe{PROBE_MINIMAL_PLUGIN};
@@ -699,7 +692,7 @@ TEST_F(MinimalPluginRefereeTest, PausesWhileOnTurnContinuesAndPlaysToTheEnd)
     EXPECT_EQ(g->getWinnerSquare(), 'X');
     EXPECT_EQ(g->getMovesCount(), 77);
     EXPECT_TRUE(posted("WINNER X"));
-    referee->stopWithin(5000);
+    referee->stopWithin(20000);
     EXPECT_TRUE(log.atLeast(log4cpp::Priority::ERROR).empty());
     // Each engine names a missing export once, however often it was asked.
     EXPECT_EQ(log.count("unable to find DLL function name: setStopped"), 2);

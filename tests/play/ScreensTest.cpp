@@ -32,6 +32,7 @@
 #include "win32/win32.h"
 
 #include "IdleEngine.h"
+#include "WaitFor.h"
 #include "../screens/ScreensSupport.h"
 
 #include <gtest/gtest.h>
@@ -515,8 +516,8 @@ TEST_F(ScreensTest, HelpThatCannotBeOpenedIsToldOnTheStripWithItsPath)
         menu->onClick(16);  // HELP
         // The opener's end is waited for with a generous deadline.
         size_t after = stripCount(*strip, told);
-        for (int i = 0; i < 500 && c.told && after == before; ++i) {
-            SDL_Delay(10);
+        if (c.told) {
+            testutil::waitFor([&] { return stripCount(*strip, told) != before; });
             after = stripCount(*strip, told);
         }
         if (!c.told) {

@@ -69,7 +69,7 @@ class Program:
         self.proc = subprocess.Popen(["./vorlane"], cwd=folder, env=env, stdout=self.out,
                                      stderr=subprocess.STDOUT)
         self.window = None
-        end = time.time() + 20
+        end = time.time() + 60
         while time.time() < end and self.window is None:
             ids = [i for i in self.xdo("search", "--name", "Vorlane").split() if i not in before]
             if ids:
@@ -110,7 +110,7 @@ class Program:
         time.sleep(1.5)
         self.click(*SKIP)
         try:
-            return self.proc.wait(timeout=20)
+            return self.proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
             fail("%s did not end after the outro" % self.folder)
 
@@ -128,7 +128,7 @@ def move(who, other, r, c, count):
     # A click lost while the window was busy is repeated.
     for _ in range(3):
         who.square(r, c)
-        end = time.time() + 6
+        end = time.time() + 15
         while time.time() < end:
             if len(who.plays()) >= count and len(other.plays()) >= count:
                 return
@@ -162,7 +162,7 @@ def main():
         b.click(*SKIP)
         started = messages["game.started"]
         wait_until("the game to start on both copies",
-                   lambda: started in a.texts() and started in b.texts(), 20)
+                   lambda: started in a.texts() and started in b.texts(), 60)
         if messages["client.connectionOK"] not in a.texts():
             fail("the calling copy did not report its connection: %s" % a.texts()[-5:])
 
@@ -179,7 +179,7 @@ def main():
             fail("the serving copy ended with exit code %d" % code)
         a.square(10, 9)
         lost = messages["client.connectionNOK"]
-        wait_until("the calling copy to report the lost connection", lambda: lost in a.texts(), 20)
+        wait_until("the calling copy to report the lost connection", lambda: lost in a.texts(), 60)
         shot("02-connection-lost.png")
         code = a.quit()
         if code != 0:

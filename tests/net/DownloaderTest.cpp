@@ -15,6 +15,7 @@
 #include "game/net/AnimationInfoInternet.h"
 #include "game/net/GameEngineInfoDownloader.h"
 #include "game/net/InternetClient.h"
+#include "game/net/InternetServer.h"
 #include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "soap/soapH.h"
@@ -52,27 +53,42 @@ protected:
         client = new InternetClient("127.0.0.1:1", new NoCalls());
         client->setGameId(5);
         downloader = new GameEngineInfoDownloader(client, 1, 0);
+        std::ofstream("messages_en.properties") << "game.client.wrongsquare=CLIENT WRONG %c\n"
+                                                   "game.server.wrongsquare=SERVER WRONG %c\n";
+        applicationResourceBundle = new ResourceBundle("./messages", "en");
+        strip = graphics::GraphicSysCom::getInstance();
     }
     void TearDown() override
     {
         downloader->stop();
         downloader = nullptr;
         client = nullptr;
+        strip = nullptr;
+        graphics::GraphicSysCom::releaseInstance();
+        applicationResourceBundle = nullptr;
+        InternetServer::releaseInstance();
         fs::current_path(old);
         fs::remove_all(dir);
     }
-    // The server's description of its player on 'O', arriving as answer 8.
-    void arrive(const std::string& normalFile)
+    static ot::RefPtr<GameEngineInfoInternet> description(char cSquare, const std::string& normalFile)
     {
         ot::RefPtr<GameEngineInfoInternet> info = new GameEngineInfoInternet();
         info->setName("Remote");
-        info->setSquare('O');
+        info->setSquare(cSquare);
         info->setUniqueId(31);
         info->setAnimationFile(0, normalFile);
+        return info;
+    }
+    // The server's description of its player on 'O', arriving as answer 8.
+    void arrive(const std::string& normalFile, char cSquare = 'O')
+    {
         InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_GET_SERVER_GAME_ENGINE_INFO_ID);
-        answer->setGameEngineInfoInternet(info);
+        answer->setGameEngineInfoInternet(description(cSquare, normalFile));
         client->pushIncomingCommand(answer);
     }
+    std::vector<std::string> posted() { return strip->getPostedTexts(); }
+
+    ot::RefPtr<graphics::GraphicSysCom> strip;
 
     // The server's answer to a face request: the local file under the name.
     void answerAnimation(const ot::RefPtr<graphics::AnimationInfo>& file, const char* name)
@@ -201,4 +217,83 @@ TEST_F(Downloader, ABrokenFaceFailsAndOnlyAWholeCopyCountsAsPresent)
     strip = nullptr;
     graphics::GraphicSysCom::releaseInstance();
     applicationResourceBundle = nullptr;
+}
+
+// The received description is installed only on a side played by a network
+// opponent of the right kind: one this copy calls on the calling side, one
+// it serves on the serving side. Otherwise the side's message says so.
+TEST_F(Downloader, ADescriptionIsInstalledOnlyOnTheSideOfTheRightNetworkOpponent)
+{
+    struct Case {
+        bool serving;
+        char local;       // the local player's side; the network opponent has the other
+        bool serverEntry; // the opponent's description is a served client's
+        char named;       // the side the peer's description names
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, 'X', false, 'O', nullptr},          {false, 'O', false, 'O', "CLIENT WRONG O"},
+        {false, 'X', true, 'O', "CLIENT WRONG O"},  {true, 'O', true, 'X', nullptr},
+        {true, 'X', true, 'X', "SERVER WRONG X"},   {true, 'O', false, 'X', "SERVER WRONG X"},
+    };
+    GameConfig::setDownloadAnimations(0);
+    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
+    ot::RefPtr<GameEngineInfoDownloader> serving = new GameEngineInfoDownloader(server, 0, 0);
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.serving ? "serving" : "calling") + " local " + c.local + " named " + c.named;
+        nettest::Scenario scenario(c.local, "Local", c.serverEntry);
+        strip->update();
+        if (c.serving) {
+            serving->setSquare(getOpponentSquare(c.local));
+            // Addressed as the serving side takes it; the side it names is the peer's word.
+            InternetSenderCommandWSPtr sent = new InternetSenderCommandWS(WS_SET_CLIENT_GAME_ENGINE_INFO_ID, c.local);
+            sent->setGameEngineInfoInternet(description(c.named, "gfx/peer/face.flc"));
+            server->pushIncomingCommand(sent);
+            serving->processServer();
+        } else {
+            downloader->setSquare(getOpponentSquare(c.local));
+            arrive("gfx/peer/face.flc", c.named);
+            downloader->processClient();
+        }
+        const bool installed = c.message == nullptr;
+        EXPECT_EQ(scenario.game->getGameEngineInfoReceived(c.named), installed ? 1 : 0) << label;
+        EXPECT_EQ(scenario.remote->getRemoteName(), installed ? "Remote" : "") << label;
+        EXPECT_EQ(scenario.local->getRemoteName(), "") << label;
+        if (!installed) {
+            EXPECT_EQ(posted(), std::vector<std::string>{std::string("\x05 ") + c.message}) << label;
+        } else {
+            EXPECT_EQ(posted(), std::vector<std::string>{}) << label;
+        }
+        client->reset();
+        server->reset();
+    }
+    serving->stop();
+}
+
+// With network opponents on both sides, the description that one peer sends
+// becomes the other peer's, and goes out to it as this copy's description of
+// that side.
+TEST_F(Downloader, APeersDescriptionIsHandedToTheOtherPeersDownloader)
+{
+    GameConfig::setDownloadAnimations(0);
+    ot::RefPtr<GameEngineInfo> peerX = new GameEngineInfo(1, 2, "PEER X", "", ot::RefPtr<graphics::Face>());
+    ot::RefPtr<GameEngineInfo> peerO = new GameEngineInfo(2, 2, "PEER O", "", ot::RefPtr<graphics::Face>());
+    ot::RefPtr<Game> game = new Game(nullptr, peerX, nullptr, peerO);
+    Referee::setInstance(new Referee(game));
+    ot::RefPtr<InternetClient> clientX = new InternetClient("127.0.0.1:2", new NoCalls());
+    clientX->setGameId(6);
+    ot::RefPtr<GameEngineInfoDownloader> toX = new GameEngineInfoDownloader(clientX, 1, 0);
+    toX->setSquare('X');
+    downloader->setSquare('O');
+    arrive("gfx/peer/face.flc");
+    downloader->processClient();
+    EXPECT_EQ(peerO->getRemoteName(), "Remote");
+    toX->processClient();
+    InternetSenderCommandWSPtr out = clientX->popOutgoingCommand(WS_SET_CLIENT_GAME_ENGINE_INFO_ID, 'X');
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->getGameEngineInfoInternet());
+    EXPECT_EQ(out->getGameEngineInfoInternet()->getName(), "Remote");
+    EXPECT_EQ(out->getGameEngineInfoInternet()->getSquare(), 'O');
+    toX->stop();
+    Referee::releaseInstance();
 }

@@ -901,10 +901,10 @@ bool Game::checkTooLowRating(char* cSquare, String& sMessage)
     const int rX = gameEngineInfoX->getRating();
     const int rO = gameEngineInfoO->getRating();
     char side = 0;
-    if (sortX == 1 && sortO == 0 && rO + 200 < rX) {
+    if (sortX == 1 && sortO == 0 && static_cast<long long>(rO) + 200 < rX) {
         sMessage = format(ResourceBundle::getMessage("game.toolowrating"), 'O', rO, rX);
         side = 'O';
-    } else if (sortX == 0 && sortO == 1 && rX + 200 < rO) {
+    } else if (sortX == 0 && sortO == 1 && static_cast<long long>(rX) + 200 < rO) {
         sMessage = format(ResourceBundle::getMessage("game.toolowrating"), 'X', rX, rO);
         side = 'X';
     }

@@ -69,6 +69,10 @@ class UniqueCounterSync : public ot::SynchronizedObject {
 // description's own lock, so texts are never read while they are replaced.
 class GameEngineInfo : public ot::SynchronizedObject, public virtual ot::ManagedObject {
 public:
+    // Ratings a peer may announce lie within -RATING_LIMIT to RATING_LIMIT,
+    // the bounds the options screen works with.
+    static constexpr INT RATING_LIMIT = 32767;
+
     // A new player: new id, rating 800, sealed.
     GameEngineInfo(LONG lType, INT dSort, const String& sName, const String& sDescription,
                    const ot::RefPtr<graphics::Face>& face);

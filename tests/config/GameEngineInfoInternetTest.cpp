@@ -6,6 +6,8 @@
 #include "graphics/anim/Face.h"
 #include "graphics/anim/FlicAnimationInfo.h"
 
+#include <cstdint>
+
 using game::GameEngineInfo;
 using game::GameEngineInfoInternet;
 using ot::RefPtr;
@@ -56,6 +58,20 @@ TEST_F(GameEngineInfoInternetTest, AMessageBecomesARemoteDescription)
     LogCapture log("game.GameEngineInfoInternet");
     EXPECT_EQ(forged->createGameEngineInfo()->getRating(), 800);
     EXPECT_TRUE(log.contains("Wrong hash in remote game engine: STEEL 3, rating set to default value: 800"));
+}
+
+TEST_F(GameEngineInfoInternetTest, APeersRatingStaysWithinTheRatingLimits)
+{
+    // Sealed by the peer as it stands; outside the limits it is brought in
+    // and then no longer matches its seal, so the default shows.
+    const std::pair<INT, INT> cases[] = {{1900, 1900},  {32767, 32767}, {-32767, -32767},
+                                         {32768, 800},  {-32768, 800},  {INT32_MAX, 800},
+                                         {INT32_MIN, 800}};
+    for (const auto& [announced, shown] : cases) {
+        RefPtr<GameEngineInfo> info = message(announced)->createGameEngineInfo();
+        ASSERT_FALSE(info.isNull());
+        EXPECT_EQ(info->getRating(), shown) << announced;
+    }
 }
 
 TEST_F(GameEngineInfoInternetTest, PeerFileNamesStayInsideTheWorkingDirectory)

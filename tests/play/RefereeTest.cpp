@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -478,6 +479,8 @@ TEST_F(RefereeTest, RatingFloorRefusesTheStartAndMarksTheWeakSide)
     const RatingFloor cases[] = {
         {1, 1500, 0, 1299, 'O'}, {1, 1500, 0, 1300, 0}, {0, 1000, 1, 1201, 'X'},
         {0, 1000, 1, 1200, 0},   {1, 2000, 1, 1000, 0}, {0, 1000, 0, 2000, 0},
+        // Catalogue ratings at the ends of the int range compare without overflow.
+        {1, 1000, 0, INT32_MAX, 0}, {0, INT32_MAX, 1, 1000, 0}, {1, INT32_MAX, 0, INT32_MIN, 'O'},
     };
     for (const RatingFloor& c : cases) {
         ot::RefPtr<game::GameEngineInfo> x = new game::GameEngineInfo(40, c.sortX, "X", "", ot::RefPtr<graphics::Face>());

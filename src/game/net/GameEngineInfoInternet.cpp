@@ -1,5 +1,7 @@
 #include "game/net/GameEngineInfoInternet.h"
 
+#include <algorithm>
+
 #include <log4cpp/Category.hh>
 
 #include "game/GameConfig.h"
@@ -192,7 +194,9 @@ ot::RefPtr<GameEngineInfo> GameEngineInfoInternet::createGameEngineInfo()
         ot::RefPtr<GameEngineInfo> info(new GameEngineInfo(face));
         info->setRemoteName(name);
         info->setRemoteDescription(description);
-        info->setRating(rating);
+        // Brought into range first: a value the peer moved there no longer
+        // matches its integrity value, so such a peer shows the default rating.
+        info->setRating(std::clamp(rating, -GameEngineInfo::RATING_LIMIT, GameEngineInfo::RATING_LIMIT));
         info->setRemoteType(type);
         info->setRemoteSort(sort);
         info->setSort(INTERNET);

@@ -108,6 +108,25 @@ TEST_F(Messages, VersionRefusalsAreShownOnceOnEitherSide)
     InternetServer::releaseInstance();
 }
 
+// A port that another program holds: the server says which, as a failure,
+// and its thread ends.
+TEST_F(Messages, APortInUseIsToldWithItsNumber)
+{
+    nettest::HeldPort held;
+    const int port = held.port();
+    ASSERT_GT(port, 0);
+    InternetServer::setBindAddress(nettest::LOOPBACK);
+    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
+    server->setPort(port);
+    EXPECT_TRUE(server->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return server->isStopped() != 0; }));
+    const std::string told = "\x05 " + format(ResourceBundle::getMessage("server.bindingfailed"), port);
+    const std::vector<std::string> texts = strip->getPostedTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << told;
+    server->stop();
+    InternetServer::releaseInstance();
+}
+
 // Both copies' local players on one side: the serving side says so once per
 // ten seconds, however often the peer asks, and waits until stopped.
 TEST_F(Messages, TheSameSideOnBothCopiesIsReportedOnce)

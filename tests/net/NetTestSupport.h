@@ -43,6 +43,37 @@ inline bool waitForListening(int port)
 }
 
 // Stops an engine when a test overruns its bound, so no wait can hang.
+// A loopback port that this test holds, listening, until it is released.
+class HeldPort {
+public:
+    HeldPort()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(fd, 1) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            number = ntohs(address.sin_port);
+    }
+    ~HeldPort() { release(); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    // 0 when no port could be held.
+    int port() const { return number; }
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+private:
+    int fd = -1;
+    int number = 0;
+};
+
 class Watchdog {
 public:
     Watchdog(std::function<void()> onExpiry, int maxMillis) : expiry(std::move(onExpiry))

@@ -21,6 +21,7 @@
 #include "game/net/InternetServer.h"
 #include "game/net/WSClientgSoapWrapper.h"
 #include "soap/soapH.h"
+#include "LogCapture.h"
 #include "NetTestSupport.h"
 #include "TestProxy.h"
 
@@ -200,6 +201,17 @@ TEST_F(Service, MovesNeedTheCurrentGameAndTheirOwnSide)
     EXPECT_EQ(r.cBoard->__ptr[361], 0);
     EXPECT_EQ(r.dMovePosition, 360);
     EXPECT_EQ(r.lMoveDuration, 1234u);
+}
+
+TEST_F(Service, AnOperationLogsItsStartAndItsEnd)
+{
+    LogCapture log(ROOT_LOGGER_ID);
+    api__GetServerMoveResult r;
+    soap_default_api__GetServerMoveResult(&soap, &r);
+    ASSERT_EQ(soap_call_ns__GetServerMove(&soap, endpoint.c_str(), "", 54, 'O', r), SOAP_OK);
+    EXPECT_EQ(r.dResult, -3);
+    EXPECT_EQ(log.count("ns__GetServerMove(), start"), 1);
+    EXPECT_EQ(log.count("ns__GetServerMove(), end"), 1);
 }
 
 TEST_F(Service, ChatFromThisVeryCopyIsIgnored)
@@ -391,22 +403,16 @@ TEST(ServerThread, ANewPortRestartsTheServerWithoutItsGameCommands)
 
 TEST(ServerThread, APortInUseEndsTheServerThread)
 {
-    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
-    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    nettest::HeldPort held;
+    ASSERT_GT(held.port(), 0);
     InternetServer::setBindAddress(nettest::LOOPBACK);
     ot::RefPtr<InternetServer> server = InternetServer::getInstance();
-    server->setPort(ntohs(address.sin_port));
+    server->setPort(held.port());
     EXPECT_TRUE(server->start());
     EXPECT_TRUE(nettest::waitFor([&] { return server->isStopped() != 0; }));
     EXPECT_FALSE(server->isConnected());
     server->stop();
-    ::close(holder);
+    held.release();
     // Once the port is free the server starts again.
     const int port = nettest::freePort();
     server->setPort(port);

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,14 @@ public:
     ScriptedRemote(std::vector<std::pair<int, long>> script) : RemoteEngine(TRUE, FALSE), script(script.begin(), script.end()) {}
     BOOL isConnected() override { return TRUE; }
     BOOL startSender(CHAR) override { return FALSE; }
-    void beforeGame(LONG, CHAR, INT*, LONG*) override {}
+    // The peer's side of the handshake: the game type and id it agrees to.
+    void beforeGame(LONG, CHAR, INT* dGameType, LONG* lGameId) override
+    {
+        if (agreedType)
+            *dGameType = *agreedType;
+        if (agreedId)
+            *lGameId = *agreedId;
+    }
     void afterGame(const char*, CHAR, INT dMovePosition, LONG lMoveDuration) override
     {
         reported.emplace_back(dMovePosition, lMoveDuration);
@@ -119,6 +127,8 @@ public:
     std::deque<std::pair<int, long>> script;
     std::vector<std::pair<int, long>> reported;
     int moves = 0;
+    std::optional<INT> agreedType;
+    std::optional<LONG> agreedId;
     int stopSenderAfter = -1; // its sender stops with this move
     std::atomic<bool> senderStopped{false};
 };
@@ -148,6 +158,7 @@ protected:
                                                    "game.opponentsboarddiffers=BOARDS DIFFER\n"
                                                    "game.loopback=LOOPBACK\n"
                                                    "game.toolowrating=TOO LOW %c %d %d\n"
+                                                   "game.opponentchangedtype=CHANGED TO %s\n"
                                                    "game.result.win.time=WINNER ON TIME %c\n"
                                                    "io.cataloguenotsaved=NOT SAVED %s\n";
         applicationResourceBundle = new game::ResourceBundle("./messages", "en");
@@ -213,6 +224,13 @@ protected:
             ot::RefPtr<ot::Thread> t = referee->getThread();
             return !t || !t->isAlive();
         }, dMillis);
+    }
+
+    bool waitUntil(const std::function<bool()>& condition, int dMillis = 5000)
+    {
+        for (int i = 0; i < dMillis / 5 && !condition(); ++i)
+            ot::Thread::sleep(5);
+        return condition();
     }
 
     std::vector<int> kinds()
@@ -550,6 +568,43 @@ TEST_F(RefereeTest, ADrawLosesOnBothFaces)
         if (c->getType() == game::GAME_RESULT)
             results.emplace_back(c->getSquare(), c->getValue());
     EXPECT_EQ(results, (std::vector<std::pair<char, int>>{{'X', 2}, {'O', 2}}));
+}
+
+TEST_F(RefereeTest, TheGameTypeTheNetworkOpponentAgreesToReplacesTheLocalOne)
+{
+    game::GameConfig::addGameInfo(new game::GameInfo(2, "TIME GAME 10S", "", 10000, "", false));
+    struct Case {
+        INT agreedType;
+        LONG agreedId;
+        int type;     // the game's type afterwards
+        long id;      // the game's id afterwards
+        bool changed; // announced and shown
+    };
+    // The announcing case last: the strip keeps what it showed.
+    const Case cases[] = {{0, 78, 0, 78, false}, {2, -1, 0, -1, false}, {2, 77, 2, 77, true}};
+    for (const Case& c : cases) {
+        auto* remote = new ScriptedRemote({});
+        remote->agreedType = c.agreedType;
+        remote->agreedId = c.agreedId;
+        // The peer plays X: a game that waits for the peer's id.
+        makeGameOf(remote, new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>()),
+                   new ScriptedEngine({-100}), player("PLAYER O"));
+        ASSERT_EQ(g->getGameId(), -1);
+        strip->update();
+        referee->start();
+        ASSERT_TRUE(waitUntil([&] { return g->getStatus() == game::GAME_STATUS_RUNNING; })) << c.agreedId;
+        EXPECT_TRUE(referee->stopWithin(5000));
+        EXPECT_EQ(g->getGameInfo()->getType(), c.type) << c.agreedId;
+        EXPECT_EQ(g->getGameId(), c.id) << c.agreedId;
+        EXPECT_EQ(posted("CHANGED TO TIME GAME 10S"), c.changed) << c.agreedId;
+        referee->executeCommands();
+        int shownType2 = 0;
+        for (auto& command : executed)
+            shownType2 += command->getType() == game::GAME_TYPE && command->getGameType() == 2;
+        EXPECT_EQ(shownType2, c.changed ? 1 : 0) << c.agreedId;
+        executed.clear();
+    }
+    game::GameConfig::removeGameInfo(2);
 }
 
 TEST_F(RefereeTest, SameDescriptionOnBothSidesIsRefusedExceptInTraining)

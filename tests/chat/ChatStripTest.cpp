@@ -8,6 +8,8 @@
 #include "graphics/toolkit/GraphicMenuItemInput.h"
 #include "gfx.h"
 
+#include <algorithm>
+
 using chattest::ChatFixture;
 using graphics::GraphicChatMessage;
 
@@ -193,6 +195,25 @@ TEST_F(ChatFixture, LinesAreDrawnWithTheMarkerOfTheirSide)
     for (const gfx::BltRecord& r : drawn)
         background |= r.x == 2 && r.y == 510 && r.textureIndex == 31 && !r.deferred;
     EXPECT_TRUE(background);
+}
+
+// A peer's line may be far wider than the strip: it is cut at the strip's
+// right edge instead of running on past it.
+TEST_F(ChatFixture, ALongLineEndsAtTheStripsRightEdge)
+{
+    received(std::string(graphics::GraphicChat::MAX_RECEIVED_LENGTH, 'W'), 'O');
+    guitest::BlitRecorder blits;
+    chat->draw();
+    int rightmost = 0;
+    int glyphs = 0;
+    for (const gfx::BltRecord& r : blits.records)
+        if (r.deferred && r.y == 532 && r.x >= 130) {
+            rightmost = std::max(rightmost, r.x + (r.rect.right - r.rect.left));
+            ++glyphs;
+        }
+    EXPECT_GT(glyphs, 50);
+    EXPECT_LE(rightmost, 798);
+    EXPECT_GE(rightmost, 798 - 12) << "the line fills the strip";
 }
 
 TEST_F(ChatFixture, ScreenshotOfAFewLines)

@@ -176,6 +176,9 @@ int InitApplication(void* /*instance*/)
     progress.graphicsStarted = true;
     game::GameConfig::init();
     progress.configLoaded = true;
+    // The timer only reads the state and posts events; the main thread looks
+    // at the intro once the loop runs, so it may start before the intro exists.
+    stateTimerId = SDL_AddTimer(200, stateTimerCallback, nullptr);
     graphics::GraphicMenuItemButton::initAnimationInfos();
     graphics::GraphicMenuItemGameStatus::initAnimationInfos();
 
@@ -215,9 +218,6 @@ int InitApplication(void* /*instance*/)
     rootLog().debug(format("InitApplication, graphicVector size:%d",
                                   graphics::GraphicObject::getGraphicObjectCount()));
     applicationState = APP_STATE_INTRO;
-    // Started last: the timer only posts events, and only once the state and
-    // the intro exist.
-    stateTimerId = SDL_AddTimer(200, stateTimerCallback, nullptr);
     return 0;
 }
 

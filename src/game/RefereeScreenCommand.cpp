@@ -89,7 +89,7 @@ static void checkMainMenu()
 
 void RefereeScreenCommand::performGameResult()
 {
-    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getInstance();
+    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
     if (panel)
         panel->updateOnGameWinLoseChange(square, value, timeLimitGame);
     checkMainMenu();
@@ -98,7 +98,7 @@ void RefereeScreenCommand::performGameResult()
 void RefereeScreenCommand::performPlayerToMove()
 {
     Listener::notifyAll();
-    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getInstance();
+    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
     if (panel)
         panel->updateOnPlayerToMove(square);
 }
@@ -114,7 +114,7 @@ void RefereeScreenCommand::performGameType()
         logger().error("RefereeScreenCommand::performGameType(), gameType is NOT_DEFINED");
     } else {
         logger().debug(format("RefereeScreenCommand::performGameType(), gameType: %d", gameType));
-        ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getInstance();
+        ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
         if (panel) {
             ot::RefPtr<GameInfo> info = game::GameConfig::getGameInfo(gameType);
             if (info)
@@ -126,7 +126,7 @@ void RefereeScreenCommand::performGameType()
 
 void RefereeScreenCommand::performTimer()
 {
-    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getInstance();
+    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
     ot::RefPtr<Referee> referee = Referee::getInstance();
     if (!panel || !referee)
         return;
@@ -142,7 +142,7 @@ void RefereeScreenCommand::performTimer()
 void RefereeScreenCommand::performEngineChanged()
 {
     Listener::notifyAll();
-    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getInstance();
+    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
     ot::RefPtr<Referee> referee = Referee::getInstance();
     if (!panel || !referee)
         return;
@@ -156,7 +156,7 @@ void RefereeScreenCommand::performEngineChanged()
 
 void RefereeScreenCommand::performPause()
 {
-    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getInstance();
+    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
     if (panel)
         panel->updateOnPauseChange(square, paused);
     graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(paused ? "game.paused" : "game.continuing"));
@@ -165,14 +165,14 @@ void RefereeScreenCommand::performPause()
 
 void RefereeScreenCommand::performLowRating()
 {
-    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getInstance();
+    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
     if (panel)
         panel->updateOnLowRating(square, lowRating);
 }
 
 void RefereeScreenCommand::performSenderStopped()
 {
-    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getInstance();
+    ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
     if (panel)
         panel->updateOnSenderStopped(square, senderStopped);
 }

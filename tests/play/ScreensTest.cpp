@@ -173,6 +173,15 @@ TEST_F(ScreensTest, ScreenButtonsOpenTheirScreensAndClosingBringsTheLayoutBack)
         EXPECT_TRUE(item(id)->isEnabled()) << id;
 }
 
+TEST_F(ScreensTest, TheRefereesCommandsBuildNoStatusPanel)
+{
+    panel = nullptr;
+    graphics::GraphicExtensionMenu::releaseInstance();
+    useGame(0, game::GAME_STATUS_DRAW);
+    game::Referee::getInstance()->executeCommands();
+    EXPECT_FALSE(graphics::GraphicExtensionMenu::getExistingInstance().get());
+}
+
 TEST_F(ScreensTest, AScreenThatWasNeverBuiltIsNeitherOpenedNorBuilt)
 {
     GraphicMainMenu::showStartMenus();

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <cassert>
+#include <cstring>
 
 #include <log4cpp/Category.hh>
 
@@ -275,33 +276,95 @@ void logRendererInfo(const SDL_RendererInfo& info)
     logger.debug("video info end");
 }
 
+namespace {
+
+// Rows that only screens opened later draw from (moves, options, setup, the
+// other right panels, the load and save board, hall of fame): a game does
+// not need them at its start, so they are made on first use.
+bool loadsOnFirstUse(int i)
+{
+    switch (i) {
+    case 3: case 11: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 21: case 22:
+    case 25: case 26: case 27: case 28: case 29: case 34:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The size a row's picture will have, read from the file's PNG header for a
+// row that is made on first use.
+int headerWidth[TEXTURE_COUNT];
+int headerHeight[TEXTURE_COUNT];
+
+bool pngHeaderSize(const char* fileName, int* w, int* h)
+{
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[24];
+    SDL_RWops* rw = SDL_RWFromFile(fileName, "rb");
+    if (!rw)
+        return false;
+    const size_t got = SDL_RWread(rw, head, 1, sizeof head);
+    SDL_RWclose(rw);
+    if (got != sizeof head || std::memcmp(head, signature, sizeof signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    *w = be32(16);
+    *h = be32(20);
+    return *w > 0 && *h > 0;
+}
+
+void logLoadFailure(const TextureInfo* ddsi)
+{
+    logger.error(format("Error in RestoreTextures(), IMG_Load(ddsi->fileName) for Texture %s has failed.", ddsi->name));
+    noteStartupFailure(format("the picture %s could not be loaded (%s)", ddsi->fileName, IMG_GetError()));
+}
+
+// Loads a row's picture into a texture of the current renderer.
+HRESULT loadRow(TextureInfo* ddsi)
+{
+    SDL_Surface* picture = IMG_Load(ddsi->fileName);
+    if (!picture) {
+        logLoadFailure(ddsi);
+        return E_FAIL;
+    }
+    if (ddsi->colorKeyFlag) {
+        ddsi->mappedColorKey = SDL_MapRGB(picture->format, (ddsi->colorKey >> 16) & 0xFF,
+                                          (ddsi->colorKey >> 8) & 0xFF, ddsi->colorKey & 0xFF);
+        if (SDL_SetColorKey(picture, SDL_TRUE, ddsi->mappedColorKey) != 0)
+            logger.error(format("Error in RestoreTextures(), source color key setting for Texture %s has failed.", ddsi->name));
+    }
+    if (ddsi->texture)
+        SDL_DestroyTexture(ddsi->texture);
+    ddsi->texture = SDL_CreateTextureFromSurface(g_renderer, picture);
+    SDL_FreeSurface(picture);
+    if (!ddsi->texture) {
+        // Every screen draws from this table: a row that cannot be made
+        // fails the set-up like a missing file.
+        logger.error(format("Error in RestoreTextures(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.", ddsi->name));
+        return E_FAIL;
+    }
+    gfx::noteTextureChanged(ddsi->texture);
+    return 0;
+}
+
+} // namespace
+
 HRESULT RestoreTextures()
 {
     graphics::PictureAnimationInfo::restoreAll();
     for (int i = 0; i < TEXTURE_COUNT; ++i) {
         TextureInfo* ddsi = &textureInfoTable[i];
-        SDL_Surface* picture = IMG_Load(ddsi->fileName);
-        if (!picture) {
-            logger.error(format("Error in RestoreTextures(), IMG_Load(ddsi->fileName) for Texture %s has failed.", ddsi->name));
-            noteStartupFailure(format("the picture %s could not be loaded (%s)", ddsi->fileName, IMG_GetError()));
+        headerWidth[i] = headerHeight[i] = 0;
+        if (loadsOnFirstUse(i) && pngHeaderSize(ddsi->fileName, &headerWidth[i], &headerHeight[i])) {
+            if (ddsi->texture) {
+                SDL_DestroyTexture(ddsi->texture);
+                ddsi->texture = nullptr;
+            }
+            continue;
+        }
+        if (loadRow(ddsi) != 0)
             return E_FAIL;
-        }
-        if (ddsi->colorKeyFlag) {
-            ddsi->mappedColorKey = SDL_MapRGB(picture->format, (ddsi->colorKey >> 16) & 0xFF,
-                                              (ddsi->colorKey >> 8) & 0xFF, ddsi->colorKey & 0xFF);
-            if (SDL_SetColorKey(picture, SDL_TRUE, ddsi->mappedColorKey) != 0)
-                logger.error(format("Error in RestoreTextures(), source color key setting for Texture %s has failed.", ddsi->name));
-        }
-        if (ddsi->texture)
-            SDL_DestroyTexture(ddsi->texture);
-        ddsi->texture = SDL_CreateTextureFromSurface(g_renderer, picture);
-        SDL_FreeSurface(picture);
-        if (!ddsi->texture) {
-            // Every screen draws from this table: a row that cannot be made
-            // fails the set-up like a missing file.
-            logger.error(format("Error in RestoreTextures(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.", ddsi->name));
-            return E_FAIL;
-        }
     }
     return CheckTexturesSize();
 }
@@ -311,10 +374,11 @@ HRESULT CheckTexturesSize()
     HRESULT result = 0;
     for (int i = 0; i < TEXTURE_COUNT; ++i) {
         TextureInfo& row = textureInfoTable[i];
-        if (!row.texture)
+        int w = headerWidth[i], h = headerHeight[i];
+        if (row.texture)
+            SDL_QueryTexture(row.texture, nullptr, nullptr, &w, &h);
+        else if (w == 0)
             continue;
-        int w = 0, h = 0;
-        SDL_QueryTexture(row.texture, nullptr, nullptr, &w, &h);
         if (w != row.width) {
             logger.fatal(format("Error in CheckTexturesSize(), texture width: %d differs from registered width: %d for Texture %s, texture index: %d",
                                 w, row.width, row.name, i));
@@ -365,7 +429,10 @@ TextureInfo* getTextureInfo(INT nTextureIndex)
         logger.error(format("Error in getTextureInfo(), texture index %d is out of the table", nTextureIndex));
         return &textureInfoTable[TEXTURE_COUNT];
     }
-    return &textureInfoTable[nTextureIndex];
+    TextureInfo* row = &textureInfoTable[nTextureIndex];
+    if (!row->texture && headerWidth[nTextureIndex] > 0 && g_renderer && g_b_sdlvideo_init && loadRow(row) != 0)
+        headerWidth[nTextureIndex] = 0;  // told once, not tried on every frame
+    return row;
 }
 
 HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src, SDL_Rect* dst)

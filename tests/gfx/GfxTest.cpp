@@ -118,13 +118,14 @@ TEST_F(Gfx, RectangleCheck)
 TEST_F(Gfx, BlitFailures)
 {
     LogCapture log;
-    // A row whose texture is not there fails without a word.
-    SDL_Texture* saved = textureInfoTable[3].texture;
-    textureInfoTable[3].texture = nullptr;
+    // A row of the start layout whose texture is not there fails without a
+    // word.
+    SDL_Texture* saved = textureInfoTable[2].texture;
+    textureInfoTable[2].texture = nullptr;
     RECT rect{0, 0, 10, 10};
-    EXPECT_EQ(BltObject(0, 0, &rect, 3), E_FAIL);
+    EXPECT_EQ(BltObject(0, 0, &rect, 2), E_FAIL);
     EXPECT_TRUE(log.lines().empty());
-    textureInfoTable[3].texture = saved;
+    textureInfoTable[2].texture = saved;
 
     EXPECT_EQ(BltObject(0, 0, nullptr, 3), E_FAIL);
     EXPECT_TRUE(log.contains("null prc"));
@@ -360,7 +361,7 @@ TEST_F(Gfx, AResolutionLargerThanTheDisplayIsScaledIntoTheDesktopsMode)
     EXPECT_TRUE(gfx::isScaled());
     EXPECT_FALSE(gfx::takeScreenModeFailure());
     for (int i = 0; i < TEXTURE_COUNT; ++i)
-        EXPECT_NE(textureInfoTable[i].texture, nullptr);
+        EXPECT_NE(getTextureInfo(i)->texture, nullptr);
     RenderClear();
     RECT rect{0, 0, 20, 20};
     const int ox = GameConfig::getScreenOffsetX(), oy = GameConfig::getScreenOffsetY();
@@ -379,6 +380,19 @@ TEST(GfxGameFolder, EveryTextureOfTheGeneratedFolderPassesTheSizeCheck)
     ASSERT_EQ(InitGraphics(), 0);
     EXPECT_FALSE(log.contains("Error vorlane icon was not loaded."));
     EXPECT_EQ(CheckTexturesSize(), 0);
+    // The start layout's pictures are made at once, a later screen's (the
+    // options frame, the hall of fame) on first use, at the registered size.
+    EXPECT_NE(textureInfoTable[2].texture, nullptr);
+    EXPECT_NE(textureInfoTable[10].texture, nullptr);
+    for (int later : {13, 34}) {
+        EXPECT_EQ(textureInfoTable[later].texture, nullptr) << later;
+        SDL_Texture* made = getTextureInfo(later)->texture;
+        ASSERT_NE(made, nullptr) << later;
+        int w = 0, h = 0;
+        SDL_QueryTexture(made, nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, textureInfoTable[later].width);
+        EXPECT_EQ(h, textureInfoTable[later].height);
+    }
     RenderClear();
     RECT board{0, 0, 438, 438};
     EXPECT_EQ(BltObject(129, 55, &board, 10), 0);

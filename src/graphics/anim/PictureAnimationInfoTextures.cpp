@@ -24,7 +24,7 @@ SDL_Texture*& PictureAnimationInfo::getTexture()
         return ownTexture;
     if (textureIndex < 0 || textureIndex >= TEXTURE_COUNT)
         return textureInfoTable[TEXTURE_COUNT].texture;
-    return textureInfoTable[textureIndex].texture;
+    return getTextureInfo(textureIndex)->texture;
 }
 
 int PictureAnimationInfo::restoreTexture()

@@ -8,6 +8,7 @@
 #include <log4cpp/Category.hh>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -26,6 +27,7 @@
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
+#include "ot/io/IOException.h"
 
 namespace engines {
 
@@ -171,6 +173,21 @@ std::unique_ptr<XercesDOMParser> createParser(DOMTreeErrorReporter& reporter)
     return parser;
 }
 
+// Read by the program, without blocking and only when a regular file (a FIFO
+// in its place must not hold up the start), then parsed from memory.
+void parseFile(XercesDOMParser& parser, const String& fileURL)
+{
+    std::string bytes;
+    try {
+        bytes = ot::io::readFile(fileURL);
+    } catch (const ot::io::IOException& e) {
+        throw utils::CException(e.getDescription());
+    }
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                             X(ot::io::replaceInvalidUtf8(fileURL, '?')));
+    parser.parse(source);
+}
+
 String domExceptionText(const DOMException& e)
 {
     XMLCh buffer[2048];
@@ -189,7 +206,7 @@ bool readDocument(const String& fileURL, const char* caller, Read read)
     {
         std::unique_ptr<XercesDOMParser> parser = createParser(reporter);
         try {
-            parser->parse(X(fileURL));
+            parseFile(*parser, fileURL);
             read(parser->getDocument());
         } catch (const XMLException& e) {
             logger.error(format("Error during parsing, file: %s,Exception message is: %s",
@@ -373,7 +390,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
 
     if (ot::io::File(inputFileURL).exists()) {
         try {
-            parser->parse(X(inputFileURL));
+            parseFile(*parser, inputFileURL);
             document = parser->getDocument();
         } catch (const XMLException& e) {
             logger.error(format("An error occurred during parsing, Message: %s",

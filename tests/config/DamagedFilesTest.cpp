@@ -1,6 +1,9 @@
 // Damaged and hostile catalogue and faces files: each is refused with a log
 // line or a message, costs little memory, and what the player had stays on
 // disk as it was.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <map>
 
 #include "ConfigFixture.h"
@@ -235,4 +238,21 @@ TEST_F(DamagedFilesTest, AFullDiskKeepsTheFilesAndNamesTheUnsavedOnes)
     GameConfig::initAllEnginesXML();
     EXPECT_FALSE(GameConfig::storeAllEngines(&unsaved));
     EXPECT_TRUE(unsaved.empty());
+}
+
+// A FIFO in place of a catalogue file is refused at once, never waited on.
+TEST_F(DamagedFilesTest, AFifoInPlaceOfACatalogueFileIsNotWaitedOn)
+{
+    ASSERT_EQ(mkfifo("engines_user.xml", 0644), 0);
+    GameConfig::initAllEnginesXML();
+    EXPECT_EQ(GameConfig::getDamagedEnginesFile(), "./engines_user.xml");
+    EXPECT_FALSE(GameConfig::storeAllEngines());
+
+    GameConfig::cleanup();
+    std::remove("engines.xml");
+    ASSERT_EQ(mkfifo("engines.xml", 0644), 0);
+    EXPECT_THROW(GameConfig::initAllEnginesXML(), utils::CException);
+    struct stat st;
+    ASSERT_EQ(stat("engines.xml", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

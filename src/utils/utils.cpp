@@ -411,23 +411,28 @@ String checkLogSettings(const String& sFileName)
             continue;
         const String& type = entry.second;
         const String& appender = entry.first;
-        std::vector<Number> numbers;
+        const Number* first = nullptr;
+        const Number* last = nullptr;
         bool file = true;
-        if (type == "RollingFileAppender")
-            numbers.assign(std::begin(rollingNumbers), std::end(rollingNumbers));
-        else if (type == "DailyRollingFileAppender")
-            numbers.assign(std::begin(dailyNumbers), std::end(dailyNumbers));
-        else if (type == "FileAppender")
-            numbers.assign(std::begin(fileNumbers), std::end(fileNumbers));
-        else if (type == "ConsoleAppender" || type == "SyslogAppender")
+        if (type == "RollingFileAppender") {
+            first = std::begin(rollingNumbers);
+            last = std::end(rollingNumbers);
+        } else if (type == "DailyRollingFileAppender") {
+            first = std::begin(dailyNumbers);
+            last = std::end(dailyNumbers);
+        } else if (type == "FileAppender") {
+            first = std::begin(fileNumbers);
+            last = std::end(fileNumbers);
+        } else if (type == "ConsoleAppender" || type == "SyslogAppender") {
             file = false;
-        else
+        } else {
             return appender + "=" + type + " is no appender the program uses";
-        for (const Number& number : numbers) {
-            auto it = values.find(appender + "." + number.name);
-            if (it != values.end() && !numberIn(it->second, number.min, number.max))
+        }
+        for (const Number* number = first; number != last; ++number) {
+            auto it = values.find(appender + "." + number->name);
+            if (it != values.end() && !numberIn(it->second, number->min, number->max))
                 return format("%s=%s is not a number from %lld to %lld", it->first.c_str(),
-                              it->second.c_str(), number.min, number.max);
+                              it->second.c_str(), number->min, number->max);
         }
         auto append = values.find(appender + ".append");
         if (append != values.end() && append->second != "true" && append->second != "false")

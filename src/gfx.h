@@ -118,6 +118,8 @@ void mapThroughBox(const SDL_Rect& box, int logicalWidth, int logicalHeight, int
 // every change of the window's size.
 void updateScaling();
 bool isScaled();
+// Window pixels per logical pixel (1 while not scaled).
+double getWindowScale();
 // The box the picture fills in the renderer's output.
 SDL_Rect getScaledBox();
 // A mouse position of the window in logical screen pixels.

@@ -87,6 +87,8 @@ void windowToLogical(int wx, int wy, int* lx, int* ly)
 
 bool isScaled() { return frameTexture != nullptr; }
 
+double getWindowScale() { return frameTexture && logicalW > 0 ? static_cast<double>(windowBox.w) / logicalW : 1.0; }
+
 SDL_Rect getScaledBox() { return frameTexture ? outputBox : SDL_Rect{0, 0, logicalW, logicalH}; }
 
 void updateScaling()

@@ -12,6 +12,7 @@
 
 #include "gfx.h"
 #include "graphics/toolkit/GraphicCursor.h"
+#include "graphics/toolkit/SystemCursor.h"
 #include "vorlane.h"
 
 using namespace gfxtest;
@@ -568,4 +569,62 @@ TEST_F(Gfx, FullScreenWithoutTheExactModeTakesTheDesktopsAndScales)
     toggleFullScreen();
     EXPECT_FALSE(GameConfig::isFullscreen());
     EXPECT_FALSE(gfx::isScaled());
+}
+
+namespace {
+// Transparent and opaque pixels of an ARGB surface.
+std::pair<int, int> alphaCounts(SDL_Surface* s)
+{
+    int clear = 0, solid = 0;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 a = row[x] >> 24;
+            if (a == 0)
+                ++clear;
+            else if (a == 0xFF)
+                ++solid;
+        }
+    }
+    return {clear, solid};
+}
+} // namespace
+
+TEST(GfxGameFolder, TheCursorsFramesBecomeSystemPointersWithTheKeyTransparent)
+{
+    InFolder in(VORLANE_GAME_DIR);
+    applicationProperties = new game::Properties();
+    GameConfig::setFullscreen(false);
+    ASSERT_EQ(InitGraphics(), 0);
+    int savedState = applicationState.load();
+    applicationState = APP_STATE_RUNNING;
+    {
+        graphics::GraphicCursor cursor;
+        struct Case {
+            int type, w, h;
+        } cases[] = {{1, 24, 24}, {4, 24, 24}, {6, 29, 30}, {8, 29, 30}, {14, 26, 32}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.type);
+            cursor.setType(c.type);
+            for (double scale : {1.0, 2.0}) {
+                SDL_Surface* s = graphics::SystemCursor::frameSurface(cursor.getAnimation(), scale);
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->w, static_cast<int>(c.w * scale));
+                EXPECT_EQ(s->h, static_cast<int>(c.h * scale));
+                std::pair<int, int> counts = alphaCounts(s);
+                EXPECT_GT(counts.first, s->w * s->h / 10) << "the key colour is see-through";
+                EXPECT_GT(counts.second, s->w * s->h / 10) << "the shape is solid";
+                SDL_FreeSurface(s);
+            }
+        }
+        // The dummy display shows no window: the cursor is drawn into the
+        // picture there, and wherever the system is not to be used.
+        EXPECT_FALSE(graphics::SystemCursor::isUsable());
+        graphics::SystemCursor::setMode(0);
+        EXPECT_FALSE(graphics::SystemCursor::isUsable());
+        graphics::SystemCursor::setMode(-1);
+    }
+    applicationState = savedState;
+    CleanupGraphics();
+    applicationProperties = nullptr;
 }

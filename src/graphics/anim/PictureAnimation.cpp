@@ -126,6 +126,17 @@ int PictureAnimation::getPeriodMillis()
     return e[2];
 }
 
+bool PictureAnimation::getCellRect(RECT* rect)
+{
+    const int* e = entry(frameIndex < 0 ? 0 : frameIndex);
+    if (!e || e[0] < 0 || !pictureInfo)
+        return false;
+    const int cellX = pictureInfo->getOriginX() + width * e[0];
+    const int cellY = pictureInfo->getOriginY() + height * e[1];
+    *rect = RECT{cellX, cellY, cellX + width, cellY + height};
+    return true;
+}
+
 void PictureAnimation::draw()
 {
     try {

@@ -28,6 +28,8 @@ public:
     int updateFrame() override;
     int getPeriodMillis() override;
     void draw() override;
+    // The cell of the current frame in the picture; false when there is none.
+    bool getCellRect(RECT* rect);
 
 private:
     // The entry at index, null outside the table.

@@ -7,6 +7,7 @@
 #include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/anim/PictureAnimation.h"
 #include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/toolkit/SystemCursor.h"
 #include "utils/utils.h"
 #include "vorlaneState.h"
 
@@ -191,8 +192,18 @@ void GraphicCursor::draw()
     }
     if (!animation)
         return;
-    if (visible)
+    // Through the system's pointer where it can show the picture: it then
+    // moves with the mouse at once, not once a frame.
+    if (SystemCursor::isUsable()) {
+        int dx, dy;
+        getHotSpot(cursorType, &dx, &dy);
+        if (!visible)
+            SystemCursor::hide();
+        else if (!SystemCursor::show(cursorType, animation.get(), dx, dy))
+            animation->draw();
+    } else if (visible) {
         animation->draw();
+    }
     const unsigned now = g_last_flip_time;
     if (nextFrameTime == 0) {
         nextFrameTime = now + static_cast<unsigned>(animation->getPeriodMillis());

@@ -224,6 +224,10 @@ int InitApplication(void* /*instance*/)
 void CleanupApplication()
 {
     rootLog().debug("CleanupApplication(), start");
+    // Nothing is drawn any more: the window goes at once rather than stand
+    // black while the files are written and the server stops.
+    if (g_window)
+        SDL_HideWindow(g_window);
     // The timer goes first, so nothing posts while the rest is torn down.
     if (stateTimerId != 0) {
         SDL_RemoveTimer(stateTimerId);

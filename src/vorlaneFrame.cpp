@@ -40,10 +40,18 @@ int frameTick()
     int state = applicationState.load();
     if (state != APP_STATE_INTRO && state != APP_STATE_RUNNING && state != APP_STATE_OUTRO)
         return 1;
+    // A person's click waits a moment for its stone, which then shows in
+    // this frame.
+    if (auto board = graphics::GraphicBoard::getInstance())
+        board->waitForClickedMove(30);
     updateGameAndScreens();
     if (!DrawScreen())
         return 0;
     updateBoardSquares();
+    // The outro's end is seen on the frame that shows it, not on the state
+    // timer's next tick.
+    if (state == APP_STATE_OUTRO)
+        eventServiceUMCheckState();
     return 1;
 }
 

@@ -35,20 +35,25 @@ int PlayerEngine::move(const char* board, char, long)
         if (view)
             clicksAtStart = view->getClickCount();
     }
+    long seen = clicksAtStart;
     for (;;) {
         if (isStopped())
             throw CStopException("PlayerEngine::move()", "PlayerEngine engine has been stopped.");
         if (isPaused())
             throw CPauseException("PlayerEngine::move()", "PlayerEngine engine has been paused.");
-        ot::Thread::sleep(20);
         ot::RefPtr<graphics::GraphicBoard> view = graphics::GraphicBoard::getInstance();
-        if (!view)
+        if (!view) {
+            ot::Thread::sleep(20);
             continue;
+        }
+        // Woken by a click; the bound lets a stop or a pause through.
+        view->waitForClick(seen, 20);
         long clicks = 0;
         const int square = view->getLastClick(&clicks);
         if (clicks != clicksAtStart && square >= 0 && static_cast<std::size_t>(square) < length &&
             board[square] == 'N')
             return square;
+        seen = clicks;
     }
 }
 

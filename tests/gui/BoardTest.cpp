@@ -355,6 +355,13 @@ TEST_F(BoardTest, CursorFollowsWhoIsToMoveAndWhatIsUnderIt)
     EventObject::setRButtonDown(true);
     EXPECT_EQ(14, at(centre(6), middle(6)));
     EventObject::setRButtonDown(false);
+    // Game over: nobody is to move, the ordinary pointer, not the wait.
+    g->setStatus(game::GAME_STATUS_FINISHED);
+    EXPECT_EQ(6, at(centre(5), middle(5)));
+    EventObject::setLButtonDown(true);
+    EXPECT_EQ(7, at(centre(5), middle(5)));
+    EventObject::setLButtonDown(false);
+    // The boards of the load, save and replay screens keep their plain types.
     board->setPlayBoard(false);
     EXPECT_EQ(12, at(centre(5), middle(5)));
 }

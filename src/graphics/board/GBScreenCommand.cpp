@@ -70,8 +70,12 @@ void GBScreenCommand::execute()
 void GBScreenCommand::performGBQueueSquareType()
 {
     ot::RefPtr<GraphicBoard> b = getBoard();
-    if (GraphicSquare* s = b ? b->getSquare(dSquareIndex) : nullptr)
+    if (GraphicSquare* s = b ? b->getSquare(dSquareIndex) : nullptr) {
         s->queueType(dSquareType);
+        // An idle square takes its first type at once, so the frame drawn
+        // next shows it.
+        s->updateFromQueue();
+    }
 }
 
 void GBScreenCommand::performGBClearMoveSquare()

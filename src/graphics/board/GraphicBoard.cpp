@@ -274,6 +274,11 @@ void GraphicBoard::executeCommands()
 void GraphicBoard::addCommand(const ot::RefPtr<game::Command>& command)
 {
     game::CommandProxy::addCommand(command);
+    {
+        std::lock_guard<std::mutex> lock(clickMutex);
+        commandArrived = true;
+    }
+    clickSignal.notify_all();
 }
 
 void GraphicBoard::clearCommands()
@@ -317,6 +322,22 @@ int GraphicBoard::getLastClick(long* count)
     if (count != nullptr)
         *count = clickCount;
     return lastClick;
+}
+
+bool GraphicBoard::waitForClick(long seen, int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(clickMutex);
+    return clickSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [&] { return signalledClicks != seen; });
+}
+
+void GraphicBoard::waitForClickedMove(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(clickMutex);
+    if (!moveAwaited)
+        return;
+    clickSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return commandArrived; });
+    moveAwaited = false;
 }
 
 GraphicSquare* GraphicBoard::getSquare(int dIndex)
@@ -500,7 +521,8 @@ void GraphicBoard::updateGraphicCursorType(int x, int y)
         return;
     try {
         engines::AbstractEngine* engine = game->getPlayingEngine();
-        if (engine == nullptr && bPlayBoard)
+        const bool nobodyToMove = bPlayBoard && game->getStatus() != game::GAME_STATUS_RUNNING;
+        if (engine == nullptr && bPlayBoard && !nobodyToMove)
             return;
         if (isActiveAndContains(x, y)) {
             int column, row;
@@ -517,6 +539,9 @@ void GraphicBoard::updateGraphicCursorType(int x, int y)
                     graphicCursor->setType(occupied ? 5 : (o ? 2 : 3));
                 else
                     graphicCursor->setType(occupied ? 4 : (o ? 0 : 1));
+            } else if (nobodyToMove) {
+                // Nobody is to move: the ordinary pointer, not the wait.
+                graphicCursor->setType(isLButtonDown() ? 7 : 6);
             } else {
                 graphicCursor->setType(isLButtonDown() ? 13 : 12);
             }
@@ -630,9 +655,24 @@ void GraphicBoard::onMouseClick(int x, int y)
         square->getAnimation()->restart();
     if (game->getStatus() == game::GAME_STATUS_RUNNING) {
         setLastMove(index);
-        ot::AutoLock lock(static_cast<const ot::SynchronizedObject&>(*this));
-        lastClick = index;
-        ++clickCount;
+        long clicks;
+        {
+            ot::AutoLock lock(static_cast<const ot::SynchronizedObject&>(*this));
+            lastClick = index;
+            clicks = ++clickCount;
+        }
+        // A person to move on a free square: the referee answers with the stone.
+        engines::AbstractEngine* engine = game->getPlayingEngine();
+        const bool person = engine != nullptr && !engine->isRemote() && !engine->isComputer();
+        {
+            std::lock_guard<std::mutex> lock(clickMutex);
+            signalledClicks = clicks;
+            if (bPlayBoard && person && square != nullptr && square->getType() == 0) {
+                moveAwaited = true;
+                commandArrived = false;
+            }
+        }
+        clickSignal.notify_all();
     }
 }
 

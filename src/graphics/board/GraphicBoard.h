@@ -6,6 +6,8 @@
 #include "ot/RefPtr.h"
 #include "ot/SynchronizedObject.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace game {
@@ -64,6 +66,13 @@ public:
     // Accepted clicks so far, and the square of the latest; any thread.
     long getClickCount();
     int getLastClick(long* clickCount);
+    // Waits (at most the milliseconds) until the click count differs from
+    // seen; true when it does. For the engine of a person, on its thread.
+    bool waitForClick(long seen, int milliseconds);
+    // After a person's click on a free square: waits (at most the
+    // milliseconds) for the referee's commands that answer it, so that the
+    // frame drawn next shows the stone. Main thread.
+    void waitForClickedMove(int milliseconds);
     void resetBoard();
     void clearMarks();
     void drawAdvice();
@@ -122,6 +131,13 @@ private:
     GraphicMenuItemAnimation* clearScreenItem = nullptr;
     long clickCount = 0;
     int lastClick = -1;
+    // The click's waits: clicks seen by the person's engine, and whether a
+    // command came after a click that expects one.
+    std::mutex clickMutex;
+    std::condition_variable clickSignal;
+    long signalledClicks = 0;
+    bool moveAwaited = false;
+    bool commandArrived = false;
 };
 
 } // namespace graphics

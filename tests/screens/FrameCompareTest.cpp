@@ -153,17 +153,17 @@ TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
 
     // Taken from the program when it cleared and drew every frame in full.
     const std::vector<std::pair<std::string, uint64_t>> reference = {
-        {"menu", 0x20eba2d5014981b0ull},
-        {"menu-again", 0x20eba2d5014981b0ull},
-        {"game-0", 0x71bbad60df5ca21cull},
-        {"game-1", 0xb5d2706bd909aeecull},
-        {"game-2", 0x3502e3305acdc91full},
-        {"game-3", 0xd44eb1676e876d5full},
-        {"game-move", 0xfd1cdb2407f03afaull},
-        {"options", 0x4ac61d6fb9e1fcfcull},
-        {"options-again", 0x4ac61d6fb9e1fcfcull},
-        {"hall-of-fame", 0x4be19b0e8ff9ce24ull},
-        {"hall-of-fame-again", 0x25c16bf3bb75cd67ull},
+        {"menu", 0xcd4bc3a4a26efb5full},
+        {"menu-again", 0xcd4bc3a4a26efb5full},
+        {"game-0", 0xd56d991cde5a563bull},
+        {"game-1", 0x2a10cbcf9622f49bull},
+        {"game-2", 0xe9e2a26bdcf13a6cull},
+        {"game-3", 0x9932259f038aa2b8ull},
+        {"game-move", 0xca5b9f3026f0a095ull},
+        {"options", 0x8dcf1508d524108bull},
+        {"options-again", 0x8dcf1508d524108bull},
+        {"hall-of-fame", 0xe81c84c097c91333ull},
+        {"hall-of-fame-again", 0xf308515c9a7fa868ull},
     };
     ASSERT_EQ(seen.size(), reference.size());
     for (size_t i = 0; i < seen.size(); ++i)

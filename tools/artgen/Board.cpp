@@ -226,11 +226,28 @@ void drawLabels(Output& out) {
   }
 }
 
+// What every winning-row design shares, so that all five stones stand out
+// at a glance on the wood and on either stone: a deep disc of the accent's
+// colour behind the stone, wider than it (the square's corners stay the
+// board's), and a bright accent ring with a dark edge over the stone's rim.
+void winBacking(cairo_t* cr, Color accent) {
+  cairo_arc(cr, kCentre, kCentre, 11.4, 0, 2 * M_PI);
+  setSource(cr, withAlpha(darker(accent, 0.55), 0.95));
+  cairo_fill(cr);
+}
+
+void winRing(cairo_t* cr, Color accent, double wave) {
+  ring(cr, 11.0, 1.0, hex(0x140E0A, 0.9));
+  ring(cr, 10.0, 2.2, lighter(accent, 0.15 * wave));
+  ring(cr, 8.7, 0.8, hex(0x140E0A, 0.6));
+}
+
 // One frame of a winning-row design d (0..19) at phase t in [0, 1).
 void winFrame(cairo_t* cr, int d, double t, bool black) {
-  const Color accents[4] = {hex(0xFFD54A), hex(0x7CF0A8), hex(0x9AD8FF), hex(0xFF8A6A)};
+  const Color accents[4] = {hex(0xFFC01E), hex(0x3FE08A), hex(0x4FB8FF), hex(0xFF6A4A)};
   Color accent = accents[d / 5];
   double wave = 0.5 + 0.5 * std::sin(2 * M_PI * t);
+  winBacking(cr, accent);
   switch (d % 5) {
     case 0: {  // a halo behind the stone
       cairo_pattern_t* g = cairo_pattern_create_radial(kCentre, kCentre, kStoneR * 0.8, kCentre, kCentre, 11.5);
@@ -278,13 +295,15 @@ void winFrame(cairo_t* cr, int d, double t, bool black) {
     }
     default: {  // a turning dashed ring
       scaledStone(cr, 1, black, 1);
+      winRing(cr, accent, wave);
       double dash[2] = {3.0, 2.2};
       cairo_set_dash(cr, dash, 2, -t * 10.4);
-      ring(cr, kStoneR + 0.3, 1.8, accent);
+      ring(cr, 10.0, 2.2, hex(0xFFFFFF, 0.9));
       cairo_set_dash(cr, nullptr, 0, 0);
-      break;
+      return;
     }
   }
+  winRing(cr, accent, wave);
 }
 
 void addStoneFlics(Output& out, Jobs& jobs) {

@@ -505,18 +505,20 @@ void drawLogo(Output& out) {
     setSource(cr, pal::brass);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    // Five stones drop into a row, then the name glints.
+    // Frame 0 is the still the menu shows: the finished logo. From frame 1
+    // five stones drop into a row, then the name glints.
+    const bool still = i == 0;
     for (int k = 0; k < 5; ++k) {
-      double t = std::min(1.0, std::max(0.0, (i - 2.0 * k) / 4.0));
+      double t = still ? 1.0 : std::min(1.0, std::max(0.0, (i - 2.0 * k) / 4.0));
       if (t <= 0) continue;
       double y = 34 - 18 * (1 - t) * (1 - t);
       drawStone(cr, 19 + 16 * k, y, 5.5, k % 2 == 0, std::min(1.0, t * 1.5));
     }
     setFont(cr, Font::SerifBold, 15, false);
-    double a = std::min(1.0, std::max(0.0, (i - 8) / 5.0));
+    double a = still ? 1.0 : std::min(1.0, std::max(0.0, (i - 8) / 5.0));
     if (a > 0) {
       textCenteredShadowed(cr, 51, 15, "VORLANE", withAlpha(pal::brassLight, a));
-      if (i >= 12) {
+      if (!still && i >= 12) {
         double gx = 10 + (i - 12) * 16.0;
         cairo_save(cr);
         cairo_rectangle(cr, gx - 5, 2, 10, 24);

@@ -12,7 +12,8 @@
  *       pixels of the square above and left of the point change.
  *   latency_probe WINDOW quit X Y PID
  *       clicks X, Y and prints the milliseconds until the window first goes
- *       black-and-still, and until process PID has ended.
+ *       black-and-still, until it is no longer shown (-1: not before the
+ *       end), and until process PID has ended.
  *
  * Every wait is bounded (5 s for a picture, 30 s for the quit). Clicks go
  * through XTest, loaded at run time so the probe builds without its headers.
@@ -243,11 +244,18 @@ int main(int argc, char** argv)
         pauseMs(300);
         double start = nowMs();
         click();
-        double black = -1, gone = -1;
+        double black = -1, gone = -1, hidden = -1;
         while (nowMs() - start < 30000) {
             if (ended(pid)) {
                 gone = nowMs() - start;
                 break;
+            }
+            XWindowAttributes a;
+            if (hidden < 0 && (!XGetWindowAttributes(dpy, win, &a) || a.map_state != IsViewable))
+                hidden = nowMs() - start;
+            if (hidden >= 0) {
+                pauseMs(5);
+                continue;
             }
             if (black < 0 && nowMs() - start > 200 && blackStill())
                 black = nowMs() - start;
@@ -255,7 +263,7 @@ int main(int argc, char** argv)
                 black = -1;
             pauseMs(5);
         }
-        printf("quit black-from %.1f exit %.1f\n", black, gone);
+        printf("quit black-from %.1f exit %.1f hidden %.1f\n", black, gone, hidden);
         return gone < 0;
     }
     fprintf(stderr, "latency_probe: bad arguments\n");

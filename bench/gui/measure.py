@@ -6,7 +6,9 @@ Usage: measure.py GAME_DIR PROBE [STARTS]
 Each of STARTS (default 5) starts a copy of GAME_DIR on its own Xvfb
 (1024x768x24), skips the intro, and on the play screen of the shipped
 two-person game moves the pointer 10 times, places 4 stones by clicks and
-quits through the outro (skipped by no click). PROBE is the built
+quits through the outro (skipped by no click): the time until the program
+ended, until its window was no longer shown, and how long the window stood
+black and still before that. PROBE is the built
 latency_probe. Prints every figure and the medians.
 """
 import os
@@ -65,8 +67,12 @@ def one_start(source, probe, figures):
         for line in run("quit", 60, 481, prog.pid):
             if line.startswith("quit"):
                 parts = line.split()
-                figures["quit"].append(float(parts[4]))
-                figures["black"].append(float(parts[4]) - float(parts[2]) if float(parts[2]) >= 0 else 0.0)
+                black, gone, hidden = float(parts[2]), float(parts[4]), float(parts[6])
+                # What the player sees ends when the window goes or the program ends.
+                seen = hidden if 0 <= hidden < gone else gone
+                figures["quit"].append(gone)
+                figures["window"].append(seen)
+                figures["black"].append(seen - black if 0 <= black < seen else 0.0)
     finally:
         if prog.poll() is None:
             prog.kill()
@@ -80,7 +86,7 @@ def main():
     if len(sys.argv) not in (3, 4):
         raise SystemExit(__doc__)
     starts = int(sys.argv[3]) if len(sys.argv) == 4 else 5
-    figures = {"pointer": [], "click": [], "quit": [], "black": []}
+    figures = {"pointer": [], "click": [], "quit": [], "window": [], "black": []}
     for _ in range(starts):
         one_start(sys.argv[1], sys.argv[2], figures)
     for name, values in figures.items():

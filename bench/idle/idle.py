@@ -19,8 +19,8 @@ over S seconds, as % of one core), VmRSS and the thread count at the end of
 the interval, and the time from the start to the window's appearance. In the
 network game the calling copy reaches the serving one through a counting
 forwarder on loopback: the requests (XML documents sent by the caller) per second on the wire while
-both wait, and the time from a click on one copy until the stone's pixel
-changes in the other copy's window (peer ms: the caller's row is the serving
+both wait, and the time from a click on one copy until the first pixel of
+the square changes in the other copy's window (peer ms: the caller's row is the serving
 copy's move shown on the caller, the serving row the caller's move shown on
 the serving copy). The table holds the medians over the runs; with --compare
 an earlier output of this command, each figure is also given as now/earlier.
@@ -149,11 +149,12 @@ class X11:
         if not self.dpy:
             die("cannot open display " + display)
 
-    def pixel(self, window, x, y):
-        image = self.lib.XGetImage(self.dpy, int(window), x, y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+    def pixels(self, window, x, y, w=1, h=1):
+        """The raw bytes of a w x h rectangle of the window."""
+        image = self.lib.XGetImage(self.dpy, int(window), x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
         if not image:
             return None
-        value = bytes(image.contents.data[0:3])
+        value = bytes(image.contents.data[0:image.contents.bytes_per_line * h])
         image.contents.destroy_image(ctypes.cast(image, ctypes.c_void_p))
         return value
 
@@ -328,7 +329,7 @@ def start_xvfb():
 def wait_pixel_change(x11, window, x, y, before, timeout=5.0):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        now = x11.pixel(window, x, y)
+        now = x11.pixels(window, x - 10, y - 10, 21, 21)
         if now is not None and now != before:
             return time.monotonic()
         time.sleep(0.002)
@@ -336,9 +337,10 @@ def wait_pixel_change(x11, window, x, y, before, timeout=5.0):
 
 
 def timed_move(x11, mover, watcher, r, c):
-    """Milliseconds from the click on `mover` until square (r, c) changes on `watcher`."""
+    """Milliseconds from the click on `mover` until the first pixel of square (r, c) changes on
+    `watcher` (the stone starts to show)."""
     x, y = watcher.square(r, c)
-    before = x11.pixel(watcher.window, x, y)
+    before = x11.pixels(watcher.window, x - 10, y - 10, 21, 21)
     mx, my = mover.square(r, c)
     mover.xdo("mousemove", "--window", mover.window, str(mx), str(my))
     time.sleep(0.15)

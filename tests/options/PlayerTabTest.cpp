@@ -1,4 +1,5 @@
 #include "OptionsFixture.h"
+#include "ReadFile.h"
 
 #include "game/CommandProxyManaged.h"
 #include "game/GameConfig.h"
@@ -9,6 +10,9 @@
 #include "graphics/toolkit/GraphicMenuItemInput.h"
 #include "graphics/toolkit/GraphicMenuItemRadioButton.h"
 #include "graphics/toolkit/GraphicMenuItemText.h"
+
+#include <filesystem>
+#include <regex>
 
 namespace optionstest {
 
@@ -223,6 +227,34 @@ TEST_F(PlayerTabTest, WithoutFacesTheFaceButtonsAreDisabledAndDoNothing)
     click(tab('X'), P::ITEM_PREVIOUS_FACE);
     EXPECT_EQ(queued(), before);
     EXPECT_EQ(tab('X')->getFaceIndex(), 0);
+}
+
+TEST_F(PlayerTabTest, PluginDescriptionsFitTheirField)
+{
+    // The plug-ins the game folder ships: a description wider than its field
+    // would be drawn over the panel's frame.
+    std::vector<std::string> files;
+    for (const auto& dir : std::filesystem::directory_iterator(std::string(VORLANE_GAME_DIR) + "/plugins"))
+        files.push_back("plugins/" + dir.path().filename().string() + "/engines.xml");
+    const std::regex description("<engine\\b[^>]*\\bdescription=\"([^\"]*)\"");
+    int n = 0;
+    for (const std::string& file : files) {
+        const std::string text = readFile(std::string(VORLANE_GAME_DIR) + "/" + file);
+        ASSERT_FALSE(text.empty()) << file;
+        for (std::sregex_iterator m(text.begin(), text.end(), description), end; m != end; ++m) {
+            const std::string name = "SHIPPED " + std::to_string(n++);
+            addPlayer(game::COMPUTER, game::ENGINE_TYPE_BASIC_LEVEL1, name, 800)->setDescription((*m)[1].str());
+            options = nullptr;
+            GraphicOptionsMenu::releaseInstance();
+            options = GraphicOptionsMenu::getInstance();
+            open();
+            choose(name);
+            GraphicMenuItemInput* field = input(P::ITEM_DESCRIPTION);
+            ASSERT_NE(field, nullptr);
+            EXPECT_GE(field->getTextX(), field->getPosX()) << file << ": " << field->getText();
+        }
+    }
+    EXPECT_GE(n, 2);
 }
 
 } // namespace optionstest

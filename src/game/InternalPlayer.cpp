@@ -10,12 +10,12 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
+#include "game/MessageDoor.h"
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
 #include "graphics/board/GBScreenCommand.h"
 #include "graphics/board/GraphicBoard.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -34,7 +34,7 @@ log4cpp::Category& logger()
 
 void post(const char* key, int type = 0)
 {
-    graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(key), type);
+    game::postMessage(ResourceBundle::getMessage(key), type);
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void InternalPlayer::beforeGame()
                 ot::RefPtr<GameInfo> imposed = GameConfig::getGameInfo(gameType);
                 if (imposed) {
                     game->setGameInfo(imposed);
-                    graphics::GraphicSysCom::postMessage(
+                    game::postMessage(
                         format(ResourceBundle::getMessage("game.opponentchangedtype").c_str(), imposed->getName().c_str()));
                 }
                 RefereeScreenCommand* c = new RefereeScreenCommand(GAME_TYPE);

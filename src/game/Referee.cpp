@@ -11,13 +11,13 @@
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/InternalPlayer.h"
+#include "game/MessageDoor.h"
 #include "game/net/InternetServer.h"
 #include "game/Move.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
 #include "graphics/board/GBScreenCommand.h"
 #include "graphics/board/GraphicBoard.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/AutoLock.h"
 #include "ot/Thread.h"
 #include "utils/utils.h"
@@ -311,7 +311,7 @@ bool Referee::start(bool bShow)
     if (infoX && infoO && infoX->equals(infoO) && type != 1) {
         setGameStatus(GAME_STATUS_CANCELLED);
         std::string text = message("game.doubledengine");
-        graphics::GraphicSysCom::postMessage(text, 1);
+        game::postMessage(text, 1);
         throw utils::CException(text);
     }
     if (isLoopback(true)) {
@@ -327,7 +327,7 @@ void Referee::setPaused(bool bPaused)
         InternalPlayer* current = getCurrentPlayer();
         ot::RefPtr<Game> g = getGame();
         if (current && current->getEngine() && !current->getEngine()->isPauseSupported() && g && !g->isFinished())
-            graphics::GraphicSysCom::postMessage(message("game.paused.waiting"));
+            game::postMessage(message("game.paused.waiting"));
     }
     forEachPlayer(players, [bPaused](InternalPlayer* player) { player->setPaused(bPaused); });
     Threadable::setPaused(bPaused);
@@ -384,7 +384,7 @@ bool Referee::isRatingTooLow(bool bShowMessage)
     std::string text;
     bool tooLow = g->checkTooLowRating(&side, text);
     if (tooLow && bShowMessage) {
-        graphics::GraphicSysCom::postMessage(text);
+        game::postMessage(text);
         RefereeScreenCommand* c = new RefereeScreenCommand(LOW_RATING, side);
         c->setLowRating(true);
         addCommand(c);
@@ -436,7 +436,7 @@ bool Referee::isLoopback(bool bShowMessage)
         if (upper != "LOCALHOST" && address != "127.0.0.1")
             continue;
         if (bShowMessage)
-            graphics::GraphicSysCom::postMessage(message("game.loopback"), 1);
+            game::postMessage(message("game.loopback"), 1);
         return true;
     }
     return false;
@@ -459,7 +459,7 @@ bool Referee::updateRatings(bool bShowMessage)
     std::string text;
     bool changed = g->updateRatings(text);
     if (bShowMessage && !text.empty())
-        graphics::GraphicSysCom::postMessage(text);
+        game::postMessage(text);
     return changed;
 }
 
@@ -525,7 +525,7 @@ void Referee::run()
                 if (auto* remote = dynamic_cast<engines::RemoteEngine*>(game->getPlayingEngine()))
                     remote->setFirstMove(true);
                 if (bShowGame)
-                    graphics::GraphicSysCom::postMessage(message("game.started"));
+                    game::postMessage(message("game.started"));
                 for (;;) {
                     bool goOn;
                     try {
@@ -590,7 +590,7 @@ void Referee::endOfGame()
         std::vector<String> unsaved;
         game::GameConfig::storeAllEngines(&unsaved);
         for (const String& file : unsaved)
-            graphics::GraphicSysCom::postMessage(format(message("io.cataloguenotsaved"), file.c_str()), 1);
+            game::postMessage(format(message("io.cataloguenotsaved"), file.c_str()), 1);
     } catch (...) {
         logger().error("Caught unknown exception in Referee::run() - final");
     }
@@ -659,10 +659,10 @@ void Referee::printResultMessages()
         if (winner == -1)
             logger().error("Error in Referee::printResultMessages(), winner square is not defined for game.result.win");
         else
-            graphics::GraphicSysCom::postMessage(format(message("game.result.win").c_str(), winner));
+            game::postMessage(format(message("game.result.win").c_str(), winner));
         break;
     case GAME_STATUS_DRAW:
-        graphics::GraphicSysCom::postMessage(message("game.result.draw"));
+        game::postMessage(message("game.result.draw"));
         break;
     case GAME_STATUS_FINISHED_ON_TIME:
         if (g->getGameInfo() && g->getGameInfo()->hasTimeLimit()) {
@@ -670,11 +670,11 @@ void Referee::printResultMessages()
                 logger().error(
                     "Error in Referee::printResultMessages(), winner square is not defined for game.result.win.time");
             else
-                graphics::GraphicSysCom::postMessage(format(message("game.result.win.time").c_str(), winner));
+                game::postMessage(format(message("game.result.win.time").c_str(), winner));
         }
         break;
     case GAME_STATUS_CANCELLED:
-        graphics::GraphicSysCom::postMessage(message("game.result.cancelled"));
+        game::postMessage(message("game.result.cancelled"));
         break;
     default:
         break;

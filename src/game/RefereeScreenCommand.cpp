@@ -5,11 +5,11 @@
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/Listener.h"
+#include "game/MessageDoor.h"
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
 #include "graphics/screens/GraphicExtensionMenu.h"
 #include "graphics/screens/GraphicMainMenu.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -159,7 +159,7 @@ void RefereeScreenCommand::performPause()
     ot::RefPtr<graphics::GraphicExtensionMenu> panel = graphics::GraphicExtensionMenu::getExistingInstance();
     if (panel)
         panel->updateOnPauseChange(square, paused);
-    graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(paused ? "game.paused" : "game.continuing"));
+    game::postMessage(ResourceBundle::getMessage(paused ? "game.paused" : "game.continuing"));
     checkMainMenu();
 }
 

@@ -9,13 +9,13 @@
 #include "game/Game.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "game/MessageDoor.h"
 #include "game/net/InternetServer.h"
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
 #include "game/net/AnimationInfoInternet.h"
 #include "graphics/anim/Face.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/AutoLock.h"
 #include "ot/Thread.h"
 
@@ -291,7 +291,7 @@ void GameEngineInfoDownloader::install(const ot::RefPtr<GameEngineInfoInternet>&
     const bool fits = m && m->getSort() == INTERNET && (m->isServer() != 0) == !bClient;
     if (!fits) {
         const char* key = bClient ? "game.client.wrongsquare" : "game.server.wrongsquare";
-        graphics::GraphicSysCom::postMessage(format(ResourceBundle::getMessage(key), eSquare), 1);
+        game::postMessage(format(ResourceBundle::getMessage(key), eSquare), 1);
         return;
     }
     m->copyRemoteInfo(g);
@@ -325,7 +325,7 @@ BOOL GameEngineInfoDownloader::download(bool bToClient, INT dType, LONG lUniqueI
     // A name that could not be stored is never asked for.
     if (graphics::AnimationInfoInternet::receivedFileName(sFileName).empty()) {
         logger().error(format("Error in GameEngineInfoDownloader::download(), refused file name: %s", sFileName));
-        graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(failed), 1);
+        game::postMessage(ResourceBundle::getMessage(failed), 1);
         return 0;
     }
     const INT request = bToClient ? WS_GET_SERVER_ANIMATION_ID : WS_GET_REQUESTED_CLIENT_ANIMATION_ID;
@@ -334,7 +334,7 @@ BOOL GameEngineInfoDownloader::download(bool bToClient, INT dType, LONG lUniqueI
     command->setAnimationType(dType);
     command->setAnimationUniqueId(lUniqueId);
     sender->pushOutcomingCommand(command);
-    graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(started));
+    game::postMessage(ResourceBundle::getMessage(started));
     InternetSenderCommandWSPtr answer;
     do {
         const uint64_t seen = sender->getIncomingPushes();
@@ -350,10 +350,10 @@ BOOL GameEngineInfoDownloader::download(bool bToClient, INT dType, LONG lUniqueI
     // Only the file that was asked for is written, never another one the
     // peer names, and only when it arrived whole and valid.
     if (animation && animation->getFileName() == sFileName && animation->storeFile()) {
-        graphics::GraphicSysCom::postMessage(format(ResourceBundle::getMessage(finished), animation->getFileName()));
+        game::postMessage(format(ResourceBundle::getMessage(finished), animation->getFileName()));
         return 1;
     }
-    graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(failed), 1);
+    game::postMessage(ResourceBundle::getMessage(failed), 1);
     return 0;
 }
 

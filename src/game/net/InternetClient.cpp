@@ -7,9 +7,9 @@
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "game/MessageDoor.h"
 #include "game/ResourceBundle.h"
 #include "game/net/WSClientgSoapWrapper.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/AutoLock.h"
 #include "ot/Thread.h"
 
@@ -52,7 +52,7 @@ ot::RefPtr<ot::SynchronizedObject> checkedSync()
 
 void post(const char* key, int type)
 {
-    graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage(key), type);
+    game::postMessage(ResourceBundle::getMessage(key), type);
 }
 
 } // namespace

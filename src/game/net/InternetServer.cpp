@@ -8,9 +8,9 @@
 #include <log4cpp/Category.hh>
 
 #include "game/GameConfig.h"
+#include "game/MessageDoor.h"
 #include "game/ResourceBundle.h"
 #include "game/net/WSClientgSoapWrapper.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/AutoLock.h"
 #include "ot/Thread.h"
 #include "soap/soapH.h"
@@ -191,7 +191,7 @@ BOOL InternetServer::bind()
             return 0;
         }
         logger().error("Error in InternetServer::bind(), soap binding failed");
-        graphics::GraphicSysCom::postMessage(format(ResourceBundle::getMessage("server.bindingfailed"), dPort), 1);
+        game::postMessage(format(ResourceBundle::getMessage("server.bindingfailed"), dPort), 1);
         throw utils::CException("Exception in InternetServer::bind(), soap binding failed");
     }
     {
@@ -203,7 +203,7 @@ BOOL InternetServer::bind()
         closeListening();
         return 0;
     }
-    graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage("server.bindingOK"));
+    game::postMessage(ResourceBundle::getMessage("server.bindingOK"));
     return 1;
 }
 
@@ -429,7 +429,7 @@ void InternetServer::run()
                 if (soap_valid_socket(slave)) {
                     logger().debug(format("Socket connection successful: slave socket = %d", static_cast<int>(slave)));
                     if (lastRequestTime == -1 || !isConnected())
-                        graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage("server.connectionOK"));
+                        game::postMessage(ResourceBundle::getMessage("server.connectionOK"));
                     setConnected(1);
                     serveAccepted(soap);
                     lastRequestTime = static_cast<LONG>(timeGetTime());
@@ -445,7 +445,7 @@ void InternetServer::run()
             const LONG now = static_cast<LONG>(timeGetTime());
             if (isConnected() && now - lastRequestTime > CONNECTION_SILENCE_MILLIS) {
                 setConnected(0);
-                graphics::GraphicSysCom::postMessage(ResourceBundle::getMessage("server.connectionNOK"));
+                game::postMessage(ResourceBundle::getMessage("server.connectionNOK"));
             }
             const LONG spent = now - start;
             if (!isStopped() && spent > 0 && spent < PASS_MILLIS)

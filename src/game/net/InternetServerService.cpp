@@ -7,13 +7,13 @@
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "game/MessageDoor.h"
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/net/InternetServer.h"
 #include "game/ResourceBundle.h"
 #include "game/net/AnimationInfoInternet.h"
 #include "game/net/SoapBlocks.h"
 #include "graphics/anim/Face.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "soap/soapH.h"
 
 using game::InternetSenderCommandWS;
@@ -66,7 +66,7 @@ int ns__StartGameSync(struct soap* soap, int lVersionId, char cSquare, int dGame
         const LONG now = static_cast<LONG>(timeGetTime());
         std::atomic<LONG>& last = InternetServer::lastVersionWarning();
         if (last.load() == 0 || now - last.load() >= VERSION_WARNING_MILLIS) {
-            graphics::GraphicSysCom::postMessage(game::ResourceBundle::getMessage("server.wrongclientversion"), 1);
+            game::postMessage(game::ResourceBundle::getMessage("server.wrongclientversion"), 1);
             last.store(now == 0 ? 1 : now);
         }
         return SOAP_OK;

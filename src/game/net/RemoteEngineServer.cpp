@@ -7,9 +7,9 @@
 #include "game/Board.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "game/MessageDoor.h"
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/ResourceBundle.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/Thread.h"
 
 namespace engines {
@@ -87,7 +87,7 @@ void RemoteEngineServer::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
             const LONG now = static_cast<LONG>(timeGetTime());
             if (now - warningTime >= 0) {
                 warningTime = now + SAME_SQUARE_WARNING_MILLIS;
-                graphics::GraphicSysCom::postMessage(
+                game::postMessage(
                     format(game::ResourceBundle::getMessage("game.opponentsamesquare"), cSquareOther, cRemote), 1);
             }
         }

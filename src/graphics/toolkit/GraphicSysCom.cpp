@@ -1,5 +1,6 @@
 #include "graphics/toolkit/GraphicSysCom.h"
 
+#include "game/MessageDoor.h"
 #include "game/ResourceBundle.h"
 #include "gfx.h"
 #include "graphics/toolkit/EventObject.h"
@@ -108,6 +109,7 @@ GraphicSysCom::GraphicSysCom() : GraphicMenu(12, 2, 0, 796, 38)
     maxDrawnMessagesCount = 50;
     maxTextWidth = 8192;
     fontType = 6;
+    game::setMessageSink([](const std::string& sText, int dType) { postMessage(sText, dType); });
     post(new GraphicSysComMessage(game::ResourceBundle::getMessage("hello"), 0));
 }
 

@@ -30,6 +30,7 @@
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/screens/GraphicMenuItemGameStatus.h"
 #include "graphics/screens/GraphicHallOfFame.h"
+#include "graphics/screens/RefereeScreens.h"
 #include "graphics/screens/GraphicInfoMenu.h"
 #include "graphics/toolkit/GraphicObject.h"
 #include "graphics/screens/GraphicOptionsMenu.h"
@@ -168,6 +169,7 @@ int InitApplication(void* /*instance*/)
     enableEvents();
     engines::PlayerEngine::registerMaker();
     game::registerNetworkEngines();
+    graphics::registerRefereeScreens();
     game::GameConfig::load();
     if (InitGraphics() < 0) {
         noteStartupFailure("the game window could not be made");

@@ -34,6 +34,10 @@ public:
     // execute() appends the command to it instead of performing it.
     static void setExecutionRecorder(std::vector<ot::RefPtr<RefereeScreenCommand>>* recorder);
     virtual void reset();
+    // What the screens do with a command, registered by the user interface;
+    // without it execute() does only the model's part.
+    using ScreenPerformer = void (*)(RefereeScreenCommand& command);
+    static void setScreenPerformer(ScreenPerformer performer);
 
     void setGameType(int d) { gameType = d; }
     void setPaused(bool b) { paused = b; }
@@ -49,17 +53,6 @@ public:
     bool isTimeLimitGame() const { return timeLimitGame; }
 
 private:
-    void performGameResult();
-    void performPlayerToMove();
-    void performSortEngines();
-    void performGameType();
-    void performTimer();
-    void performEngineChanged();
-    void performPause();
-    void performLowRating();
-    void performSenderStopped();
-    void performGameStatusChanged();
-
     char square = static_cast<char>(255);
     // Only GAME_TYPE sets it; -1 stands for "not defined".
     int gameType = -1;

@@ -1,6 +1,9 @@
 // The generated glyph tables against the font sheets drawn with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -134,6 +137,60 @@ TEST(GlyphTables, RectanglesMatchTheSheets) {
           EXPECT_GT(ink, 0);
       }
     }
+  }
+}
+
+// The strong ink of a cell (faint edges left out), trimmed to its bounding box.
+std::vector<std::string> inkShape(const arttest::Picture& sheet, const GlyphRecord& g, bool keyed) {
+  auto inked = [&](int x, int y) {
+    if (!keyed) return sheet.alpha(x, y) > 127;
+    const uint32_t c = sheet.rgb(x, y);
+    int d = 0;
+    for (int k = 0; k < 24; k += 8) d = std::max(d, std::abs(static_cast<int>((c >> k) & 255) - 0x40));
+    return d > 0x40;
+  };
+  int x0 = g.x + g.width, x1 = g.x - 1, y0 = g.y + g.height, y1 = g.y - 1;
+  for (int y = g.y; y < g.y + g.height; ++y)
+    for (int x = g.x; x < g.x + g.width; ++x)
+      if (inked(x, y)) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  std::vector<std::string> rows;
+  for (int y = y0; y <= y1; ++y) {
+    rows.emplace_back();
+    for (int x = x0; x <= x1; ++x) rows.back() += inked(x, y) ? '#' : '.';
+  }
+  return rows;
+}
+
+// Pixels in which two shapes differ, laid on each other at their top left.
+int shapeDistance(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  auto at = [](const std::vector<std::string>& s, size_t y, size_t x) {
+    return y < s.size() && x < s[y].size() && s[y][x] == '#';
+  };
+  size_t h = std::max(a.size(), b.size()), w = 0;
+  for (const auto& r : a) w = std::max(w, r.size());
+  for (const auto& r : b) w = std::max(w, r.size());
+  int d = 0;
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) d += at(a, y, x) != at(b, y, x);
+  return d;
+}
+
+// The move list's font tells I from J in every variant (the face's J hook
+// lies below the 8-pixel cell, which left the two one pixel apart).
+TEST(GlyphTables, TheSmallFontTellsIFromJ) {
+  arttest::Picture sheet = arttest::loadPicture(sheetOf(1));
+  ASSERT_TRUE(sheet.rgba) << sheetOf(1);
+  for (int v = 0; v < 16 && kGlyphTables[1][v]; ++v) {
+    std::map<int, std::vector<std::string>> shapes;
+    for (const GlyphRecord& g : tableOf(1, v))
+      if (g.code == 'I' || g.code == 'J') shapes[g.code] = inkShape(sheet, g, true);
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_GE(shapeDistance(shapes['I'], shapes['J']), 6) << "variant " << v;
   }
 }
 

@@ -162,8 +162,8 @@ TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
         {"game-move", 0xca5b9f3026f0a095ull},
         {"options", 0x8dcf1508d524108bull},
         {"options-again", 0x8dcf1508d524108bull},
-        {"hall-of-fame", 0xe81c84c097c91333ull},
-        {"hall-of-fame-again", 0xf308515c9a7fa868ull},
+        {"hall-of-fame", 0x14a5caff4446c564ull},
+        {"hall-of-fame-again", 0xc973104d4cadc053ull},
     };
     ASSERT_EQ(seen.size(), reference.size());
     for (size_t i = 0; i < seen.size(); ++i)

@@ -311,12 +311,30 @@ std::string glyphHeader(const std::vector<GlyphTable>& tables) {
 
 namespace {
 
+// At the 8-pixel size the face's I and J differ only below the baseline,
+// which the cell cuts off; these two are drawn by pixel instead.
+const char* const kPixelI[] = {"####", ".##.", ".##.", ".##.", ".##.", ".##.", "####"};
+const char* const kPixelJ[] = {"..##", "..##", "..##", "..##", "..##", "#.##", ".##."};
+
+bool drawPixelLetter(cairo_t* cr, const FontStyle& st, int fontType, const Glyph& g, Color color) {
+  if (fontType != 1 || (g.code != 'I' && g.code != 'J')) return false;
+  const char* const* rows = g.code == 'I' ? kPixelI : kPixelJ;
+  const int top = g.y + st.baseline - 7;
+  for (int r = 0; r < 7; ++r)
+    for (int c = 0; rows[r][c] != '\0'; ++c)
+      if (rows[r][c] == '#') cairo_rectangle(cr, g.x + c, top + r, 1, 1);
+  setSource(cr, color);
+  cairo_fill(cr);
+  return true;
+}
+
 void drawGlyph(cairo_t* cr, const FontStyle& st, int fontType, const Glyph& g, Color color) {
   cairo_save(cr);
   cairo_rectangle(cr, g.x, g.y, g.width, g.height);
   cairo_clip(cr);
   if (isSymbol(fontType, g.code)) {
     drawFontSymbol(cr, fontType, g.code, g.x, g.y, g.width, g.height, color);
+  } else if (drawPixelLetter(cr, st, fontType, g, color)) {
   } else if (g.code != ' ') {
     setFont(cr, st.face, st.size, true);
     std::string s = glyphText(g.code);

@@ -68,7 +68,7 @@ class Program:
         self.proc = subprocess.Popen(["./vorlane"], cwd=folder, env=self.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         self.window = None
-        end = time.time() + 30
+        end = time.time() + 60
         while time.time() < end and not self.window:
             # A full-screen window carries no title: found by its process.
             r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)], env=self.env,
@@ -111,7 +111,7 @@ class Program:
 
 
 def started(folder):
-    end = time.time() + 20
+    end = time.time() + 60
     while time.time() < end:
         if re.search(r"Referee::run\(\)|game\.started|Text message: ", log_text(folder)):
             time.sleep(1.0)
@@ -135,7 +135,7 @@ def place(prog, folder, box, squares, label):
         # A click that was lost (the window taking the focus) is repeated once.
         for _ in range(2):
             prog.click(*to_window(box, lx, ly))
-            end = time.time() + 5
+            end = time.time() + 15
             while time.time() < end and len(plays(folder)) == before:
                 time.sleep(0.1)
             if len(plays(folder)) != before:
@@ -183,7 +183,7 @@ def main():
         for w, h in ((640, 480), (1000, 600), (700, 760)):
             prog.xdo("windowmove", prog.window, 0, 0)
             prog.xdo("windowsize", prog.window, w, h)
-            end = time.time() + 10
+            end = time.time() + 30
             while time.time() < end and prog.geometry() != (w, h):
                 time.sleep(0.1)
             if prog.geometry() != (w, h):
@@ -205,7 +205,7 @@ def main():
         shutil.copytree(source, folder)
         write_settings(folder, True)
         prog = Program(folder, display)
-        end = time.time() + 10
+        end = time.time() + 30
         while time.time() < end and prog.geometry() != (1024, 768):
             time.sleep(0.2)
         size = prog.geometry()

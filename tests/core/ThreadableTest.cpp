@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "LogCapture.h"
+#include "WaitFor.h"
 #include "game/Threadable.h"
 #include "ot/Thread.h"
 
@@ -29,6 +31,9 @@ public:
         running = true;
         while (!isStopped() && !endByItself)
             ot::Thread::sleep(1);
+        // Held until the stopping thread has found this one alive (bounded).
+        if (holdUntil)
+            testutil::waitFor(holdUntil);
         running = false;
     }
     void setStopped(bool bStopped) override
@@ -45,6 +50,7 @@ public:
     std::atomic<bool> endByItself{false};
     std::string threadName;
     int nice = -100;
+    std::function<bool()> holdUntil;
 };
 
 void waitUntil(const std::atomic<bool>& flag, bool value)
@@ -58,6 +64,8 @@ void waitUntil(const std::atomic<bool>& flag, bool value)
 TEST(Threadable, StartsOnceRunsUnderItsNameAndStops)
 {
     RefPtr<Worker> worker = new Worker();
+    LogCapture log("game.Threadable");
+    worker->holdUntil = [&log] { return log.contains(log4cpp::Priority::DEBUG, "Threadable Thread is active, killing"); };
     EXPECT_TRUE(worker->isStopped());
     EXPECT_FALSE(worker->isPaused());
     EXPECT_EQ(5, worker->getPriority());
@@ -70,7 +78,6 @@ TEST(Threadable, StartsOnceRunsUnderItsNameAndStops)
     EXPECT_TRUE(worker->start()) << "a running worker stays as it is";
     EXPECT_EQ(first, worker->getThread());
 
-    LogCapture log("game.Threadable");
     worker->stop();
     EXPECT_EQ(1, worker->runs);
     EXPECT_EQ("Threadable", worker->threadName);

@@ -14,8 +14,7 @@
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
-#include "graphics/board/GBScreenCommand.h"
-#include "graphics/board/GraphicBoard.h"
+#include "graphics/board/GBScreenCommandType.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -142,9 +141,9 @@ bool InternalPlayer::play()
         squares.reset(board->copyData());
         ot::RefPtr<Board> boardCopy = new Board(board);
         if (game->getGameInfo() && game->getGameInfo()->isAutoAdvice()) {
-            ot::RefPtr<graphics::GraphicBoard> view = referee->getGraphicBoard();
-            if (view)
-                view->addCommand(new graphics::GBScreenCommand(view, graphics::GB_DRAW_ADVICE));
+            ot::RefPtr<CommandProxyManaged> view = referee->getGraphicBoard();
+            if (ot::RefPtr<Command> c = Referee::makeBoardCommand(view, graphics::GB_DRAW_ADVICE))
+                view->addCommand(c);
         }
         bool remote = engine->isRemote();
         if (!remote) {

@@ -12,12 +12,10 @@
 #include "game/GameInfo.h"
 #include "game/InternalPlayer.h"
 #include "game/MessageDoor.h"
-#include "game/net/InternetServer.h"
 #include "game/Move.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
-#include "graphics/board/GBScreenCommand.h"
-#include "graphics/board/GraphicBoard.h"
+#include "graphics/board/GBScreenCommandType.h"
 #include "ot/AutoLock.h"
 #include "ot/Thread.h"
 #include "utils/utils.h"
@@ -26,6 +24,7 @@
 #include "win32/win32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -231,14 +230,36 @@ ot::RefPtr<Board> Referee::getBoard()
     return game->getBoard();
 }
 
-ot::RefPtr<graphics::GraphicBoard> Referee::getGraphicBoard()
+namespace {
+std::atomic<Referee::BoardCommandMaker> boardCommandMaker{nullptr};
+std::atomic<Referee::OwnServerPort> ownServerPort{nullptr};
+} // namespace
+
+void Referee::setBoardCommandMaker(BoardCommandMaker maker)
+{
+    boardCommandMaker.store(maker);
+}
+
+ot::RefPtr<Command> Referee::makeBoardCommand(const ot::RefPtr<CommandProxyManaged>& view, int kind, int index,
+                                              int squareType, int value)
+{
+    BoardCommandMaker maker = boardCommandMaker.load();
+    return maker && view ? maker(view, kind, index, squareType, value) : ot::RefPtr<Command>();
+}
+
+void Referee::setOwnServerPort(OwnServerPort finder)
+{
+    ownServerPort.store(finder);
+}
+
+ot::RefPtr<CommandProxyManaged> Referee::getGraphicBoard()
 {
     // Locked: an abandoned referee's view is taken away from the main thread.
     ot::AutoLock lock(this);
     return graphicBoard;
 }
 
-void Referee::setGraphicBoard(ot::RefPtr<graphics::GraphicBoard> board)
+void Referee::setGraphicBoard(ot::RefPtr<CommandProxyManaged> board)
 {
     ot::AutoLock lock(this);
     graphicBoard = board;
@@ -354,7 +375,7 @@ bool Referee::stopWithin(uint32_t dTimeoutMs)
                 static_cast<int>(dTimeoutMs)));
             abandonedReferees().push_back(ot::RefPtr<Referee>(this));
             // Whatever it still computes must not reach the next game's view.
-            setGraphicBoard(ot::RefPtr<graphics::GraphicBoard>());
+            setGraphicBoard(ot::RefPtr<CommandProxyManaged>());
             return false;
         }
     }
@@ -426,8 +447,9 @@ bool Referee::isLoopback(bool bShowMessage)
         ot::RefPtr<GameEngineInfo> info = g->getGameEngineInfo(side);
         if (!info || info->getSort() != INTERNET || info->isServer())
             continue;
-        ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
-        if (!server || server->isStopped() || server->getPort() != info->getPort())
+        OwnServerPort finder = ownServerPort.load();
+        const int port = finder ? finder() : -1;
+        if (port < 0 || port != info->getPort())
             continue;
         std::string address = info->getAddress();
         std::string upper;
@@ -729,14 +751,8 @@ int Referee::getTextureIndex(int kind) const
 
 void Referee::addBoardCommand(int type, int index, int squareType)
 {
-    if (!graphicBoard)
-        return;
-    if (index < 0)
-        graphicBoard->addCommand(new graphics::GBScreenCommand(graphicBoard, type));
-    else if (squareType < 0)
-        graphicBoard->addCommand(new graphics::GBScreenCommand(graphicBoard, type, index));
-    else
-        graphicBoard->addCommand(new graphics::GBScreenCommand(graphicBoard, type, index, squareType));
+    if (ot::RefPtr<Command> c = makeBoardCommand(graphicBoard, type, index, squareType))
+        graphicBoard->addCommand(c);
 }
 
 void Referee::queueSquareType(int index, int squareType)
@@ -751,18 +767,17 @@ void Referee::setSquareType(int index, int squareType)
     addBoardCommand(6, index, squareType);
 }
 
-static void queueNumber(ot::RefPtr<graphics::GraphicBoard>& view, int index, int number)
+static void queueNumber(ot::RefPtr<CommandProxyManaged>& view, int index, int number)
 {
-    graphics::GBScreenCommand* c = new graphics::GBScreenCommand(view, graphics::GB_SET_SQUARE_NUMBER, index);
-    c->setMoveNumber(number);
-    view->addCommand(c);
+    if (ot::RefPtr<Command> c = Referee::makeBoardCommand(view, graphics::GB_SET_SQUARE_NUMBER, index, -1, number))
+        view->addCommand(c);
 }
 
-static void queueShowNumber(ot::RefPtr<graphics::GraphicBoard>& view, int index, bool show)
+static void queueShowNumber(ot::RefPtr<CommandProxyManaged>& view, int index, bool show)
 {
-    graphics::GBScreenCommand* c = new graphics::GBScreenCommand(view, graphics::GB_SET_SQUARE_NUMBER_VISIBLE, index);
-    c->setShowNumber(show);
-    view->addCommand(c);
+    if (ot::RefPtr<Command> c =
+            Referee::makeBoardCommand(view, graphics::GB_SET_SQUARE_NUMBER_VISIBLE, index, -1, show ? 1 : 0))
+        view->addCommand(c);
 }
 
 void Referee::drawMove(ot::RefPtr<Move> move, int moveNumber)
@@ -803,9 +818,8 @@ void Referee::drawLastMove()
             queueSquareType(index, getTextureIndex(STONE_PLACING_O));
             queueSquareType(index, getTextureIndex(STONE_LAST_O));
         }
-        graphics::GBScreenCommand* c = new graphics::GBScreenCommand(graphicBoard, graphics::GB_SET_LAST_MOVE);
-        c->setLastMove(index);
-        graphicBoard->addCommand(c);
+        if (ot::RefPtr<Command> c = makeBoardCommand(graphicBoard, graphics::GB_SET_LAST_MOVE, -1, -1, index))
+            graphicBoard->addCommand(c);
     } else if (game->getMovesCount() <= 0) {
         addBoardCommand(8);
     }

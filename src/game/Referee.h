@@ -1,15 +1,12 @@
 #pragma once
 
 #include "game/CommandProxy.h"
+#include "game/CommandProxyManaged.h"
 #include "game/Threadable.h"
 #include "ot/RefPtr.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace graphics {
-class GraphicBoard;
-}
 
 namespace game {
 
@@ -67,8 +64,19 @@ public:
     ot::RefPtr<Game> getGame();
     void setGame(ot::RefPtr<Game> game);
     ot::RefPtr<Board> getBoard();
-    ot::RefPtr<graphics::GraphicBoard> getGraphicBoard();
-    void setGraphicBoard(ot::RefPtr<graphics::GraphicBoard> board);
+    ot::RefPtr<CommandProxyManaged> getGraphicBoard();
+    void setGraphicBoard(ot::RefPtr<CommandProxyManaged> board);
+    // Board view commands come from the user interface: kind is a
+    // graphics::GBScreenCommandType, value the move number, the number's
+    // visibility or the last move's square for the kinds that take one.
+    using BoardCommandMaker = ot::RefPtr<Command> (*)(const ot::RefPtr<CommandProxyManaged>& view, int kind, int index,
+                                                      int squareType, int value);
+    static void setBoardCommandMaker(BoardCommandMaker maker);
+    static ot::RefPtr<Command> makeBoardCommand(const ot::RefPtr<CommandProxyManaged>& view, int kind, int index = -1,
+                                                int squareType = -1, int value = -1);
+    // The port of this program's running game server, or -1; from network play.
+    using OwnServerPort = int (*)();
+    static void setOwnServerPort(OwnServerPort finder);
     bool isShowGame() const { return bShowGame; }
     void setShowGame(bool b) { bShowGame = b; }
     InternalPlayer* getCurrentPlayer();
@@ -110,7 +118,7 @@ private:
 
     bool bShowGame = true;
     int drawMode = 0;
-    ot::RefPtr<graphics::GraphicBoard> graphicBoard;
+    ot::RefPtr<CommandProxyManaged> graphicBoard;
     InternalPlayer** players = nullptr;
     ot::RefPtr<Game> game;
 };

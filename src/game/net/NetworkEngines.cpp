@@ -4,6 +4,7 @@
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "game/Referee.h"
 #include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
 #include "game/net/RemoteEngineClient.h"
@@ -26,11 +27,18 @@ engines::AbstractEngine* makeNetworkEngine(const ot::RefPtr<GameEngineInfo>& inf
     return new engines::RemoteEngineClient(1, new InternetClient(info));
 }
 
+int ownServerPort()
+{
+    ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
+    return !server || server->isStopped() ? -1 : server->getPort();
+}
+
 } // namespace
 
 void registerNetworkEngines()
 {
     GameConfig::setEngineMaker(1, &makeNetworkEngine);
+    Referee::setOwnServerPort(&ownServerPort);
 }
 
 } // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/Command.h"
+#include "graphics/board/GBScreenCommandType.h"
 #include "ot/RefPtr.h"
 
 namespace game {
@@ -10,20 +11,6 @@ class Move;
 namespace graphics {
 
 class GraphicBoard;
-
-enum GBScreenCommandType {
-    GB_QUEUE_SQUARE_TYPE = 0,
-    GB_CLEAR_MOVE_SQUARE = 1,
-    GB_RESET_BOARD = 2,
-    GB_SET_SQUARE_NUMBER = 3,
-    GB_SET_SQUARE_NUMBER_VISIBLE = 4,
-    GB_SET_LAST_MOVE = 5,
-    GB_SET_SQUARE_TYPE = 6,
-    GB_SHOW_CLEAR_SCREEN = 7,
-    GB_CLEAR_MARKS = 8,
-    GB_DRAW_ADVICE = 9,
-    GB_UNDRAW_ADVICE = 10
-};
 
 // A change of a board view, built on any thread and run on the main thread.
 // The command does not own its board: it lives in that board's own queue,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/CommandProxy.h"
+#include "game/CommandProxyManaged.h"
 #include "graphics/toolkit/GraphicCursorListener.h"
 #include "graphics/toolkit/GraphicMenu.h"
 #include "ot/RefPtr.h"
@@ -27,7 +27,7 @@ class PictureAnimationInfo;
 // numbers, the clearing animation, the cursor over the board, and the square
 // a person clicked. Other threads change it only through queued
 // GBScreenCommands, which the main thread runs once a frame.
-class GraphicBoard : public game::CommandProxy,
+class GraphicBoard : public game::CommandProxyManaged,
                      public ot::SynchronizedObject,
                      public GraphicMenu,
                      public GraphicCursorListener {

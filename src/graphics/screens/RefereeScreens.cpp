@@ -6,6 +6,8 @@
 #include "game/GameInfo.h"
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
+#include "graphics/board/GBScreenCommand.h"
+#include "graphics/board/GraphicBoard.h"
 #include "graphics/screens/GraphicExtensionMenu.h"
 #include "graphics/screens/GraphicMainMenu.h"
 #include "utils/utils.h"
@@ -109,11 +111,31 @@ void perform(RefereeScreenCommand& c)
     }
 }
 
+ot::RefPtr<game::Command> makeBoardCommand(const ot::RefPtr<game::CommandProxyManaged>& view, int kind, int index,
+                                            int squareType, int value)
+{
+    ot::RefPtr<GraphicBoard> board(dynamic_cast<GraphicBoard*>(view.get()));
+    if (!board)
+        return ot::RefPtr<game::Command>();
+    GBScreenCommand* c = index < 0         ? new GBScreenCommand(board, kind)
+                         : squareType < 0 ? new GBScreenCommand(board, kind, index)
+                                          : new GBScreenCommand(board, kind, index, squareType);
+    ot::RefPtr<game::Command> command(c);
+    if (kind == GB_SET_SQUARE_NUMBER)
+        c->setMoveNumber(value);
+    else if (kind == GB_SET_SQUARE_NUMBER_VISIBLE)
+        c->setShowNumber(value != 0);
+    else if (kind == GB_SET_LAST_MOVE)
+        c->setLastMove(value);
+    return command;
+}
+
 } // namespace
 
 void registerRefereeScreens()
 {
     RefereeScreenCommand::setScreenPerformer(&perform);
+    game::Referee::setBoardCommandMaker(&makeBoardCommand);
 }
 
 } // namespace graphics

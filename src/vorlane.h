@@ -18,6 +18,7 @@ class RepeatWMKeyDown;
 namespace game {
 class Properties;
 class ResourceBundle;
+class Game;
 class Referee;
 } // namespace game
 
@@ -81,6 +82,10 @@ void onIntroFinished();
 // ---- start and stop of a game --------------------------------------------------
 void startGomokuGame(std::string sFileName, bool bLoad);
 void startDefaultGame();
+// Reads and checks a saved game; null, with the reason on the strip, when it cannot be played.
+ot::RefPtr<game::Game> loadSavedGame(const std::string& sFileName);
+// Starts the game read by loadSavedGame unless a game still runs.
+void startSavedGame(ot::RefPtr<game::Game> loaded);
 void stopGomokuGame();
 void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee);
 // How long stopGomokuGame waits for the game's thread (default 10 s).

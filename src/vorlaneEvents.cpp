@@ -3,6 +3,7 @@
 
 #include "RepeatWMButtonDown.h"
 #include "RepeatWMKeyDown.h"
+#include "game/Game.h"
 #include "game/GameConfig.h"
 #include "gfx.h"
 #include "gfxFrame.h"
@@ -359,11 +360,18 @@ int eventServiceUMQuit()
 int eventServiceUMNewGame(int type)
 {
     rootLog().debug(format("eventServiceUMNewGame(INT type), type: %d, start", type));
-    stopGomokuGame();
-    if (type == 0)
+    if (type == 0) {
+        stopGomokuGame();
         startDefaultGame();
-    else
-        startGomokuGame(game::GameConfig::getSaveFileName(), true);
+    } else {
+        // The save is read before the running game is stopped: one that cannot
+        // be played leaves that game going.
+        ot::RefPtr<game::Game> loaded = loadSavedGame(game::GameConfig::getSaveFileName());
+        if (loaded) {
+            stopGomokuGame();
+            startSavedGame(loaded);
+        }
+    }
     rootLog().debug(format("eventServiceUMNewGame(INT type), type: %d, end", type));
     return 0;
 }

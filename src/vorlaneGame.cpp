@@ -16,6 +16,8 @@
 
 #include <log4cpp/Category.hh>
 
+#include <functional>
+
 namespace {
 
 log4cpp::Category& rootLog()
@@ -39,7 +41,26 @@ void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee)
         referee->showSendersStopped();
 }
 
-void startGomokuGame(std::string sFileName, bool bLoad)
+ot::RefPtr<game::Game> loadSavedGame(const std::string& sFileName)
+{
+    ot::RefPtr<game::Game> loaded;
+    if (ot::io::File(sFileName).exists()) {
+        try {
+            loaded = game::XMLGameState::load(sFileName);
+        } catch (utils::CException& e) {
+            graphics::GraphicSysCom::postMessage(e.getReason(), 1);
+        }
+    } else {
+        graphics::GraphicSysCom::postMessage(game::ResourceBundle::getMessage("io.filenotfound") + " " + sFileName, 1);
+    }
+    return loaded;
+}
+
+namespace {
+
+// Starts the referee made by makeReferee unless a game still runs; every
+// failure is logged and shown on the strip.
+void startReferee(const std::function<ot::RefPtr<game::Referee>()>& makeReferee)
 {
     ot::RefPtr<game::Referee> referee;
     try {
@@ -47,24 +68,7 @@ void startGomokuGame(std::string sFileName, bool bLoad)
         ot::RefPtr<graphics::GraphicBoard> board = graphics::GraphicBoard::getInstance();
         if (current && !current->isStopped())
             return;
-        if (bLoad) {
-            ot::RefPtr<game::Game> loaded;
-            if (ot::io::File(sFileName).exists()) {
-                try {
-                    loaded = game::XMLGameState::load(sFileName);
-                } catch (utils::CException& e) {
-                    graphics::GraphicSysCom::postMessage(e.getReason(), 1);
-                }
-            } else {
-                graphics::GraphicSysCom::postMessage(
-                    game::ResourceBundle::getMessage("io.filenotfound") + " " + sFileName, 1);
-            }
-            if (!loaded)
-                throw utils::CException("Game not initialized");
-            referee = new game::Referee(loaded);
-        } else {
-            referee = new game::Referee('X');
-        }
+        referee = makeReferee();
         referee->setGraphicBoard(board);
         if (board)
             board->setGame(referee->getGame());
@@ -89,6 +93,25 @@ void startGomokuGame(std::string sFileName, bool bLoad)
         rootLog().fatal("Caught unknown exception in startGomokuGame()");
         onGameStartFailed(true, referee);
     }
+}
+
+} // namespace
+
+void startGomokuGame(std::string sFileName, bool bLoad)
+{
+    startReferee([&]() -> ot::RefPtr<game::Referee> {
+        if (!bLoad)
+            return new game::Referee('X');
+        ot::RefPtr<game::Game> loaded = loadSavedGame(sFileName);
+        if (!loaded)
+            throw utils::CException("Game not initialized");
+        return new game::Referee(loaded);
+    });
+}
+
+void startSavedGame(ot::RefPtr<game::Game> loaded)
+{
+    startReferee([&]() -> ot::RefPtr<game::Referee> { return new game::Referee(loaded); });
 }
 
 void startDefaultGame()

@@ -10,7 +10,13 @@
 #include "graphics/board/GraphicSquare.h"
 #include "graphics/toolkit/GraphicFont.h"
 
+#include "WaitFor.h"
+
 #include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -27,6 +33,53 @@ std::vector<std::string> rowTexts(GraphicSelectorSaves* list)
             out.push_back(b->getText());
     return out;
 }
+
+// A person who plays the first free square once let go; until then, or until
+// stopped, the turn waits.
+class HeldPlayer : public engines::AbstractEngine {
+public:
+    HeldPlayer() : AbstractEngine(0, 0) {}
+    int move(const char* board, char, long) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        thinking = true;
+        changed.wait(lock, [this] { return go || AbstractEngine::isStopped(); });
+        thinking = false;
+        if (!go)
+            return -1;
+        go = false;
+        for (int i = 0; board[i] != '\0'; ++i)
+            if (board[i] == 'N')
+                return i;
+        return -1;
+    }
+    void setStopped(bool stopped) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            AbstractEngine::setStopped(stopped);
+        }
+        changed.notify_all();
+    }
+    void letGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            go = true;
+        }
+        changed.notify_all();
+    }
+    void moveBack() override {}
+    const char* getType() override { return "HeldPlayer"; }
+    bool isPauseSupported() override { return true; }
+
+    std::atomic<bool> thinking{false};
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go = false;
+};
 
 class SavedGamesTest : public SavesFixture {
 protected:
@@ -225,6 +278,53 @@ TEST_F(SavedGamesTest, SaveThenLoadPreviewsAndStartsTheGame)
     strip->update();
     EXPECT_EQ(strip->getShownTexts().size(), shown);
     EXPECT_FALSE(load->isVisible());
+}
+
+TEST_F(SavedGamesTest, ASaveThatCannotBeLoadedLeavesTheRunningGameGoing)
+{
+    mkdir("saves", 0755);
+    saveGame("./saves/good.xml", {{9, 9}, {9, 10}});
+    write("saves/text.xml", "damaged");
+    write("saves/binary.xml", std::string("\x00\xff\xfe<game>\x01", 8));
+    auto* x = new HeldPlayer();
+    ot::RefPtr<game::Game> g(new game::Game(x, playerX, new IdleEngine(0), playerO));
+    g->setGameInfo(GameConfig::getGameInfo(0));
+    g->setPlayingSquare('X');
+    ot::RefPtr<game::Referee> running(new game::Referee(g));
+    game::Referee::setInstance(running);
+    running->start();
+    ASSERT_TRUE(testutil::waitFor([&] { return x->thinking.load(); }));
+
+    const struct {
+        const char* file;
+        const char* message;
+    } bad[] = {
+        {"./saves/text.xml", "io.loadgamefailed ./saves/text.xml"},
+        {"./saves/binary.xml", "io.loadgamefailed ./saves/binary.xml"},
+        {"./saves/gone.xml", "io.filenotfound ./saves/gone.xml"},
+    };
+    for (const auto& c : bad) {
+        GameConfig::setSaveFileName(c.file);
+        eventServiceUMNewGame(1);
+        EXPECT_TRUE(posted(c.message)) << c.file;
+        EXPECT_EQ(game::Referee::getInstance(), running) << c.file;
+        EXPECT_FALSE(running->isStopped()) << c.file;
+    }
+    EXPECT_FALSE(posted("game.startfailed"));
+    // The game goes on: the player on turn still moves.
+    x->letGo();
+    EXPECT_TRUE(testutil::waitFor([&] { return g->getMovesCount() == 1; }));
+    EXPECT_FALSE(running->isStopped());
+
+    // A save that loads stops the running game and takes its place.
+    GameConfig::setSaveFileName("./saves/good.xml");
+    eventServiceUMNewGame(1);
+    EXPECT_TRUE(running->isStopped());
+    ot::RefPtr<game::Referee> loaded = game::Referee::getInstance();
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(loaded, running);
+    EXPECT_EQ(loaded->getGame()->getMovesCount(), 2);
+    stopGomokuGame();
 }
 
 TEST_F(SavedGamesTest, ReselectingThePreviewedFileDoesNotReadItAgain)

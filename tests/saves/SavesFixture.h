@@ -61,6 +61,7 @@ protected:
               "io.deletiongamefailed=io.deletiongamefailed %s\n"
               "io.invalidgamename=io.invalidgamename %s\n"
               "game.enginenotfound=game.enginenotfound %s\n"
+              "game.startfailed=game.startfailed\n"
               "saves.selector.button.delete=DELETE\n"
               "saves.selector.button.done=DONE\n"
               "saves.selector.button.cancel=CANCEL\n"

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -258,6 +259,7 @@ public:
     WaitingEngine() : AbstractEngine(0, 1) {}
     int move(const char*, char, long) override
     {
+        thinking = true;
         while (!isStopped())
             ot::Thread::sleep(2);
         return 0;
@@ -265,6 +267,7 @@ public:
     void moveBack() override {}
     const char* getType() override { return "WaitingEngine"; }
     bool isPauseSupported() override { return false; }
+    std::atomic<bool> thinking{false};
 };
 
 TEST_F(EventServicesTest, TimedGameEndsInTheFrameWhenTheSideToMoveRunsOutOfTime)
@@ -275,8 +278,9 @@ TEST_F(EventServicesTest, TimedGameEndsInTheFrameWhenTheSideToMoveRunsOutOfTime)
     gfx::setBltRecorder(&blits);
     win32::setFakeTime(100000);
     for (bool paused : {false, true}) {
+        WaitingEngine* x = new WaitingEngine();
         ot::RefPtr<game::Game> g = new game::Game(
-            new WaitingEngine(), new game::GameEngineInfo(40, 1, "A", "", ot::RefPtr<graphics::Face>()),
+            x, new game::GameEngineInfo(40, 1, "A", "", ot::RefPtr<graphics::Face>()),
             new WaitingEngine(), new game::GameEngineInfo(41, 1, "B", "", ot::RefPtr<graphics::Face>()));
         g->setGameInfo(new game::GameInfo(2, "TIME GAME 10S", "", 10000, "", false));
         g->setStartSquare('X');
@@ -284,7 +288,8 @@ TEST_F(EventServicesTest, TimedGameEndsInTheFrameWhenTheSideToMoveRunsOutOfTime)
         ot::RefPtr<game::Referee> referee = new game::Referee(g);
         game::Referee::setInstance(referee);
         referee->start(false);
-        testutil::waitFor([&] { return g->getStatus() == game::GAME_STATUS_RUNNING; });
+        // Once X thinks, the referee thread writes no status until the move returns.
+        testutil::waitFor([&] { return x->thinking.load(); });
         if (paused)
             g->forceStatus(game::GAME_STATUS_PAUSED);
         updateGameAndScreens();

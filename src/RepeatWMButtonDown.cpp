@@ -2,20 +2,18 @@
 
 #include "utils/utils.h"
 
-#include <log4cpp/Category.hh>
 #include "vorlane.h"
+#include <log4cpp/Category.hh>
 
 RepeatWMButtonDown::RepeatWMButtonDown(bool isLeft, long startLimit, long period)
     : RepeatWMAbstract(startLimit, period), isLeft(isLeft)
-{
-}
+{}
 
 void RepeatWMButtonDown::checkRepetition()
 {
     if (!isDue())
         return;
-    getCategory(ROOT_LOGGER_ID)
-        .debug("RepeatWMButtonDown().checkRepetition(), eventServiceWMButtonDown repeated");
+    getCategory(ROOT_LOGGER_ID).debug("RepeatWMButtonDown().checkRepetition(), eventServiceWMButtonDown repeated");
     if (isLeft)
         eventServiceWMLButtonDownRepetition(lastMouseX, lastMouseY);
     else

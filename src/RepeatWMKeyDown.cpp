@@ -2,8 +2,8 @@
 
 #include "utils/utils.h"
 
-#include <log4cpp/Category.hh>
 #include "vorlane.h"
+#include <log4cpp/Category.hh>
 
 #include <cstring>
 
@@ -30,8 +30,7 @@ void RepeatWMKeyDown::checkRepetition()
 {
     if (!isDue())
         return;
-    getCategory(ROOT_LOGGER_ID)
-        .debug("RepeatWMKeyDown().checkRepetition(), eventServiceWMKeyDown repeated");
+    getCategory(ROOT_LOGGER_ID).debug("RepeatWMKeyDown().checkRepetition(), eventServiceWMKeyDown repeated");
     // The service stores the key again and restarts this repeater; pass a
     // copy so it never copies the record onto itself.
     // A repetition is marked as one, like SDL's own, so keys that must act

@@ -10,12 +10,12 @@
 
 #include "game/GameConfig.h"
 #include "game/Properties.h"
-#include "graphics/anim/Animation.h"
-#include "graphics/toolkit/GraphicCursor.h"
-#include "graphics/anim/PictureAnimationInfo.h"
-#include "graphics/effects/Effect.h"
 #include "gfxDriver.h"
 #include "gfxFrame.h"
+#include "graphics/anim/Animation.h"
+#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/effects/Effect.h"
+#include "graphics/toolkit/GraphicCursor.h"
 #include "vorlaneState.h"
 
 using game::GameConfig;
@@ -130,12 +130,12 @@ bool isVisibleVideoDriver(const char* driver, const char* requested)
 
 HRESULT InitGraphics()
 {
-    HRESULT hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16,
-                           GameConfig::isFullscreen());
+    HRESULT hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16, GameConfig::isFullscreen());
     if (hr == E_FAIL) {
         if (!GameConfig::isFullscreen())
             return E_FAIL;
-        logger.error("InitGraphics, initialization of fullscreen graphics has failed, try again with default resolution");
+        logger.error(
+            "InitGraphics, initialization of fullscreen graphics has failed, try again with default resolution");
         GameConfig::setFullscreenResolution(0);
         CleanupGraphics();
         destroyNativeWindow();
@@ -213,7 +213,8 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
             if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
                 logger.debug(format("Current Display info, screen width: %d, screen height: %d", mode.w, mode.h));
                 if (mode.w != width || mode.h != height) {
-                    logger.info("InitGraphics(..), set fullscreen size differs from required; the desktop's mode is used");
+                    logger.info(
+                        "InitGraphics(..), set fullscreen size differs from required; the desktop's mode is used");
                     if (SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
                         throw utils::CSdlException("CVideo::init", SDL_GetError());
                 }
@@ -272,7 +273,8 @@ void setWindowTitleAndIcon(const String& sTitle)
 void logRendererInfo(const SDL_RendererInfo& info)
 {
     logger.debug("video info start");
-    logger.debug(format("Is it used hardware acceleration? %d", static_cast<int>(info.flags & SDL_RENDERER_ACCELERATED)));
+    logger.debug(
+        format("Is it used hardware acceleration? %d", static_cast<int>(info.flags & SDL_RENDERER_ACCELERATED)));
     logger.debug("video info end");
 }
 
@@ -284,11 +286,24 @@ namespace {
 bool loadsOnFirstUse(int i)
 {
     switch (i) {
-    case 3: case 11: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 21: case 22:
-    case 25: case 26: case 27: case 28: case 29: case 34:
-        return true;
-    default:
-        return false;
+    case 3:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 21:
+    case 22:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 34: return true;
+    default: return false;
     }
 }
 
@@ -306,7 +321,8 @@ bool pngHeaderSize(const char* fileName, int* w, int* h)
         return false;
     const size_t got = SDL_RWread(rw, head, 1, sizeof head);
     SDL_RWclose(rw);
-    if (got != sizeof head || std::memcmp(head, signature, sizeof signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+    if (got != sizeof head || std::memcmp(head, signature, sizeof signature) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
         return false;
     auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
     *w = be32(16);
@@ -329,10 +345,11 @@ HRESULT loadRow(TextureInfo* ddsi)
         return E_FAIL;
     }
     if (ddsi->colorKeyFlag) {
-        ddsi->mappedColorKey = SDL_MapRGB(picture->format, (ddsi->colorKey >> 16) & 0xFF,
-                                          (ddsi->colorKey >> 8) & 0xFF, ddsi->colorKey & 0xFF);
+        ddsi->mappedColorKey = SDL_MapRGB(picture->format, (ddsi->colorKey >> 16) & 0xFF, (ddsi->colorKey >> 8) & 0xFF,
+                                          ddsi->colorKey & 0xFF);
         if (SDL_SetColorKey(picture, SDL_TRUE, ddsi->mappedColorKey) != 0)
-            logger.error(format("Error in RestoreTextures(), source color key setting for Texture %s has failed.", ddsi->name));
+            logger.error(
+                format("Error in RestoreTextures(), source color key setting for Texture %s has failed.", ddsi->name));
     }
     if (ddsi->texture)
         SDL_DestroyTexture(ddsi->texture);
@@ -341,7 +358,8 @@ HRESULT loadRow(TextureInfo* ddsi)
     if (!ddsi->texture) {
         // Every screen draws from this table: a row that cannot be made
         // fails the set-up like a missing file.
-        logger.error(format("Error in RestoreTextures(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.", ddsi->name));
+        logger.error(format("Error in RestoreTextures(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.",
+                            ddsi->name));
         return E_FAIL;
     }
     gfx::noteTextureChanged(ddsi->texture);
@@ -380,13 +398,15 @@ HRESULT CheckTexturesSize()
         else if (w == 0)
             continue;
         if (w != row.width) {
-            logger.fatal(format("Error in CheckTexturesSize(), texture width: %d differs from registered width: %d for Texture %s, texture index: %d",
-                                w, row.width, row.name, i));
+            logger.fatal(format(
+                "Error in CheckTexturesSize(), texture width: %d differs from registered width: %d for Texture %s, texture index: %d",
+                w, row.width, row.name, i));
             result = E_FAIL;
         }
         if (h != row.height) {
-            logger.fatal(format("Error in CheckTexturesSize(), texture height: %d differs from registered height: %d for Texture %s, texture index: %d",
-                                h, row.height, row.name, i));
+            logger.fatal(format(
+                "Error in CheckTexturesSize(), texture height: %d differs from registered height: %d for Texture %s, texture index: %d",
+                h, row.height, row.name, i));
             result = E_FAIL;
         }
     }
@@ -431,7 +451,7 @@ TextureInfo* getTextureInfo(INT nTextureIndex)
     }
     TextureInfo* row = &textureInfoTable[nTextureIndex];
     if (!row->texture && headerWidth[nTextureIndex] > 0 && g_renderer && g_b_sdlvideo_init && loadRow(row) != 0)
-        headerWidth[nTextureIndex] = 0;  // told once, not tried on every frame
+        headerWidth[nTextureIndex] = 0; // told once, not tried on every frame
     return row;
 }
 
@@ -489,8 +509,9 @@ HRESULT BltObject(INT x, INT y, RECT* prc, INT nTextureIndex)
         return E_FAIL;
     HRESULT hr = BltObject(x, y, prc, row->texture);
     if (hr != 0)
-        logger.fatal(format("Error in BltObject(INT x, INT y, RECT* prc, INT nTextureIndex) from BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), Texture: %s, textureIndex: %d, texture width: %d, texture height: %d",
-                            row->name, nTextureIndex, row->width, row->height));
+        logger.fatal(format(
+            "Error in BltObject(INT x, INT y, RECT* prc, INT nTextureIndex) from BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), Texture: %s, textureIndex: %d, texture width: %d, texture height: %d",
+            row->name, nTextureIndex, row->width, row->height));
     return hr;
 }
 
@@ -514,17 +535,21 @@ HRESULT BltObject(INT x, INT y, RECT* prc, SDL_Texture* pdds)
         int checkW = 0, checkH = 0;
         SDL_QueryTexture(pdds, nullptr, nullptr, &checkW, &checkH);
         if (src.x + src.w > checkW) {
-            logger.fatal(format("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), srcRect is out of range X, srcrect.x: %d, srcrect.w: %d, checkW: %d",
-                                src.x, src.w, checkW));
+            logger.fatal(format(
+                "Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), srcRect is out of range X, srcrect.x: %d, srcrect.w: %d, checkW: %d",
+                src.x, src.w, checkW));
             return E_FAIL;
         }
         if (src.y + src.h > checkH) {
-            logger.fatal(format("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), , srcRect is out of range Y, srcrect.y: %d, srcrect.h: %d, checkH: %d",
-                                src.y, src.h, checkH));
+            logger.fatal(format(
+                "Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), , srcRect is out of range Y, srcrect.y: %d, srcrect.h: %d, checkH: %d",
+                src.y, src.h, checkH));
             return E_FAIL;
         }
         if (gfx::submitCopy(pdds, &src, &dst) != 0) {
-            logger.error(format("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
+            logger.error(format(
+                "Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), SDL_RenderCopy() failed with error: %s.",
+                SDL_GetError()));
             return E_FAIL;
         }
         return 0;
@@ -544,7 +569,9 @@ int BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc)
         return hr;
     int result = gfx::submitCopy(pdds, &src, &dst);
     if (result < 0)
-        logger.error(format("Error in BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
+        logger.error(format(
+            "Error in BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc), SDL_RenderCopy() failed with error: %s.",
+            SDL_GetError()));
     return result;
 }
 
@@ -561,8 +588,8 @@ void SignBltObject(INT x, INT y, RECT* prc, INT nTextureIndex)
     }
     if (!row->texture)
         return;
-    signedBltObjectToDrawVector.push_back(new SignedBltObjectToDraw{
-        prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top, x, y, row->texture});
+    signedBltObjectToDrawVector.push_back(new SignedBltObjectToDraw{prc->left, prc->top, prc->right - prc->left,
+                                                                    prc->bottom - prc->top, x, y, row->texture});
 }
 
 void drawSignedBltObjects()
@@ -573,7 +600,8 @@ void drawSignedBltObjects()
         if (checkBltRects("drawSignedBltObjects()", s->dstX, s->dstY, &rect, &src, &dst) != 0)
             continue;
         if (gfx::submitCopy(s->texture, &src, &dst) != 0)
-            logger.error(format("Error in drawSignedBltObjects(), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
+            logger.error(
+                format("Error in drawSignedBltObjects(), SDL_RenderCopy() failed with error: %s.", SDL_GetError()));
     }
     clearSignedBltObjects();
 }
@@ -627,10 +655,7 @@ HRESULT Repaint() { return Flip(); }
 
 namespace {
 
-bool setUp()
-{
-    return InitGraphics() == 0 && g_b_sdlvideo_init;
-}
+bool setUp() { return InitGraphics() == 0 && g_b_sdlvideo_init; }
 
 // Tears the window down and builds it in the given mode. When that fails the
 // previous mode is tried, then the plain 800 x 600 window, so the program is
@@ -647,8 +672,9 @@ void rebuild(bool fullscreen, int resolution)
     bool ok = setUp();
     if (!ok) {
         gfx::noteScreenModeFailure();
-        logger.error(format("Error in the switch of screen mode, fullscreen: %d, resolution: %d; going back to the previous mode",
-                            fullscreen ? 1 : 0, resolution));
+        logger.error(format(
+            "Error in the switch of screen mode, fullscreen: %d, resolution: %d; going back to the previous mode",
+            fullscreen ? 1 : 0, resolution));
         CleanupGraphics();
         GameConfig::setFullscreen(oldFullscreen);
         GameConfig::setFullscreenResolution(oldResolution);

@@ -15,12 +15,12 @@
 // One row of the texture table.
 struct TextureInfo {
     SDL_Texture* texture;
-    int width;        // registered size; a loaded picture must match it
+    int width; // registered size; a loaded picture must match it
     int height;
     const char* name; // for log texts only
     const char* fileName;
     int colorKeyFlag;
-    int colorKey;     // 0xRRGGBB
+    int colorKey; // 0xRRGGBB
     Uint32 mappedColorKey;
 };
 
@@ -103,7 +103,7 @@ struct BltRecord {
     int x, y;
     RECT rect;
     SDL_Texture* texture;
-    int textureIndex;  // -1 for a blit of a texture outside the table
+    int textureIndex; // -1 for a blit of a texture outside the table
     bool deferred;
 };
 void setBltRecorder(std::vector<BltRecord>* recorder);

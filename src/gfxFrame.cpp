@@ -40,10 +40,7 @@ FrameState& state()
     return s;
 }
 
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
-{
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 bool sameCopy(const FrameCopy& a, const FrameCopy& b)
 {
@@ -100,8 +97,9 @@ void drawCopies(SDL_Renderer* renderer, const std::vector<FrameCopy>& copies, co
         if (within && !SDL_HasIntersection(&c.dst, within))
             continue;
         if (SDL_RenderCopy(renderer, c.texture, &c.src, &c.dst) != 0)
-            logger().error(format("Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), SDL_RenderCopy() failed with error: %s.",
-                                  SDL_GetError()));
+            logger().error(format(
+                "Error in BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), SDL_RenderCopy() failed with error: %s.",
+                SDL_GetError()));
     }
 }
 

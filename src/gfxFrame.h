@@ -17,7 +17,7 @@ namespace gfx {
 struct FrameCopy {
     SDL_Texture* texture;
     SDL_Rect src, dst;
-    uint64_t content;  // the texture's content version when listed
+    uint64_t content; // the texture's content version when listed
 };
 
 // Starts listing the copies of a frame.

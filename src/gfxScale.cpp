@@ -13,15 +13,12 @@
 
 namespace {
 
-log4cpp::Category& logger()
-{
-    return getCategory(ROOT_LOGGER_ID);
-}
+log4cpp::Category& logger() { return getCategory(ROOT_LOGGER_ID); }
 
 SDL_Texture* frameTexture = nullptr;
 unsigned frameGeneration = 0;
-SDL_Rect outputBox{0, 0, 0, 0};  // in the renderer's output pixels
-SDL_Rect windowBox{0, 0, 0, 0};  // in window coordinates (those of mouse events)
+SDL_Rect outputBox{0, 0, 0, 0}; // in the renderer's output pixels
+SDL_Rect windowBox{0, 0, 0, 0}; // in window coordinates (those of mouse events)
 int logicalW = 0, logicalH = 0;
 
 // Division rounding towards minus infinity.
@@ -115,10 +112,10 @@ void updateScaling()
     outputBox = letterbox(ow, oh, logicalW, logicalH);
     windowBox = letterbox(ww, wh, logicalW, logicalH);
     if (frameTexture && frameGeneration != g_renderer_generation)
-        frameTexture = nullptr;  // went with its renderer
+        frameTexture = nullptr; // went with its renderer
     if (!frameTexture) {
-        frameTexture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, logicalW,
-                                         logicalH);
+        frameTexture =
+            SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, logicalW, logicalH);
         frameGeneration = g_renderer_generation;
         if (!frameTexture || SDL_SetRenderTarget(g_renderer, frameTexture) != 0) {
             logger().error(format("The picture cannot be scaled to the window (%dx%d): %s", ow, oh, SDL_GetError()));

@@ -1,6 +1,3 @@
 #include "vorlane.h"
 
-int main()
-{
-    return WinMain(nullptr, nullptr, nullptr, 0);
-}
+int main() { return WinMain(nullptr, nullptr, nullptr, 0); }

@@ -10,44 +10,44 @@
 #include "engines/EngineException.h"
 #include "engines/PlayerEngine.h"
 #include "game/GameConfig.h"
-#include "game/net/NetworkEngines.h"
-#include "game/net/InternetServer.h"
 #include "game/Properties.h"
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
+#include "game/net/InternetServer.h"
+#include "game/net/NetworkEngines.h"
 #include "gfx.h"
 #include "graphics/anim/AnimationInfo.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/anim/PictureAnimationInfo.h"
 #include "graphics/board/GraphicBoard.h"
+#include "graphics/effects/Lens.h"
 #include "graphics/screens/GraphicChat.h"
-#include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/screens/GraphicExtensionMenu.h"
+#include "graphics/screens/GraphicHallOfFame.h"
+#include "graphics/screens/GraphicInfoMenu.h"
 #include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/screens/GraphicMenuItemGameStatus.h"
+#include "graphics/screens/GraphicOptionsMenu.h"
+#include "graphics/screens/GraphicSelectorMoves.h"
+#include "graphics/screens/GraphicSelectorReplayMenu.h"
+#include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/screens/GraphicSelectorSetupFSRes.h"
+#include "graphics/screens/GraphicSetupMenu.h"
+#include "graphics/screens/GraphicSetupMenuSub.h"
+#include "graphics/screens/RefereeScreens.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/toolkit/GraphicMenuImpl.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
-#include "graphics/screens/GraphicMenuItemGameStatus.h"
-#include "graphics/screens/GraphicHallOfFame.h"
-#include "graphics/screens/RefereeScreens.h"
-#include "graphics/screens/GraphicInfoMenu.h"
 #include "graphics/toolkit/GraphicObject.h"
-#include "graphics/screens/GraphicOptionsMenu.h"
-#include "graphics/screens/GraphicSelectorSetupFSRes.h"
-#include "graphics/screens/GraphicSetupMenu.h"
-#include "graphics/screens/GraphicSetupMenuSub.h"
-#include "graphics/screens/GraphicSelectorMoves.h"
-#include "graphics/screens/GraphicSelectorReplayMenu.h"
-#include "graphics/screens/GraphicSelectorSavesMenu.h"
 #include "graphics/toolkit/GraphicSysCom.h"
-#include "graphics/anim/PictureAnimationInfo.h"
-#include "graphics/effects/Lens.h"
 #include "ot/Exception.h"
 #include "utils/utils.h"
 
-#include <log4cpp/Category.hh>
 #include "win32/win32.h"
+#include <log4cpp/Category.hh>
 
 ot::RefPtr<RepeatWMButtonDown> lButtonRepeater;
 ot::RefPtr<RepeatWMButtonDown> rButtonRepeater;
@@ -56,10 +56,7 @@ ot::RefPtr<graphics::GraphicMenu> currentMenu;
 
 namespace {
 
-log4cpp::Category& rootLog()
-{
-    return getCategory(ROOT_LOGGER_ID);
-}
+log4cpp::Category& rootLog() { return getCategory(ROOT_LOGGER_ID); }
 
 // What start-up has built, so shutdown releases and writes back only that.
 struct StartupProgress {
@@ -78,8 +75,7 @@ bool startupFinished = false;
 // the tests and headless runs use.
 bool displayExists()
 {
-    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver()
-                                                     : SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0))
         return false;
     const char* x11 = SDL_getenv("DISPLAY");
@@ -101,11 +97,9 @@ void reportStartupFailure(const std::string& sText)
     rootLog().fatal(text);
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    if (displayExists() &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorlane", text.c_str(), nullptr) != 0)
+    if (displayExists() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorlane", text.c_str(), nullptr) != 0)
         rootLog().error(format("reportStartupFailure(String sText), no message box: %s", SDL_GetError()));
 }
-
 
 void resetInputState()
 {
@@ -125,15 +119,9 @@ static Uint32 stateTimerCallback(Uint32 /*interval*/, void* /*param*/)
     return 200;
 }
 
-bool isConfigurationLoaded()
-{
-    return progress.configLoaded;
-}
+bool isConfigurationLoaded() { return progress.configLoaded; }
 
-bool isInternetServerCreated()
-{
-    return progress.serverCreated;
-}
+bool isInternetServerCreated() { return progress.serverCreated; }
 
 int InitApplication(void* /*instance*/)
 {
@@ -210,15 +198,13 @@ int InitApplication(void* /*instance*/)
     progress.serverCreated = true;
 
     currentMenu = new graphics::GraphicMenuImpl(-1);
-    ot::RefPtr<graphics::AnimationInfo> intro =
-        new graphics::FlicAnimationInfo("gfx/others/intro.flc", 1, 800, 600);
+    ot::RefPtr<graphics::AnimationInfo> intro = new graphics::FlicAnimationInfo("gfx/others/intro.flc", 1, 800, 600);
     currentMenu->getMenuInfo()->addMenuItem(new graphics::GraphicMenuItemAnimation(
         0, 0, 800, 600, 0, 0, true, nullptr, intro, ot::RefPtr<graphics::AnimationInfo>()));
     currentMenu->setVisible(true);
-    rootLog().debug(format("InitApplication, eventVector size:%d",
-                                  static_cast<int>(EventObject::getEventObjectVector().size())));
-    rootLog().debug(format("InitApplication, graphicVector size:%d",
-                                  graphics::GraphicObject::getGraphicObjectCount()));
+    rootLog().debug(
+        format("InitApplication, eventVector size:%d", static_cast<int>(EventObject::getEventObjectVector().size())));
+    rootLog().debug(format("InitApplication, graphicVector size:%d", graphics::GraphicObject::getGraphicObjectCount()));
     applicationState = APP_STATE_INTRO;
     return 0;
 }
@@ -269,9 +255,9 @@ void CleanupApplication()
     lensEffect = nullptr;
     graphics::PictureAnimationInfo::clearRegistry();
     rootLog().debug(format("CleanupApplication, eventObjectVector size: %d",
-                                  static_cast<int>(EventObject::getEventObjectVector().size())));
-    rootLog().debug(format("CleanupApplication, graphicObjectVector size: %d",
-                                  graphics::GraphicObject::getGraphicObjectCount()));
+                           static_cast<int>(EventObject::getEventObjectVector().size())));
+    rootLog().debug(
+        format("CleanupApplication, graphicObjectVector size: %d", graphics::GraphicObject::getGraphicObjectCount()));
     applicationProperties = nullptr;
     applicationResourceBundle = nullptr;
     keyRepeater = nullptr;
@@ -350,13 +336,12 @@ int WinMain(void*, void*, char*, int)
         exitCode = 1;
     } catch (std::exception& e) {
         const char* what = e.what();
-        rootLog().fatal(format("Caught std exception in WinMain(), reason: %s",
-                                      what && *what ? what : "UNKNOWN"));
+        rootLog().fatal(format("Caught std exception in WinMain(), reason: %s", what && *what ? what : "UNKNOWN"));
         reason = what && *what ? what : "UNKNOWN";
         exitCode = 1;
     } catch (ot::NullPointerException& e) {
         rootLog().fatal(format("Caught ot::NullPointerException in WinMain(), reason: %s, type: %s",
-                                      e.getDescription().c_str(), "ot::NullPointerException"));
+                               e.getDescription().c_str(), "ot::NullPointerException"));
         reason = e.getDescription();
         exitCode = 1;
     } catch (ot::Exception& e) {
@@ -374,15 +359,14 @@ int WinMain(void*, void*, char*, int)
     try {
         CleanupApplication();
     } catch (utils::CException& e) {
-        rootLog().fatal(format("CException in WinMain() during CleanupApplication, reason: %s",
-                                      e.toString().c_str()));
+        rootLog().fatal(format("CException in WinMain() during CleanupApplication, reason: %s", e.toString().c_str()));
     } catch (...) {
         rootLog().fatal("Caught unknown exception in WinMain() during CleanupApplication");
     }
     rootLog().debug(format("WinMain exit, eventObjectVector size: %d",
-                                  static_cast<int>(EventObject::getEventObjectVector().size())));
-    rootLog().debug(format("WinMain exit, graphicObjectVector size: %d",
-                                  graphics::GraphicObject::getGraphicObjectCount()));
+                           static_cast<int>(EventObject::getEventObjectVector().size())));
+    rootLog().debug(
+        format("WinMain exit, graphicObjectVector size: %d", graphics::GraphicObject::getGraphicObjectCount()));
     // Leaks are found by the sanitizers; the report lines stay for the log.
     rootLog().debug("Dump memory leaks, start");
     rootLog().debug("Dump memory leaks, end");

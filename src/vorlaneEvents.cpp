@@ -8,25 +8,22 @@
 #include "gfx.h"
 #include "gfxFrame.h"
 #include "graphics/anim/Animation.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/anim/FlicAnimationInfo.h"
-#include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/toolkit/GraphicMenu.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "utils/utils.h"
 
-#include <log4cpp/Category.hh>
 #include "win32/win32.h"
+#include <log4cpp/Category.hh>
 
 namespace {
 
-log4cpp::Category& rootLog()
-{
-    return getCategory(ROOT_LOGGER_ID);
-}
+log4cpp::Category& rootLog() { return getCategory(ROOT_LOGGER_ID); }
 
 // The skip rule of clicks and keys: the intro or the outro ends at once.
 void applySkipRule()
@@ -352,10 +349,7 @@ void onIntroFinished()
         graphics::GraphicSysCom::postMessage(damaged, 1);
 }
 
-int eventServiceUMQuit()
-{
-    return 0;
-}
+int eventServiceUMQuit() { return 0; }
 
 int eventServiceUMNewGame(int type)
 {

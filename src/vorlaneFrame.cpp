@@ -3,35 +3,32 @@
 #include "vorlane.h"
 
 #include "game/Game.h"
-#include "game/net/GameEngineInfoDownloader.h"
 #include "game/Referee.h"
+#include "game/net/GameEngineInfoDownloader.h"
 #include "gfx.h"
 #include "gfxFrame.h"
 #include "graphics/board/GraphicBoard.h"
+#include "graphics/effects/Effect.h"
 #include "graphics/screens/GraphicChat.h"
-#include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/screens/GraphicExtensionMenu.h"
-#include "graphics/toolkit/GraphicFont.h"
 #include "graphics/screens/GraphicHallOfFame.h"
-#include "graphics/toolkit/GraphicObject.h"
 #include "graphics/screens/GraphicSelectorMoves.h"
 #include "graphics/screens/GraphicSelectorReplayMenu.h"
 #include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/toolkit/GraphicCursor.h"
+#include "graphics/toolkit/GraphicFont.h"
+#include "graphics/toolkit/GraphicObject.h"
 #include "graphics/toolkit/GraphicSysCom.h"
-#include "graphics/effects/Effect.h"
 #include "utils/utils.h"
 
 #include <cassert>
 
-#include <log4cpp/Category.hh>
 #include "win32/win32.h"
+#include <log4cpp/Category.hh>
 
 namespace {
 
-log4cpp::Category& rootLog()
-{
-    return getCategory(ROOT_LOGGER_ID);
-}
+log4cpp::Category& rootLog() { return getCategory(ROOT_LOGGER_ID); }
 
 } // namespace
 

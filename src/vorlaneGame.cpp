@@ -5,10 +5,10 @@
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
 #include "game/Game.h"
-#include "game/net/InternetServer.h"
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
 #include "game/XMLGameState.h"
+#include "game/net/InternetServer.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/io/File.h"
@@ -20,19 +20,13 @@
 
 namespace {
 
-log4cpp::Category& rootLog()
-{
-    return getCategory(ROOT_LOGGER_ID);
-}
+log4cpp::Category& rootLog() { return getCategory(ROOT_LOGGER_ID); }
 
 uint32_t stopTimeoutMs = 10000;
 
 } // namespace
 
-void setGameStopTimeout(uint32_t dMillis)
-{
-    stopTimeoutMs = dMillis;
-}
+void setGameStopTimeout(uint32_t dMillis) { stopTimeoutMs = dMillis; }
 
 void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee)
 {
@@ -114,10 +108,7 @@ void startSavedGame(ot::RefPtr<game::Game> loaded)
     startReferee([&]() -> ot::RefPtr<game::Referee> { return new game::Referee(loaded); });
 }
 
-void startDefaultGame()
-{
-    startGomokuGame("", false);
-}
+void startDefaultGame() { startGomokuGame("", false); }
 
 void stopGomokuGame()
 {

@@ -6,10 +6,7 @@ AbstractEngine::AbstractEngine(int isRemote, int isComputer) : remote(isRemote),
 
 AbstractEngine::~AbstractEngine() = default;
 
-bool AbstractEngine::equals(const AbstractEngine* engine) const
-{
-    return engine != nullptr && engine->id == id;
-}
+bool AbstractEngine::equals(const AbstractEngine* engine) const { return engine != nullptr && engine->id == id; }
 
 bool AbstractEngine::isStopped() { return stopped.load(); }
 
@@ -23,14 +20,11 @@ void AbstractEngine::init(ot::RefPtr<game::Board> newBoard) { board = newBoard; 
 
 bool AbstractEngine::load(XERCES_CPP_NAMESPACE::DOMElement*) { return true; }
 
-bool AbstractEngine::store(XERCES_CPP_NAMESPACE::DOMDocument*, XERCES_CPP_NAMESPACE::DOMElement*)
-{
-    return true;
-}
+bool AbstractEngine::store(XERCES_CPP_NAMESPACE::DOMDocument*, XERCES_CPP_NAMESPACE::DOMElement*) { return true; }
 
 bool AbstractEngine::isInsideBoard(int column, int row) const
 {
     return !board.isNull() && board->isInside(column, row);
 }
 
-}  // namespace engines
+} // namespace engines

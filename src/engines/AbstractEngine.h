@@ -38,8 +38,7 @@ public:
     virtual void init(ot::RefPtr<game::Board> board);
     virtual bool isPauseSupported() = 0;
     virtual bool load(XERCES_CPP_NAMESPACE::DOMElement* playerElement);
-    virtual bool store(XERCES_CPP_NAMESPACE::DOMDocument* document,
-                       XERCES_CPP_NAMESPACE::DOMElement* playerElement);
+    virtual bool store(XERCES_CPP_NAMESPACE::DOMDocument* document, XERCES_CPP_NAMESPACE::DOMElement* playerElement);
 
     int getId() const { return id; }
     void setId(int newId) { id = newId; }
@@ -62,4 +61,4 @@ private:
     ot::RefPtr<game::Board> board;
 };
 
-}  // namespace engines
+} // namespace engines

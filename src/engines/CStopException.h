@@ -15,4 +15,4 @@ public:
     }
 };
 
-}  // namespace engines
+} // namespace engines

@@ -13,10 +13,8 @@ log4cpp::Category& logger = getCategory("engines.DOMTreeErrorReporter");
 
 void report(const char* fmt, const xercesc::SAXParseException& e)
 {
-    logger.error(format(fmt, XMLHelper::toString(e.getSystemId()).c_str(),
-                        static_cast<long>(e.getLineNumber()),
-                        static_cast<long>(e.getColumnNumber()),
-                        XMLHelper::toString(e.getMessage()).c_str()));
+    logger.error(format(fmt, XMLHelper::toString(e.getSystemId()).c_str(), static_cast<long>(e.getLineNumber()),
+                        static_cast<long>(e.getColumnNumber()), XMLHelper::toString(e.getMessage()).c_str()));
 }
 } // namespace
 

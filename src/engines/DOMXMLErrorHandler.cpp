@@ -19,15 +19,9 @@ bool DOMXMLErrorHandler::handleError(const xercesc::DOMError& domError)
 {
     sawErrors = true;
     switch (domError.getSeverity()) {
-    case xercesc::DOMError::DOM_SEVERITY_WARNING:
-        logger.error("Warning at file");
-        break;
-    case xercesc::DOMError::DOM_SEVERITY_ERROR:
-        logger.error("Error at file");
-        break;
-    default:
-        logger.error("Fatal Error at file");
-        break;
+    case xercesc::DOMError::DOM_SEVERITY_WARNING: logger.error("Warning at file"); break;
+    case xercesc::DOMError::DOM_SEVERITY_ERROR: logger.error("Error at file"); break;
+    default: logger.error("Fatal Error at file"); break;
     }
     const xercesc::DOMLocator* location = domError.getLocation();
     String uri;

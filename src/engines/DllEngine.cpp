@@ -27,15 +27,12 @@ log4cpp::Category& logger()
     throw EngineException(sMethod, sReason);
 }
 
-String missingFunction(const char* name)
-{
-    return format("unable to find DLL function name: %s", name);
-}
+String missingFunction(const char* name) { return format("unable to find DLL function name: %s", name); }
 
 // The exports a library may leave out, each with its bit of the warned set.
-const char* const optionalExports[] = {VORLANE_PLUGIN_MOVE_BACK, VORLANE_PLUGIN_IS_PAUSE_SUPPORTED,
+const char* const optionalExports[] = {VORLANE_PLUGIN_MOVE_BACK,  VORLANE_PLUGIN_IS_PAUSE_SUPPORTED,
                                        VORLANE_PLUGIN_SET_PAUSED, VORLANE_PLUGIN_SET_STOPPED,
-                                       VORLANE_PLUGIN_LOAD,      VORLANE_PLUGIN_STORE};
+                                       VORLANE_PLUGIN_LOAD,       VORLANE_PLUGIN_STORE};
 
 unsigned optionalIndex(const char* name)
 {
@@ -45,14 +42,13 @@ unsigned optionalIndex(const char* name)
     return i;
 }
 
-}  // namespace
+} // namespace
 
 DllEngine::DllEngine(const String& sName, int dParameter)
-    : AbstractEngine(0, 1), sDllName(sName), dllInitParameter(dParameter), library(nullptr),
-      instanceId(-1), missingWarned(0)
+    : AbstractEngine(0, 1), sDllName(sName), dllInitParameter(dParameter), library(nullptr), instanceId(-1),
+      missingWarned(0)
 {
-    logger().debug(format("Constructing DllEngine, dll name: %s, dll init parameter: %d", sDllName,
-                          dllInitParameter));
+    logger().debug(format("Constructing DllEngine, dll name: %s, dll init parameter: %d", sDllName, dllInitParameter));
     // A name with a separator is a path for the loader; a bare name would be
     // searched on the system's library paths instead of the plug-in's folder.
     const String sPath = sDllName.find('/') == String::npos ? "./" + sDllName : sDllName;
@@ -97,14 +93,12 @@ void DllEngine::release()
         return;
     }
     if (fn(id) == 0)
-        logger().error(format("Error in DllEngine::release(..), release of dll engine has failed, DLL name: %s, lInstanceId: %s",
-                              sDllName, intToString(id)));
+        logger().error(
+            format("Error in DllEngine::release(..), release of dll engine has failed, DLL name: %s, lInstanceId: %s",
+                   sDllName, intToString(id)));
 }
 
-FARPROC DllEngine::getFunction(const char* name) const
-{
-    return library ? GetProcAddress(library, name) : nullptr;
-}
+FARPROC DllEngine::getFunction(const char* name) const { return library ? GetProcAddress(library, name) : nullptr; }
 
 String DllEngine::getDllDirectory() const
 {
@@ -126,11 +120,9 @@ void DllEngine::init(ot::RefPtr<game::Board> board)
     if (!board)
         fail("Error in DllEngine::init(..)", format("no board for dll engine, DLL name: %s", sDllName));
     const String sDirectory = getDllDirectory();
-    const int32_t id = fn(dllInitParameter, board->getColumns(), board->getRows(), 'X', 'O', 'N',
-                          sDirectory.c_str());
+    const int32_t id = fn(dllInitParameter, board->getColumns(), board->getRows(), 'X', 'O', 'N', sDirectory.c_str());
     if (id < 0)
-        fail("Error in DllEngine::init(..)",
-             format("initialization of dll engine has failed, DLL name: %s", sDllName));
+        fail("Error in DllEngine::init(..)", format("initialization of dll engine has failed, DLL name: %s", sDllName));
     // A second init (a reused engine) gives up the instance it had before.
     release();
     instanceId.store(id);
@@ -216,8 +208,7 @@ bool DllEngine::load(XERCES_CPP_NAMESPACE::DOMElement* playerElement)
     return fn(instanceId.load(), playerElement) != 0;
 }
 
-bool DllEngine::store(XERCES_CPP_NAMESPACE::DOMDocument* document,
-                      XERCES_CPP_NAMESPACE::DOMElement* playerElement)
+bool DllEngine::store(XERCES_CPP_NAMESPACE::DOMDocument* document, XERCES_CPP_NAMESPACE::DOMElement* playerElement)
 {
     auto fn =
         reinterpret_cast<vorlane_store_fn>(optionalFunction(VORLANE_PLUGIN_STORE, "Error in DllEngine::store(..)"));
@@ -227,4 +218,4 @@ bool DllEngine::store(XERCES_CPP_NAMESPACE::DOMDocument* document,
     return fn(instanceId.load(), document, playerElement) != 0;
 }
 
-}  // namespace engines
+} // namespace engines

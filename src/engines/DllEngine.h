@@ -33,8 +33,7 @@ public:
     void setPaused(bool paused) override;
     bool isPauseSupported() override;
     bool load(XERCES_CPP_NAMESPACE::DOMElement* playerElement) override;
-    bool store(XERCES_CPP_NAMESPACE::DOMDocument* document,
-               XERCES_CPP_NAMESPACE::DOMElement* playerElement) override;
+    bool store(XERCES_CPP_NAMESPACE::DOMDocument* document, XERCES_CPP_NAMESPACE::DOMElement* playerElement) override;
 
     const String& getDllName() const { return sDllName; }
     // The text before the last path separator of the library name, "" when none.
@@ -59,4 +58,4 @@ private:
     std::atomic<unsigned> missingWarned;
 };
 
-}  // namespace engines
+} // namespace engines

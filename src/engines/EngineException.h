@@ -18,4 +18,4 @@ protected:
     EngineException() = default;
 };
 
-}  // namespace engines
+} // namespace engines

@@ -50,8 +50,7 @@ int PlayerEngine::move(const char* board, char, long)
         view->waitForClick(seen, 20);
         long clicks = 0;
         const int square = view->getLastClick(&clicks);
-        if (clicks != clicksAtStart && square >= 0 && static_cast<std::size_t>(square) < length &&
-            board[square] == 'N')
+        if (clicks != clicksAtStart && square >= 0 && static_cast<std::size_t>(square) < length && board[square] == 'N')
             return square;
         seen = clicks;
     }
@@ -59,14 +58,8 @@ int PlayerEngine::move(const char* board, char, long)
 
 void PlayerEngine::moveBack() {}
 
-const char* PlayerEngine::getType()
-{
-    return "playerEngine";
-}
+const char* PlayerEngine::getType() { return "playerEngine"; }
 
-bool PlayerEngine::isPauseSupported()
-{
-    return true;
-}
+bool PlayerEngine::isPauseSupported() { return true; }
 
-}  // namespace engines
+} // namespace engines

@@ -18,4 +18,4 @@ public:
     bool isPauseSupported() override;
 };
 
-}  // namespace engines
+} // namespace engines

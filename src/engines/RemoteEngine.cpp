@@ -18,10 +18,7 @@ int RemoteEngine::move(const char*, char, long)
 
 void RemoteEngine::moveBack() {}
 
-bool RemoteEngine::isPauseSupported()
-{
-    return false;
-}
+bool RemoteEngine::isPauseSupported() { return false; }
 
 INT RemoteEngine::checkMove(const ot::RefPtr<game::Board>& board, INT dPosition, const String& sPeerBoard)
 {
@@ -29,8 +26,7 @@ INT RemoteEngine::checkMove(const ot::RefPtr<game::Board>& board, INT dPosition,
         return dPosition;
     if (!board || dPosition < 0 || dPosition >= board->getSize())
         return -2;
-    if (static_cast<INT>(sPeerBoard.size()) != board->getSize() ||
-        sPeerBoard.find_first_not_of("XON") != String::npos)
+    if (static_cast<INT>(sPeerBoard.size()) != board->getSize() || sPeerBoard.find_first_not_of("XON") != String::npos)
         return -2;
     std::vector<int> differences;
     board->getDifferences(sPeerBoard, differences);

@@ -29,8 +29,8 @@ public:
     virtual void afterGame(const char* sBoard, CHAR cSquare, INT dMovePosition, LONG lMoveDuration) = 0;
     // The peer's move: its square index, -2 when its board does not agree,
     // -3 when it reports the end of the game on time.
-    virtual INT moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, INT dLastMovePosition,
-                           LONG lLastMoveDuration, LONG* lMoveDuration) = 0;
+    virtual INT moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, INT dLastMovePosition, LONG lLastMoveDuration,
+                           LONG* lMoveDuration) = 0;
     virtual void disableSender() = 0;
     virtual BOOL isSenderStopped() = 0;
 

@@ -46,18 +46,15 @@ const INT STORED_ATTRIBUTES = game::ATTRIBUTE_ENGINES_URL;
 
 // Attributes of a new element, by type; every type gets the common six, so
 // an element is always found again by its name.
-const INT COMMON_ATTRIBUTES[] = {game::ATTRIBUTE_NAME,   game::ATTRIBUTE_DESCRIPTION,
-                                 game::ATTRIBUTE_SORT,   game::ATTRIBUTE_HASH,
-                                 game::ATTRIBUTE_RATING, game::ATTRIBUTE_TYPE};
+const INT COMMON_ATTRIBUTES[] = {game::ATTRIBUTE_NAME, game::ATTRIBUTE_DESCRIPTION, game::ATTRIBUTE_SORT,
+                                 game::ATTRIBUTE_HASH, game::ATTRIBUTE_RATING,      game::ATTRIBUTE_TYPE};
 const INT REMOTE_ATTRIBUTES[] = {game::ATTRIBUTE_PORT,        game::ATTRIBUTE_SERVER,
                                  game::ATTRIBUTE_REMOTE_NAME, game::ATTRIBUTE_REMOTE_DESCRIPTION,
                                  game::ATTRIBUTE_REMOTE_SORT, game::ATTRIBUTE_ADDRESS};
 const INT DLL_ATTRIBUTES[] = {game::ATTRIBUTE_DLL_NAME, game::ATTRIBUTE_DLL_INIT_PARAMETER};
 
-const char* const SLOT_KEYS[graphics::Face::NUMBER_OF_ANIMATIONS] = {"normal", "win", "lose",
-                                                                    "mouseover"};
-const char* const SLOT_TYPES[graphics::Face::NUMBER_OF_ANIMATIONS] = {"NORMAL", "WIN", "LOSE",
-                                                                     "MOUSEOVER"};
+const char* const SLOT_KEYS[graphics::Face::NUMBER_OF_ANIMATIONS] = {"normal", "win", "lose", "mouseover"};
+const char* const SLOT_TYPES[graphics::Face::NUMBER_OF_ANIMATIONS] = {"NORMAL", "WIN", "LOSE", "MOUSEOVER"};
 
 struct X {
     explicit X(const String& s) : text(XMLHelper::toXML(s)) {}
@@ -76,8 +73,7 @@ struct Releaser {
 
 bool isElement(DOMNode* node, const char* name)
 {
-    return node && node->getNodeType() == DOMNode::ELEMENT_NODE &&
-           XMLHelper::getNodeName(node) == name;
+    return node && node->getNodeType() == DOMNode::ELEMENT_NODE && XMLHelper::getNodeName(node) == name;
 }
 
 String attributeText(DOMElement* element, const char* name)
@@ -87,10 +83,7 @@ String attributeText(DOMElement* element, const char* name)
 }
 
 // The name by which an element is found: read trimmed, as the reader takes it.
-String elementName(DOMElement* element)
-{
-    return ot::StringUtils::trim(attributeText(element, "name"));
-}
+String elementName(DOMElement* element) { return ot::StringUtils::trim(attributeText(element, "name")); }
 
 bool hasAttribute(DOMElement* element, const char* name)
 {
@@ -209,12 +202,12 @@ bool readDocument(const String& fileURL, const char* caller, Read read)
             parseFile(*parser, fileURL);
             read(parser->getDocument());
         } catch (const XMLException& e) {
-            logger.error(format("Error during parsing, file: %s,Exception message is: %s",
-                                fileURL.c_str(), XMLHelper::toString(e.getMessage()).c_str()));
+            logger.error(format("Error during parsing, file: %s,Exception message is: %s", fileURL.c_str(),
+                                XMLHelper::toString(e.getMessage()).c_str()));
             failed = true;
         } catch (const DOMException& e) {
-            logger.error(format("DOM Error during parsing, file: %s,DOMException message is: %d",
-                                fileURL.c_str(), static_cast<int>(e.code)));
+            logger.error(format("DOM Error during parsing, file: %s,DOMException message is: %d", fileURL.c_str(),
+                                static_cast<int>(e.code)));
             String text = domExceptionText(e);
             if (!text.empty())
                 logger.error(format("Message is %s", text.c_str()));
@@ -250,8 +243,7 @@ INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMa
     try {
         platform.reset(new XMLPlatformGuard());
     } catch (const XMLException& e) {
-        logger.error(format("Error during initialization! : %s",
-                            XMLHelper::toString(e.getMessage()).c_str()));
+        logger.error(format("Error during initialization! : %s", XMLHelper::toString(e.getMessage()).c_str()));
         return RESULT_PLATFORM_FAILED;
     }
 
@@ -264,8 +256,7 @@ INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMa
                 logger.error(format("Error in XMLEngineConfig::initializeAll(String fileURL, "
                                     "GameEngineInfoMap map), file: %s, engine: %s, refused "
                                     "value %s, the engine is skipped",
-                                    fileURL.c_str(), elementName(element).c_str(),
-                                    refused.c_str()));
+                                    fileURL.c_str(), elementName(element).c_str(), refused.c_str()));
                 continue;
             }
             ot::RefPtr<Properties> properties = readEngineElement(element, fileURL);
@@ -276,8 +267,7 @@ INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMa
     return read ? RESULT_OK : RESULT_FAILED;
 }
 
-ot::RefPtr<Properties> XMLEngineConfig::readEngineElement(DOMElement* element,
-                                                          const String& enginesURL)
+ot::RefPtr<Properties> XMLEngineConfig::readEngineElement(DOMElement* element, const String& enginesURL)
 {
     ot::RefPtr<Properties> properties(new Properties());
     properties->setString(GameEngineInfo::getAttributeKey(game::ATTRIBUTE_ENGINES_URL), enginesURL);
@@ -286,8 +276,7 @@ ot::RefPtr<Properties> XMLEngineConfig::readEngineElement(DOMElement* element,
         DOMNode* attribute = attributes->item(i);
         INT index = GameEngineInfo::getAttributeIndex(XMLHelper::getNodeName(attribute));
         if (index >= 0 && index < STORED_ATTRIBUTES)
-            properties->setString(GameEngineInfo::getAttributeKey(index),
-                                  XMLHelper::getNodeValue(attribute));
+            properties->setString(GameEngineInfo::getAttributeKey(index), XMLHelper::getNodeValue(attribute));
     }
     DOMElement* face = firstChildElement(element, "face");
     if (face)
@@ -339,8 +328,7 @@ INT XMLEngineConfig::initializeAllFaces(const String& fileURL, game::FaceVector&
     try {
         platform.reset(new XMLPlatformGuard());
     } catch (const XMLException& e) {
-        logger.error(format("Error during initialization! : %s",
-                            XMLHelper::toString(e.getMessage()).c_str()));
+        logger.error(format("Error during initialization! : %s", XMLHelper::toString(e.getMessage()).c_str()));
         String reason = format(game::ResourceBundle::getMessage("io.loadgamefailed"), fileURL);
         if (reason.size() > 999)
             reason.resize(999);
@@ -362,8 +350,7 @@ DOMElement* XMLEngineConfig::findEngineElement(const String& name, DOMDocument* 
     DOMNodeList* engines = document->getElementsByTagName(X("engine"));
     for (XMLSize_t i = 0; i < engines->getLength(); ++i) {
         DOMElement* element = static_cast<DOMElement*>(engines->item(i));
-        if (hasAttribute(element, "name") && elementName(element) == name &&
-            refusedAttribute(element).empty())
+        if (hasAttribute(element, "name") && elementName(element) == name && refusedAttribute(element).empty())
             return element;
     }
     return nullptr;
@@ -393,12 +380,12 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
             parseFile(*parser, inputFileURL);
             document = parser->getDocument();
         } catch (const XMLException& e) {
-            logger.error(format("An error occurred during parsing, Message: %s",
-                                XMLHelper::toString(e.getMessage()).c_str()));
+            logger.error(
+                format("An error occurred during parsing, Message: %s", XMLHelper::toString(e.getMessage()).c_str()));
             parseFailed = true;
         } catch (const DOMException& e) {
-            logger.error(format("DOM Error during parsing: %s, DOMException code is: %d",
-                                inputFileURL.c_str(), static_cast<int>(e.code)));
+            logger.error(format("DOM Error during parsing: %s, DOMException code is: %d", inputFileURL.c_str(),
+                                static_cast<int>(e.code)));
             String text = domExceptionText(e);
             if (!text.empty())
                 logger.error(format("Message is: %s", text.c_str()));
@@ -440,8 +427,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
                 if (isKeptEngine(child)) {
                     String name = elementName(static_cast<DOMElement*>(child));
                     if (!names.insert(name).second) {
-                        logger.error(format("duplicated name, removed gameEngineLocalName: %s",
-                                            name.c_str()));
+                        logger.error(format("duplicated name, removed gameEngineLocalName: %s", name.c_str()));
                         root->removeChild(child)->release();
                     }
                 }
@@ -466,8 +452,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
                 continue;
             String localName = info->getLocalName();
             if (owners[localName] != info->getUniqueId()) {
-                logger.error(format("duplicated name, not stored gameEngineLocalName: %s",
-                                    localName.c_str()));
+                logger.error(format("duplicated name, not stored gameEngineLocalName: %s", localName.c_str()));
                 continue;
             }
             DOMElement* element = findEngineElement(localName, document);
@@ -490,8 +475,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
                         logger.debug(format("found in xml gameEngineLocalName: %s", name.c_str()));
                     bool held = false;
                     for (const ot::RefPtr<GameEngineInfo>& info : players) {
-                        if (!info.isNull() && info->getEnginesURL() == inputFileURL &&
-                            info->getName() == name) {
+                        if (!info.isNull() && info->getEnginesURL() == inputFileURL && info->getName() == name) {
                             held = true;
                             break;
                         }
@@ -525,8 +509,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
         bool written = serializer->write(document, output.get());
         if (written) {
             ot::io::writeFileAtomic(outputFileURL,
-                                    String(reinterpret_cast<const char*>(target.getRawBuffer()),
-                                           target.getLen()));
+                                    String(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen()));
             // Found under their new names next time, now that the file has them.
             for (const ot::RefPtr<GameEngineInfo>& info : updated)
                 info->setLocalName(info->getName());
@@ -571,15 +554,12 @@ void XMLEngineConfig::writeEngineElement(DOMDocument* document, DOMElement* pare
     LONG type = info->getType();
     if (type == game::ENGINE_TYPE_REMOTE)
         for (INT index : REMOTE_ATTRIBUTES)
-            XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index),
-                                    info->getAttribute(index));
+            XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index), info->getAttribute(index));
     if (type == game::ENGINE_TYPE_DLL)
         for (INT index : DLL_ATTRIBUTES)
-            XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index),
-                                    info->getAttribute(index));
+            XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index), info->getAttribute(index));
     for (INT index : COMMON_ATTRIBUTES)
-        XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index),
-                                info->getAttribute(index));
+        XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index), info->getAttribute(index));
     writeFaceElement(document, element, info->getFace());
 }
 
@@ -596,8 +576,7 @@ void XMLEngineConfig::writeFaceElement(DOMDocument* document, DOMElement* parent
 }
 
 void XMLEngineConfig::writeAnimationElement(DOMDocument* document, DOMElement* parent,
-                                            const ot::RefPtr<graphics::AnimationInfo>& info,
-                                            const String& typeText)
+                                            const ot::RefPtr<graphics::AnimationInfo>& info, const String& typeText)
 {
     if (info.isNull())
         return;
@@ -607,8 +586,7 @@ void XMLEngineConfig::writeAnimationElement(DOMDocument* document, DOMElement* p
     XMLHelper::setAttribute(element, "type", typeText);
 }
 
-void XMLEngineConfig::updateEngineElement(DOMElement* element,
-                                          const ot::RefPtr<GameEngineInfo>& info)
+void XMLEngineConfig::updateEngineElement(DOMElement* element, const ot::RefPtr<GameEngineInfo>& info)
 {
     DOMNamedNodeMap* attributes = element->getAttributes();
     for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
@@ -650,8 +628,7 @@ void XMLEngineConfig::updateFaceElement(DOMElement* face, const ot::RefPtr<graph
     }
 }
 
-void XMLEngineConfig::updateAnimationElement(DOMElement* animation,
-                                             const ot::RefPtr<graphics::AnimationInfo>& info,
+void XMLEngineConfig::updateAnimationElement(DOMElement* animation, const ot::RefPtr<graphics::AnimationInfo>& info,
                                              const String& typeText)
 {
     // A stand-in for a missing file keeps the name its author wrote.

@@ -48,26 +48,19 @@ public:
 private:
     XMLEngineConfig() = delete;
 
-    static ot::RefPtr<game::Properties> readEngineElement(xercesc::DOMElement* element,
-                                                          const String& enginesURL);
-    static void readFaceElement(xercesc::DOMNode* face,
-                                const ot::RefPtr<game::Properties>& properties);
+    static ot::RefPtr<game::Properties> readEngineElement(xercesc::DOMElement* element, const String& enginesURL);
+    static void readFaceElement(xercesc::DOMNode* face, const ot::RefPtr<game::Properties>& properties);
     static ot::RefPtr<game::Properties> readFaceElement(xercesc::DOMNode* face);
-    static xercesc::DOMElement* findEngineElement(const String& name,
-                                                  xercesc::DOMDocument* document);
+    static xercesc::DOMElement* findEngineElement(const String& name, xercesc::DOMDocument* document);
     static void writeEngineElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
                                    const ot::RefPtr<game::GameEngineInfo>& info);
     static void writeFaceElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
                                  const ot::RefPtr<graphics::Face>& face);
     static void writeAnimationElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
-                                      const ot::RefPtr<graphics::AnimationInfo>& info,
-                                      const String& typeText);
-    static void updateEngineElement(xercesc::DOMElement* element,
-                                    const ot::RefPtr<game::GameEngineInfo>& info);
-    static void updateFaceElement(xercesc::DOMElement* face,
-                                  const ot::RefPtr<graphics::Face>& info);
-    static void updateAnimationElement(xercesc::DOMElement* animation,
-                                       const ot::RefPtr<graphics::AnimationInfo>& info,
+                                      const ot::RefPtr<graphics::AnimationInfo>& info, const String& typeText);
+    static void updateEngineElement(xercesc::DOMElement* element, const ot::RefPtr<game::GameEngineInfo>& info);
+    static void updateFaceElement(xercesc::DOMElement* face, const ot::RefPtr<graphics::Face>& info);
+    static void updateAnimationElement(xercesc::DOMElement* animation, const ot::RefPtr<graphics::AnimationInfo>& info,
                                        const String& typeText);
 };
 

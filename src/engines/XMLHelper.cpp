@@ -29,8 +29,7 @@ unsigned char* decodeBase64(const String& text, unsigned char* out, unsigned cha
 {
     if (!out || outEnd <= out)
         return out;
-    return out + ot::Base64::decode(text.data(), text.size(), out,
-                                    static_cast<size_t>(outEnd - out));
+    return out + ot::Base64::decode(text.data(), text.size(), out, static_cast<size_t>(outEnd - out));
 }
 
 // The library's string of a text for the life of one call.
@@ -49,8 +48,7 @@ XMLHelper::XMLString XMLHelper::toXML(const String& sText)
 {
     if (sText.empty())
         return XMLString();
-    TranscodeFromStr converted(reinterpret_cast<const XMLByte*>(sText.data()), sText.size(),
-                               "UTF-8");
+    TranscodeFromStr converted(reinterpret_cast<const XMLByte*>(sText.data()), sText.size(), "UTF-8");
     return XMLString(converted.str(), converted.length());
 }
 
@@ -86,21 +84,19 @@ void XMLHelper::setAttributeLong(DOMElement* element, const String& sName, long 
     setAttribute(element, sName, std::to_string(lValue));
 }
 
-void XMLHelper::setAttributeBase64(DOMElement* element, const String& sName,
-                                   const unsigned char* data, int length)
+void XMLHelper::setAttributeBase64(DOMElement* element, const String& sName, const unsigned char* data, int length)
 {
     setAttribute(element, sName, encodeBase64(data, length));
 }
 
-void XMLHelper::setAttributeBase64Ints(DOMElement* element, const String& sName, const int* data,
-                                       int count)
+void XMLHelper::setAttributeBase64Ints(DOMElement* element, const String& sName, const int* data, int count)
 {
     setAttributeBase64(element, sName, reinterpret_cast<const unsigned char*>(data),
                        count * static_cast<int>(sizeof(int)));
 }
 
-DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent,
-                                          const XMLCh* name, const XMLCh* text)
+DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent, const XMLCh* name,
+                                          const XMLCh* text)
 {
     DOMElement* element = document->createElement(name);
     parent->appendChild(element);
@@ -108,37 +104,31 @@ DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* par
     return element;
 }
 
-DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent,
-                                          const String& sName, const String& sText)
+DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent, const String& sName,
+                                          const String& sText)
 {
     return createChildElement(document, parent, XStr(sName).get(), XStr(sText).get());
 }
 
-DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent,
-                                          const String& sName, int dValue)
+DOMElement* XMLHelper::createChildElement(DOMDocument* document, DOMElement* parent, const String& sName, int dValue)
 {
     return createChildElement(document, parent, sName, ::intToString(dValue));
 }
 
-DOMElement* XMLHelper::createChildElementBase64(DOMDocument* document, DOMElement* parent,
-                                                const String& sName, const unsigned char* data,
-                                                int length)
+DOMElement* XMLHelper::createChildElementBase64(DOMDocument* document, DOMElement* parent, const String& sName,
+                                                const unsigned char* data, int length)
 {
     return createChildElement(document, parent, sName, encodeBase64(data, length));
 }
 
-DOMElement* XMLHelper::createChildElementBase64(DOMDocument* document, DOMElement* parent,
-                                                const String& sName, const int* data, int count)
+DOMElement* XMLHelper::createChildElementBase64(DOMDocument* document, DOMElement* parent, const String& sName,
+                                                const int* data, int count)
 {
-    return createChildElementBase64(document, parent, sName,
-                                    reinterpret_cast<const unsigned char*>(data),
+    return createChildElementBase64(document, parent, sName, reinterpret_cast<const unsigned char*>(data),
                                     count * static_cast<int>(sizeof(int)));
 }
 
-void XMLHelper::setNodeValue(DOMNode* node, const String& sValue)
-{
-    node->setNodeValue(XStr(sValue).get());
-}
+void XMLHelper::setNodeValue(DOMNode* node, const String& sValue) { node->setNodeValue(XStr(sValue).get()); }
 
 XMLCh* XMLHelper::convert2Base64(const unsigned char* data, int length)
 {
@@ -196,26 +186,22 @@ int XMLHelper::getIntValue(DOMNode* node) { return std::atoi(getNodeValue(node).
 
 long XMLHelper::getLongValue(DOMNode* node) { return std::atol(getNodeValue(node).c_str()); }
 
-void XMLHelper::getNodeValueBase64(DOMNode* node, unsigned char* out, unsigned char* outEnd,
-                                   unsigned char** outNext)
+void XMLHelper::getNodeValueBase64(DOMNode* node, unsigned char* out, unsigned char* outEnd, unsigned char** outNext)
 {
     unsigned char* next = decodeBase64(getNodeValue(node), out, outEnd);
     if (outNext)
         *outNext = next;
 }
 
-void XMLHelper::getNodeValueFromBase642Bytes(const String& sName, DOMNodeList* nodes,
-                                             unsigned char* data, int length)
+void XMLHelper::getNodeValueFromBase642Bytes(const String& sName, DOMNodeList* nodes, unsigned char* data, int length)
 {
     DOMNode* node = findNode(sName, nodes);
     if (!node)
-        throw utils::CException("Exception in XMLHelper::getNodeValueFromBase642Bytes(), " +
-                                sName + " tag not found");
+        throw utils::CException("Exception in XMLHelper::getNodeValueFromBase642Bytes(), " + sName + " tag not found");
     getNodeValueBase64(node, data, data + (length > 0 ? length : 0), nullptr);
 }
 
-void XMLHelper::getNodeValueFromBase642Bytes(const String& sName, DOMNodeList* nodes, int* data,
-                                             int count)
+void XMLHelper::getNodeValueFromBase642Bytes(const String& sName, DOMNodeList* nodes, int* data, int count)
 {
     getNodeValueFromBase642Bytes(sName, nodes, reinterpret_cast<unsigned char*>(data),
                                  count * static_cast<int>(sizeof(int)));

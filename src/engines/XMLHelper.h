@@ -26,36 +26,27 @@ public:
     static String toString(const XMLCh* text);
 
     // ---- writing -----------------------------------------------------------
-    static void setAttribute(xercesc::DOMElement* element, const String& sName,
-                             const String& sValue);
+    static void setAttribute(xercesc::DOMElement* element, const String& sName, const String& sValue);
     // The one-character text of cValue; "" for NUL.
     static void setAttributeChar(xercesc::DOMElement* element, const String& sName, char cValue);
     static void setAttributeInt(xercesc::DOMElement* element, const String& sName, int dValue);
     static void setAttributeLong(xercesc::DOMElement* element, const String& sName, long lValue);
-    static void setAttributeBase64(xercesc::DOMElement* element, const String& sName,
-                                   const unsigned char* data, int length);
+    static void setAttributeBase64(xercesc::DOMElement* element, const String& sName, const unsigned char* data,
+                                   int length);
     // The ints' bytes in memory order.
-    static void setAttributeBase64Ints(xercesc::DOMElement* element, const String& sName,
-                                       const int* data, int count);
+    static void setAttributeBase64Ints(xercesc::DOMElement* element, const String& sName, const int* data, int count);
 
     // Appends a new element holding one text node to parent; returns it.
-    static xercesc::DOMElement* createChildElement(xercesc::DOMDocument* document,
-                                                   xercesc::DOMElement* parent,
+    static xercesc::DOMElement* createChildElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
                                                    const String& sName, const String& sText);
-    static xercesc::DOMElement* createChildElement(xercesc::DOMDocument* document,
-                                                   xercesc::DOMElement* parent, const XMLCh* name,
-                                                   const XMLCh* text);
-    static xercesc::DOMElement* createChildElement(xercesc::DOMDocument* document,
-                                                   xercesc::DOMElement* parent,
+    static xercesc::DOMElement* createChildElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
+                                                   const XMLCh* name, const XMLCh* text);
+    static xercesc::DOMElement* createChildElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
                                                    const String& sName, int dValue);
-    static xercesc::DOMElement* createChildElementBase64(xercesc::DOMDocument* document,
-                                                         xercesc::DOMElement* parent,
-                                                         const String& sName,
-                                                         const unsigned char* data, int length);
-    static xercesc::DOMElement* createChildElementBase64(xercesc::DOMDocument* document,
-                                                         xercesc::DOMElement* parent,
-                                                         const String& sName, const int* data,
-                                                         int count);
+    static xercesc::DOMElement* createChildElementBase64(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
+                                                         const String& sName, const unsigned char* data, int length);
+    static xercesc::DOMElement* createChildElementBase64(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
+                                                         const String& sName, const int* data, int count);
 
     // Changes the value of a node (an existing attribute).
     static void setNodeValue(xercesc::DOMNode* node, const String& sValue);
@@ -68,8 +59,7 @@ public:
     // The first node of the list whose name is sName; null when none.
     static xercesc::DOMNode* findNode(const String& sName, xercesc::DOMNodeList* nodes);
     // The first attribute of the map whose name is sName; null when none.
-    static xercesc::DOMNode* findAttribute(const String& sName,
-                                           xercesc::DOMNamedNodeMap* attributes);
+    static xercesc::DOMNode* findAttribute(const String& sName, xercesc::DOMNamedNodeMap* attributes);
     static String getNodeName(xercesc::DOMNode* node);
     // The node's value, else its text content; throws utils::CException when
     // both are null.
@@ -81,13 +71,12 @@ public:
     // Decodes the Base64 value into [out, outEnd) and sets *outNext behind the
     // last byte written. Skips characters outside the alphabet, stops at the
     // first "=" and before a group that would not fit.
-    static void getNodeValueBase64(xercesc::DOMNode* node, unsigned char* out,
-                                   unsigned char* outEnd, unsigned char** outNext);
+    static void getNodeValueBase64(xercesc::DOMNode* node, unsigned char* out, unsigned char* outEnd,
+                                   unsigned char** outNext);
     // findNode, then the Base64 value into length bytes; throws when absent.
-    static void getNodeValueFromBase642Bytes(const String& sName, xercesc::DOMNodeList* nodes,
-                                             unsigned char* data, int length);
-    static void getNodeValueFromBase642Bytes(const String& sName, xercesc::DOMNodeList* nodes,
-                                             int* data, int count);
+    static void getNodeValueFromBase642Bytes(const String& sName, xercesc::DOMNodeList* nodes, unsigned char* data,
+                                             int length);
+    static void getNodeValueFromBase642Bytes(const String& sName, xercesc::DOMNodeList* nodes, int* data, int count);
     static int getNodeValueInt(const String& sName, xercesc::DOMNamedNodeMap* attributes);
     static int getNodeValueInt(const String& sName, xercesc::DOMNodeList* nodes);
 

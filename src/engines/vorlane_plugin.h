@@ -84,14 +84,13 @@ extern "C" {
  * the empty square as they appear in the board text; directory is the
  * library's own directory (no trailing separator, "" when unknown).
  * Returns the instance id, 0 or more; a negative value means failure. */
-typedef int32_t (*vorlane_init_fn)(int32_t initParameter, int32_t columns, int32_t rows,
-                                   char sideX, char sideO, char empty, const char* directory);
+typedef int32_t (*vorlane_init_fn)(int32_t initParameter, int32_t columns, int32_t rows, char sideX, char sideO,
+                                   char empty, const char* directory);
 
 /* move: the square to play for side on board (rows * columns characters,
  * row after row, not NUL-terminated by contract), with remainingMillis left
  * on the side's clock (-1: no time limit). The square must be empty. */
-typedef int32_t (*vorlane_move_fn)(int32_t instanceId, const char* board, char side,
-                                   int32_t remainingMillis);
+typedef int32_t (*vorlane_move_fn)(int32_t instanceId, const char* board, char side, int32_t remainingMillis);
 
 /* moveBack: the last move of the game was taken back. */
 typedef void (*vorlane_move_back_fn)(int32_t instanceId);
@@ -130,10 +129,9 @@ typedef int32_t (*vorlane_abi_version_fn)(void);
 /* A plug-in defines VORLANE_PLUGIN_IMPLEMENTATION before including this
  * header to get the prototypes of the functions it exports. */
 #ifdef VORLANE_PLUGIN_IMPLEMENTATION
-VORLANE_PLUGIN_EXPORT int32_t init(int32_t initParameter, int32_t columns, int32_t rows,
-                                   char sideX, char sideO, char empty, const char* directory);
-VORLANE_PLUGIN_EXPORT int32_t move(int32_t instanceId, const char* board, char side,
-                                   int32_t remainingMillis);
+VORLANE_PLUGIN_EXPORT int32_t init(int32_t initParameter, int32_t columns, int32_t rows, char sideX, char sideO,
+                                   char empty, const char* directory);
+VORLANE_PLUGIN_EXPORT int32_t move(int32_t instanceId, const char* board, char side, int32_t remainingMillis);
 VORLANE_PLUGIN_EXPORT void moveBack(int32_t instanceId);
 VORLANE_PLUGIN_EXPORT char isPauseSupported(int32_t instanceId);
 VORLANE_PLUGIN_EXPORT void setPaused(int32_t instanceId, char flag);

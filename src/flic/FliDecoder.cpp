@@ -39,20 +39,11 @@ std::uint32_t le32(const std::uint8_t* p)
 
 int signedByte(std::uint8_t b) { return b < 128 ? b : b - 256; }
 
-int readExact(SDL_RWops* rw, void* dst, size_t n)
-{
-    return SDL_RWread(rw, dst, 1, n) == n ? FLI_OK : FLI_READ_ERROR;
-}
+int readExact(SDL_RWops* rw, void* dst, size_t n) { return SDL_RWread(rw, dst, 1, n) == n ? FLI_OK : FLI_READ_ERROR; }
 
-int seekTo(SDL_RWops* rw, Sint64 pos)
-{
-    return SDL_RWseek(rw, pos, RW_SEEK_SET) == pos ? FLI_OK : FLI_READ_ERROR;
-}
+int seekTo(SDL_RWops* rw, Sint64 pos) { return SDL_RWseek(rw, pos, RW_SEEK_SET) == pos ? FLI_OK : FLI_READ_ERROR; }
 
-bool isMemoryStream(const SDL_RWops* rw)
-{
-    return rw->type == SDL_RWOPS_MEMORY || rw->type == SDL_RWOPS_MEMORY_RO;
-}
+bool isMemoryStream(const SDL_RWops* rw) { return rw->type == SDL_RWOPS_MEMORY || rw->type == SDL_RWOPS_MEMORY_RO; }
 
 // Bounds-checked reader over the bytes of one chunk: running off its end is
 // damaged data.
@@ -110,7 +101,7 @@ struct Pixels {
 struct FrameView {
     std::uint32_t size = 0;
     int chunks = 0;
-    const std::uint8_t* data = nullptr;  // size - FRAME_HEADER_SIZE bytes
+    const std::uint8_t* data = nullptr; // size - FRAME_HEADER_SIZE bytes
     size_t length = 0;
 };
 
@@ -205,8 +196,7 @@ int decodeDeltaFlc(const Pixels& px, Cursor& c)
             --lines;
             break;
         }
-        case 1:
-            return FLI_CORRUPT;
+        case 1: return FLI_CORRUPT;
         case 2:
             if (y >= px.height)
                 return FLI_CORRUPT;
@@ -284,24 +274,15 @@ int decodeCopy(const Pixels& px, Cursor& c)
 int decodeChunk(FliDecoder* d, const Pixels& px, int type, Cursor& c)
 {
     switch (type) {
-    case CHUNK_COLOR_256:
-        return isFlc(d) ? decodeColor(d, c, false) : FLI_CORRUPT;
-    case CHUNK_COLOR_64:
-        return decodeColor(d, c, true);
-    case CHUNK_DELTA_FLC:
-        return isFlc(d) ? decodeDeltaFlc(px, c) : FLI_CORRUPT;
-    case CHUNK_DELTA_FLI:
-        return decodeDeltaFli(px, c);
-    case CHUNK_BLACK:
-        return SDL_FillRect(d->surface, nullptr, 0) == 0 ? FLI_OK : FLI_SDL_ERROR;
-    case CHUNK_BYTE_RUN:
-        return decodeByteRun(px, c);
-    case CHUNK_FLI_COPY:
-        return decodeCopy(px, c);
-    case CHUNK_PSTAMP:
-        return FLI_OK;
-    default:
-        return FLI_CORRUPT;
+    case CHUNK_COLOR_256: return isFlc(d) ? decodeColor(d, c, false) : FLI_CORRUPT;
+    case CHUNK_COLOR_64: return decodeColor(d, c, true);
+    case CHUNK_DELTA_FLC: return isFlc(d) ? decodeDeltaFlc(px, c) : FLI_CORRUPT;
+    case CHUNK_DELTA_FLI: return decodeDeltaFli(px, c);
+    case CHUNK_BLACK: return SDL_FillRect(d->surface, nullptr, 0) == 0 ? FLI_OK : FLI_SDL_ERROR;
+    case CHUNK_BYTE_RUN: return decodeByteRun(px, c);
+    case CHUNK_FLI_COPY: return decodeCopy(px, c);
+    case CHUNK_PSTAMP: return FLI_OK;
+    default: return FLI_CORRUPT;
     }
 }
 
@@ -519,7 +500,7 @@ struct FliFormat {
 
 const FliFormat formats[] = {{flicProbe, flicSetup}};
 
-}  // namespace
+} // namespace
 
 int FLI_Open(SDL_RWops* stream, FliDecoder** out)
 {
@@ -583,22 +564,10 @@ int callFormat(FliDecoder* decoder, int (*FliFormatOps::*operation)(FliDecoder*)
 
 } // namespace
 
-int FLI_DecodeNextFrame(FliDecoder* decoder)
-{
-    return callFormat(decoder, &FliFormatOps::decodeNextFrame);
-}
+int FLI_DecodeNextFrame(FliDecoder* decoder) { return callFormat(decoder, &FliFormatOps::decodeNextFrame); }
 
-int FLI_Restart(FliDecoder* decoder)
-{
-    return callFormat(decoder, &FliFormatOps::rewind);
-}
+int FLI_Restart(FliDecoder* decoder) { return callFormat(decoder, &FliFormatOps::rewind); }
 
-int FLI_SkipNextFrame(FliDecoder* decoder)
-{
-    return callFormat(decoder, &FliFormatOps::skipNextFrame);
-}
+int FLI_SkipNextFrame(FliDecoder* decoder) { return callFormat(decoder, &FliFormatOps::skipNextFrame); }
 
-int FLI_GetFrameDelay(FliDecoder* decoder)
-{
-    return callFormat(decoder, &FliFormatOps::frameDelay);
-}
+int FLI_GetFrameDelay(FliDecoder* decoder) { return callFormat(decoder, &FliFormatOps::frameDelay); }

@@ -16,9 +16,9 @@
 
 enum FliResult {
     FLI_OK = 0,
-    FLI_READ_ERROR = -1,     // the stream gave fewer bytes than asked
-    FLI_CORRUPT = -2,        // corrupt or unsupported data
-    FLI_SDL_ERROR = -3,      // surface creation or filling failed
+    FLI_READ_ERROR = -1, // the stream gave fewer bytes than asked
+    FLI_CORRUPT = -2,    // corrupt or unsupported data
+    FLI_SDL_ERROR = -3,  // surface creation or filling failed
     FLI_OUT_OF_MEMORY = -4,
     FLI_NOT_FLIC = -5
 };
@@ -36,8 +36,8 @@ struct FliState {
     unsigned int frameCount = 0;
     int firstFrameOffset = 0;
     int nextFrameOffset = 0;
-    unsigned int frameNumber = 1;  // 1-based number of the frame decoded next
-    int delay = 0;                 // milliseconds per frame from the header
+    unsigned int frameNumber = 1; // 1-based number of the frame decoded next
+    int delay = 0;                // milliseconds per frame from the header
 };
 
 struct FliDecoder;

@@ -43,14 +43,14 @@ void CommandProxy::executeCommands()
             logger.error(format("CException in CommandProxy::executeCommands(), command type: %d, reason: %s", type,
                                 e.toString()));
         } catch (const char* text) {
-            logger.error(format("StringException in CommandProxy::executeCommands(), command type: %d, string: %s",
-                                type, text));
+            logger.error(
+                format("StringException in CommandProxy::executeCommands(), command type: %d, string: %s", type, text));
         } catch (const ot::Exception& e) {
             logger.error(format("Exception in CommandProxy::executeCommands(), command type: %d, reason: %s", type,
                                 e.toString()));
         } catch (const std::exception& e) {
-            logger.error(format("Exception in CommandProxy::executeCommands(), command type: %d, reason: %s", type,
-                                e.what()));
+            logger.error(
+                format("Exception in CommandProxy::executeCommands(), command type: %d, reason: %s", type, e.what()));
         } catch (...) {
             logger.error(format("Caught unknown exception in CommandProxy::executeCommands(), command type: %d", type));
         }

@@ -10,12 +10,12 @@
 #include "engines/AbstractEngine.h"
 #include "engines/EngineException.h"
 #include "engines/RemoteEngine.h"
+#include "engines/recursion/FastEngine.h"
+#include "engines/recursion/ResultMove.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/ResourceBundle.h"
-#include "engines/recursion/FastEngine.h"
-#include "engines/recursion/ResultMove.h"
 #include "game/rating/Ratings.h"
 #include "ot/AutoLock.h"
 
@@ -67,8 +67,8 @@ void Game::initNewGame()
     sideO = Side();
 }
 
-Game::Game(engines::AbstractEngine* pEngineX, RefPtr<GameEngineInfo> infoX,
-           engines::AbstractEngine* pEngineO, RefPtr<GameEngineInfo> infoO)
+Game::Game(engines::AbstractEngine* pEngineX, RefPtr<GameEngineInfo> infoX, engines::AbstractEngine* pEngineO,
+           RefPtr<GameEngineInfo> infoO)
 {
     ot::AutoLock lock(*this);
     initNewGame();
@@ -76,10 +76,9 @@ Game::Game(engines::AbstractEngine* pEngineX, RefPtr<GameEngineInfo> infoX,
     engineO = pEngineO;
     try {
         if (!infoX || !infoO) {
-            logger().error(format("Error in Game::Game(..), null gameEngineInfo, X: %d, O: %d",
-                                  infoX ? 1 : 0, infoO ? 1 : 0));
-            throw engines::EngineException("Game::Game(..)",
-                                           ResourceBundle::getMessage("game.invalidplayer"));
+            logger().error(
+                format("Error in Game::Game(..), null gameEngineInfo, X: %d, O: %d", infoX ? 1 : 0, infoO ? 1 : 0));
+            throw engines::EngineException("Game::Game(..)", ResourceBundle::getMessage("game.invalidplayer"));
         }
         gameEngineInfoX = infoX;
         gameEngineInfoO = infoO;
@@ -220,10 +219,7 @@ const char* Game::engineName(char cSquare)
     return engine ? engine->getType() : "unknown";
 }
 
-bool Game::hasTimeLimit()
-{
-    return gameInfo && gameInfo->getTimeLimit() != -1;
-}
+bool Game::hasTimeLimit() { return gameInfo && gameInfo->getTimeLimit() != -1; }
 
 int Game::checkGameStatus()
 {
@@ -382,8 +378,9 @@ void Game::addMove(RefPtr<Move> move)
         if (square)
             *square = move->cSquare;
         else
-            logger().error(format("Error in Game::addMove(RefPtr<Move> move), move outside the board, row: %d, column: %d",
-                                  move->dRow, move->dColumn));
+            logger().error(
+                format("Error in Game::addMove(RefPtr<Move> move), move outside the board, row: %d, column: %d",
+                       move->dRow, move->dColumn));
     }
 }
 
@@ -579,7 +576,8 @@ int Game::getCurrentMoveDuration(char cSquare)
     if (s->clockState != MOVE_CLOCK_RUNNING)
         return s->currentMoveDuration;
     if (s->moveStart == -1) {
-        logger().error("Error in Game::getCurrentMoveDuration(CHAR cSquare), as time of the last move's start is unknown");
+        logger().error(
+            "Error in Game::getCurrentMoveDuration(CHAR cSquare), as time of the last move's start is unknown");
         return s->currentMoveDuration;
     }
     // Unsigned difference: the millisecond clock wraps.
@@ -780,9 +778,12 @@ void Game::setGameEngineInfo(RefPtr<GameEngineInfo> info, char cSquare)
 RefPtr<GameEngineInfo> Game::getGameEngineInfo(char cSquare)
 {
     ot::AutoLock lock(*this);
-    RefPtr<GameEngineInfo> info = cSquare == 'X' ? gameEngineInfoX : cSquare == 'O' ? gameEngineInfoO : RefPtr<GameEngineInfo>();
+    RefPtr<GameEngineInfo> info = cSquare == 'X'   ? gameEngineInfoX
+                                  : cSquare == 'O' ? gameEngineInfoO
+                                                   : RefPtr<GameEngineInfo>();
     if (!info)
-        logger().debug(format("Returns null GameEngineInfo in Game::getGameEngineInfo(CHAR square), square: %c", cSquare));
+        logger().debug(
+            format("Returns null GameEngineInfo in Game::getGameEngineInfo(CHAR square), square: %c", cSquare));
     return info;
 }
 
@@ -885,8 +886,8 @@ bool Game::updateRatings(String& sMessage)
     const int nX = gameEngineInfoX->getRating();
     const int nO = gameEngineInfoO->getRating();
     const bool changed = nX != rX || nO != rO;
-    sMessage = format(ResourceBundle::getMessage(changed ? "game.newratings" : "game.nochangeofratings"),
-                      nX, nX - rX, nO, nO - rO);
+    sMessage = format(ResourceBundle::getMessage(changed ? "game.newratings" : "game.nochangeofratings"), nX, nX - rX,
+                      nO, nO - rO);
     logger().debug(format("NEW dXRating: %d, dORating: %d, diff: %d, winner is: %c", nX, nO, nX - nO, playingSquare));
     return changed;
 }
@@ -918,7 +919,7 @@ bool Game::checkTooLowRating(char* cSquare, String& sMessage)
 
 // ---- advice ----
 
-void Game::getAdviceMoves(int dCount, std::vector<RefPtr<Move> >& advice, std::vector<RefPtr<Move> >& threats)
+void Game::getAdviceMoves(int dCount, std::vector<RefPtr<Move>>& advice, std::vector<RefPtr<Move>>& threats)
 {
     // Under the lock, so the board does not change while it is read.
     ot::AutoLock lock(*this);

@@ -31,8 +31,8 @@ enum GameStatus {
     GAME_STATUS_NOT_STARTED = 0,
     GAME_STATUS_RUNNING = 1,
     GAME_STATUS_PAUSED = 2,
-    GAME_STATUS_FINISHED = 3,           // the side to play has five in a row
-    GAME_STATUS_DRAW = 4,               // full board (or equal times), no winner
+    GAME_STATUS_FINISHED = 3, // the side to play has five in a row
+    GAME_STATUS_DRAW = 4,     // full board (or equal times), no winner
     GAME_STATUS_FINISHED_ON_TIME = 5,
     GAME_STATUS_CANCELLED = 6,
     GAME_STATUS_STOPPED = 7
@@ -54,12 +54,12 @@ enum MoveClockState { MOVE_CLOCK_RUNNING = 0, MOVE_CLOCK_PAUSED = 1, MOVE_CLOCK_
 // A game without a game type (an unknown type id) plays untimed.
 class Game : public AbstractMovesInfo, public ot::SynchronizedObject, public virtual ot::ManagedObject {
 public:
-    typedef std::vector<ot::RefPtr<Move> > MoveVector;
+    typedef std::vector<ot::RefPtr<Move>> MoveVector;
 
     // A new game. An empty player description throws engines::EngineException
     // with the text of "game.invalidplayer".
-    Game(engines::AbstractEngine* engineX, ot::RefPtr<GameEngineInfo> gameEngineInfoX,
-         engines::AbstractEngine* engineO, ot::RefPtr<GameEngineInfo> gameEngineInfoO);
+    Game(engines::AbstractEngine* engineX, ot::RefPtr<GameEngineInfo> gameEngineInfoX, engines::AbstractEngine* engineO,
+         ot::RefPtr<GameEngineInfo> gameEngineInfoO);
     // A game read from the "game" element of a saved game (see XMLGameState).
     // Throws utils::CException (or engines::EngineException) on bad content.
     explicit Game(XERCES_CPP_NAMESPACE_QUALIFIER DOMNode* node);
@@ -73,7 +73,10 @@ public:
     // The exception type of a saved game whose content the game cannot play.
     static constexpr const char* DAMAGED_SAVED_GAME = "DAMAGED SAVED GAME";
 
-    static bool isFinishedStatus(int dStatus) { return dStatus >= GAME_STATUS_FINISHED && dStatus <= GAME_STATUS_FINISHED_ON_TIME; }
+    static bool isFinishedStatus(int dStatus)
+    {
+        return dStatus >= GAME_STATUS_FINISHED && dStatus <= GAME_STATUS_FINISHED_ON_TIME;
+    }
     // The lock of the class-wide game id counter.
     static ot::RefPtr<ot::SynchronizedObject> getGameSync();
 
@@ -175,11 +178,11 @@ public:
 
     // Up to dCount suggestions for the side to move, best first: squares that
     // mainly block a threat go to threats, the others to advice.
-    void getAdviceMoves(int dCount, std::vector<ot::RefPtr<Move> >& advice,
-                        std::vector<ot::RefPtr<Move> >& threats);
+    void getAdviceMoves(int dCount, std::vector<ot::RefPtr<Move>>& advice, std::vector<ot::RefPtr<Move>>& threats);
 
     // Appends the "game" element of a saved game to parent.
-    virtual bool toDOM(XERCES_CPP_NAMESPACE_QUALIFIER DOMDocument* document, XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* parent);
+    virtual bool toDOM(XERCES_CPP_NAMESPACE_QUALIFIER DOMDocument* document,
+                       XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* parent);
 
 private:
     struct Side {

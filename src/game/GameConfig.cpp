@@ -7,9 +7,9 @@
 #include "game/Properties.h"
 #include "graphics/anim/Face.h"
 #include "ot/AutoLock.h"
+#include "ot/StringUtils.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
-#include "ot/StringUtils.h"
 
 // The store's settings values, lock and containers; the game types and the
 // full-screen resolutions. The catalogue's lookups and files and the faces
@@ -54,13 +54,11 @@ struct Resolution {
 };
 
 const Resolution RESOLUTIONS[GameConfig::NUMBER_OF_RESOLUTIONS] = {
-    {"800 X 600", 800, 600},     {"1024 X 600", 1024, 600},   {"1024 X 768", 1024, 768},
-    {"1152 X 864", 1152, 864},   {"1200 X 800", 1200, 800},   {"1280 X 768", 1280, 768},
-    {"1280 X 800", 1280, 800},   {"1280 X 960", 1280, 960},   {"1280 X 1024", 1280, 1024},
-    {"1366 X 768", 1366, 768},   {"1400 X 1050", 1400, 1050}, {"1440 X 900", 1440, 900},
-    {"1600 X 900", 1600, 900},   {"1600 X 1024", 1600, 1024}, {"1600 X 1200", 1600, 1200},
-    {"1680 X 1050", 1680, 1050}, {"1920 X 1080", 1920, 1080}, {"1920 X 1200", 1920, 1200},
-    {"1920 X 1440", 1920, 1440}, {"2048 X 1536", 2048, 1536}};
+    {"800 X 600", 800, 600},     {"1024 X 600", 1024, 600},   {"1024 X 768", 1024, 768},   {"1152 X 864", 1152, 864},
+    {"1200 X 800", 1200, 800},   {"1280 X 768", 1280, 768},   {"1280 X 800", 1280, 800},   {"1280 X 960", 1280, 960},
+    {"1280 X 1024", 1280, 1024}, {"1366 X 768", 1366, 768},   {"1400 X 1050", 1400, 1050}, {"1440 X 900", 1440, 900},
+    {"1600 X 900", 1600, 900},   {"1600 X 1024", 1600, 1024}, {"1600 X 1200", 1600, 1200}, {"1680 X 1050", 1680, 1050},
+    {"1920 X 1080", 1920, 1080}, {"1920 X 1200", 1920, 1200}, {"1920 X 1440", 1920, 1440}, {"2048 X 1536", 2048, 1536}};
 
 bool isValidPort(INT dPort) { return dPort >= 1024 && dPort <= 65535; }
 
@@ -102,8 +100,7 @@ void GameConfig::removeStaleTemporaries()
     removed += ot::io::removeStaleTemporaries("./engines_user.xml");
     for (const String& name : ot::io::File("./plugins").list())
         removed += ot::io::removeStaleTemporaries("./plugins/" + name + "/engines.xml");
-    removed += ot::io::removeStaleTemporariesIn(
-        Properties::getGlobalString("game.saves.dir", "./saves/"), ".xml");
+    removed += ot::io::removeStaleTemporariesIn(Properties::getGlobalString("game.saves.dir", "./saves/"), ".xml");
     if (removed > 0)
         logger.info(format("GameConfig::removeStaleTemporaries(), removed %d temporary files of "
                            "interrupted writes",
@@ -120,10 +117,7 @@ void GameConfig::init()
     initAllEnginesXML();
 }
 
-void GameConfig::loadAutoAdviceMode()
-{
-    setAutoAdviceMode(Properties::getGlobalBool("game.autoadvicemode", true));
-}
+void GameConfig::loadAutoAdviceMode() { setAutoAdviceMode(Properties::getGlobalBool("game.autoadvicemode", true)); }
 
 void GameConfig::store()
 {
@@ -218,15 +212,9 @@ GameInfoMap& GameConfig::getGameInfoMap()
     return map;
 }
 
-GameEngineInfoVector::iterator GameConfig::beginGameEngineInfos()
-{
-    return getGameEngineInfoList().begin();
-}
+GameEngineInfoVector::iterator GameConfig::beginGameEngineInfos() { return getGameEngineInfoList().begin(); }
 
-GameEngineInfoVector::iterator GameConfig::endGameEngineInfos()
-{
-    return getGameEngineInfoList().end();
-}
+GameEngineInfoVector::iterator GameConfig::endGameEngineInfos() { return getGameEngineInfoList().end(); }
 
 void GameConfig::addGameEngineInfo(const ot::RefPtr<GameEngineInfo>& info)
 {
@@ -383,8 +371,8 @@ void GameConfig::setSaveFileName(const String& sSaveFileName) { values().saveFil
 String GameConfig::getHomePage()
 {
     // Without an address of its own the game's home is its help page.
-    const String sDefault = ot::io::File::getCurrentDirectory() + ot::io::File::separator + "help" +
-                            ot::io::File::separator + "index.html";
+    const String sDefault =
+        ot::io::File::getCurrentDirectory() + ot::io::File::separator + "help" + ot::io::File::separator + "index.html";
     String s = ot::StringUtils::trim(Properties::getGlobalString("product.homepage", ""));
     // The address goes to the desktop's opener: a file, an option or another
     // scheme from an edited settings file is not passed on.
@@ -439,8 +427,7 @@ void GameConfig::initGameInfos()
         addGameInfo(new GameInfo(t.id, t.name, "BEAT TIME LIMIT", t.limit, t.picture, FALSE));
     addGameInfo(new GameInfo(1, "TRAINING MODE", "JUST TRAIN, NO RATING NO LIMIT", -1,
                              "gfx/menu_items/game/training.png", isAutoAdviceMode()));
-    addGameInfo(new GameInfo(0, "NORMAL MODE", "ORDINARY CHOICE", -1,
-                             "gfx/menu_items/game/normal.png", FALSE));
+    addGameInfo(new GameInfo(0, "NORMAL MODE", "ORDINARY CHOICE", -1, "gfx/menu_items/game/normal.png", FALSE));
 }
 
 ot::RefPtr<GameInfo> GameConfig::getGameInfo(LONG lGameType)
@@ -488,12 +475,9 @@ INT GameConfig::getFullscreenHeight() { return getFullscreenResolutionHeight(get
 String GameConfig::sortToString(INT dSort)
 {
     switch (dSort) {
-    case COMPUTER:
-        return "COMPUTER";
-    case INTERNET:
-        return "INTERNET";
-    default:
-        return "LOCAL";
+    case COMPUTER: return "COMPUTER";
+    case INTERNET: return "INTERNET";
+    default: return "LOCAL";
     }
 }
 

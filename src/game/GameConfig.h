@@ -156,10 +156,8 @@ public:
     static ot::RefPtr<graphics::Face> createDefaultFace(INT dSort);
     // The description of file, or of defaultFile marked as a fallback when
     // file is missing or of no known format.
-    static ot::RefPtr<graphics::AnimationInfo> createAnimationInfo(const String& sFile,
-                                                                   INT dPlayMode,
-                                                                   const String& sDefaultFile,
-                                                                   INT dDefaultPlayMode);
+    static ot::RefPtr<graphics::AnimationInfo> createAnimationInfo(const String& sFile, INT dPlayMode,
+                                                                   const String& sDefaultFile, INT dDefaultPlayMode);
 
     // ---- start players and lookups -------------------------------------------
     static LONG getStartGameEngineInfoId(CHAR cSquare);
@@ -169,12 +167,10 @@ public:
     static ot::RefPtr<GameEngineInfo> getGameEngineInfo(LONG lUniqueId);
     static ot::RefPtr<GameEngineInfo> getGameEngineInfoByName(const String& sName);
     static ot::RefPtr<GameEngineInfo> getGameEngineInfoSortedByRating(INT dIndex, BOOL bReverse);
-    static INT getGameEngineInfoIndexSortedByRating(const ot::RefPtr<GameEngineInfo>& info,
-                                                    BOOL bReverse);
+    static INT getGameEngineInfoIndexSortedByRating(const ot::RefPtr<GameEngineInfo>& info, BOOL bReverse);
     static INT reverseIndex(INT dIndex);
     static ot::RefPtr<GameEngineInfo> getBestGameEngineInfoBySort(INT dSort);
-    static ot::RefPtr<GameEngineInfo> getBestGameEngineInfoBySort(INT dSort,
-                                                                  LONG lExcludedUniqueId);
+    static ot::RefPtr<GameEngineInfo> getBestGameEngineInfoBySort(INT dSort, LONG lExcludedUniqueId);
     static void getAllEnginesURLs(std::vector<String>& urls);
     static void sortEngines();
 

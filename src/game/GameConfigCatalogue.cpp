@@ -154,8 +154,7 @@ void GameConfig::initStartEngines()
     auto choose = [&](LONG lExcluded) {
         ot::RefPtr<GameEngineInfo> best;
         for (INT sort : sorts) {
-            best = lExcluded == -1 ? getBestGameEngineInfoBySort(sort)
-                                   : getBestGameEngineInfoBySort(sort, lExcluded);
+            best = lExcluded == -1 ? getBestGameEngineInfoBySort(sort) : getBestGameEngineInfoBySort(sort, lExcluded);
             if (!best.isNull())
                 break;
         }
@@ -164,8 +163,7 @@ void GameConfig::initStartEngines()
     // Only players of unknown sorts left: no start player can be chosen, and
     // a game without players must not start.
     auto fail = [](char side) {
-        String text = format("Fatal error in GameConfig::initStartEngines(), no start engine for %c",
-                             side);
+        String text = format("Fatal error in GameConfig::initStartEngines(), no start engine for %c", side);
         logger.fatal(text);
         throw utils::CException(text);
     };
@@ -222,8 +220,7 @@ ot::RefPtr<GameEngineInfo> GameConfig::getGameEngineInfoSortedByRating(INT dInde
     if (bReverse)
         dIndex = reverseIndex(dIndex);
     GameEngineInfoVector& list = getGameEngineInfoList();
-    if (dIndex < 0 || dIndex >= getNumberOfGameEngineInfos() ||
-        dIndex >= static_cast<INT>(list.size())) {
+    if (dIndex < 0 || dIndex >= getNumberOfGameEngineInfos() || dIndex >= static_cast<INT>(list.size())) {
         logger.error(format("Error in GameConfig::getGameEngineInfoSortedByRating(INT dIndex, "
                             "bReverse), wrong dIndex: %d, bReverse: %d",
                             dIndex, bReverse));
@@ -232,8 +229,7 @@ ot::RefPtr<GameEngineInfo> GameConfig::getGameEngineInfoSortedByRating(INT dInde
     return list[static_cast<size_t>(dIndex)];
 }
 
-INT GameConfig::getGameEngineInfoIndexSortedByRating(const ot::RefPtr<GameEngineInfo>& info,
-                                                     BOOL bReverse)
+INT GameConfig::getGameEngineInfoIndexSortedByRating(const ot::RefPtr<GameEngineInfo>& info, BOOL bReverse)
 {
     if (info.isNull())
         return -1;
@@ -257,8 +253,7 @@ ot::RefPtr<GameEngineInfo> GameConfig::getBestGameEngineInfoBySort(INT dSort)
     return ot::RefPtr<GameEngineInfo>();
 }
 
-ot::RefPtr<GameEngineInfo> GameConfig::getBestGameEngineInfoBySort(INT dSort,
-                                                                   LONG lExcludedUniqueId)
+ot::RefPtr<GameEngineInfo> GameConfig::getBestGameEngineInfoBySort(INT dSort, LONG lExcludedUniqueId)
 {
     for (INT position = getNumberOfGameEngineInfos() - 1; position >= 0; --position) {
         ot::RefPtr<GameEngineInfo> info = getGameEngineInfoSortedByRating(position, FALSE);
@@ -288,16 +283,13 @@ void GameConfig::sortEngines()
     std::vector<GameEngineInfo> copies;
     for (auto& entry : getGameEngineInfoMap()) {
         if (logger.isDebugEnabled())
-            logger.debug(format("GameConfig::sortEngines(), sorting of engine uniqueID: %ld",
-                                entry.first));
+            logger.debug(format("GameConfig::sortEngines(), sorting of engine uniqueID: %ld", entry.first));
         if (!entry.second.isNull())
             copies.push_back(*entry.second);
     }
     // Stable, so players of equal rating keep the order of their ids.
     std::stable_sort(copies.begin(), copies.end(),
-                     [](const GameEngineInfo& a, const GameEngineInfo& b) {
-                         return a.compareByRating(b) != FALSE;
-                     });
+                     [](const GameEngineInfo& a, const GameEngineInfo& b) { return a.compareByRating(b) != FALSE; });
     GameEngineInfoVector sorted;
     for (GameEngineInfo& copy : copies) {
         ot::RefPtr<GameEngineInfo> info = getGameEngineInfo(copy.getUniqueId());
@@ -335,13 +327,13 @@ void GameConfig::initAllEnginesXML()
         ot::RefPtr<GameEngineInfo> local(
             new GameEngineInfo(ENGINE_TYPE_PLAYER, LOCAL, "???", "???", createDefaultFace(LOCAL)));
         local->setRemoteName("???");
-        ot::RefPtr<GameEngineInfo> server(new GameEngineInfo(ENGINE_TYPE_PLAYER, INTERNET, "SERVER",
-                                                             "SERVER", createDefaultFace(INTERNET)));
+        ot::RefPtr<GameEngineInfo> server(
+            new GameEngineInfo(ENGINE_TYPE_PLAYER, INTERNET, "SERVER", "SERVER", createDefaultFace(INTERNET)));
         server->setRemoteName("SERVER");
         server->setServer(TRUE);
         server->setType(ENGINE_TYPE_REMOTE);
-        ot::RefPtr<GameEngineInfo> client(new GameEngineInfo(ENGINE_TYPE_PLAYER, INTERNET, "CLIENT",
-                                                             "CLIENT", createDefaultFace(INTERNET)));
+        ot::RefPtr<GameEngineInfo> client(
+            new GameEngineInfo(ENGINE_TYPE_PLAYER, INTERNET, "CLIENT", "CLIENT", createDefaultFace(INTERNET)));
         client->setRemoteName("CLIENT");
         client->setServer(FALSE);
         client->setType(ENGINE_TYPE_REMOTE);
@@ -394,8 +386,7 @@ void GameConfig::initAllFacesXML(const String& sFacesDirectory)
                                 file.c_str()));
         // A damaged faces file costs its faces, not the start of the game.
         if (engines::XMLEngineConfig::initializeAllFaces(file, getFaces()) != 0)
-            logger.error(format("Error during parsing of the file %s, its faces are skipped",
-                                file.c_str()));
+            logger.error(format("Error during parsing of the file %s, its faces are skipped", file.c_str()));
         if (logger.isDebugEnabled())
             logger.debug(format("GameConfig::initAllFacesXML(String sFacesDirectory), parsing "
                                 "file: %s, end",

@@ -3,8 +3,8 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/Properties.h"
-#include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/anim/Face.h"
+#include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/anim/PictureAnimationInfo.h"
 #include "ot/io/File.h"
 
@@ -20,11 +20,9 @@ log4cpp::Category& logger = getCategory("game.GameConfig");
 const INT FACE_WIDTH = 154;
 const INT FACE_HEIGHT = 157;
 
-const char* const SLOT_KEYS[graphics::Face::NUMBER_OF_ANIMATIONS] = {"normal", "win", "lose",
-                                                                    "mouseover"};
+const char* const SLOT_KEYS[graphics::Face::NUMBER_OF_ANIMATIONS] = {"normal", "win", "lose", "mouseover"};
 const char* const DEFAULT_FILES[graphics::Face::NUMBER_OF_ANIMATIONS] = {
-    "gfx/engines/noimage.flc", "gfx/local/good.flc", "gfx/local/poor.flc",
-    "gfx/engines/noimage.flc"};
+    "gfx/engines/noimage.flc", "gfx/local/good.flc", "gfx/local/poor.flc", "gfx/engines/noimage.flc"};
 
 // A description of an existing file of a known format, else empty.
 ot::RefPtr<graphics::AnimationInfo> describe(const String& sFile, INT dPlayMode)
@@ -34,19 +32,15 @@ ot::RefPtr<graphics::AnimationInfo> describe(const String& sFile, INT dPlayMode)
     switch (graphics::AnimationInfo::getAnimationFormat(sFile)) {
     case graphics::ANIMATION_FORMAT_FLIC:
         return new graphics::FlicAnimationInfo(sFile, dPlayMode, FACE_WIDTH, FACE_HEIGHT);
-    case graphics::ANIMATION_FORMAT_PICTURE:
-        return new graphics::PictureAnimationInfo(sFile, FACE_WIDTH, FACE_HEIGHT);
-    default:
-        return ot::RefPtr<graphics::AnimationInfo>();
+    case graphics::ANIMATION_FORMAT_PICTURE: return new graphics::PictureAnimationInfo(sFile, FACE_WIDTH, FACE_HEIGHT);
+    default: return ot::RefPtr<graphics::AnimationInfo>();
     }
 }
 
 } // namespace
 
-ot::RefPtr<graphics::AnimationInfo> GameConfig::createAnimationInfo(const String& sFile,
-                                                                    INT dPlayMode,
-                                                                    const String& sDefaultFile,
-                                                                    INT dDefaultPlayMode)
+ot::RefPtr<graphics::AnimationInfo> GameConfig::createAnimationInfo(const String& sFile, INT dPlayMode,
+                                                                    const String& sDefaultFile, INT dDefaultPlayMode)
 {
     ot::RefPtr<graphics::AnimationInfo> info = describe(sFile, dPlayMode);
     if (!info.isNull())
@@ -87,18 +81,17 @@ ot::RefPtr<graphics::Face> GameConfig::createFace(const String& facePrefix,
 ot::RefPtr<graphics::Face> GameConfig::createDefaultFace(INT dSort)
 {
     static const char* const LOCAL_FILES[graphics::Face::NUMBER_OF_ANIMATIONS] = {
-        "gfx/local/Local01.flc", "gfx/local/Good.flc", "gfx/local/Poor.flc",
-        "gfx/local/Local00.flc"};
+        "gfx/local/Local01.flc", "gfx/local/Good.flc", "gfx/local/Poor.flc", "gfx/local/Local00.flc"};
     static const char* const INTERNET_FILES[graphics::Face::NUMBER_OF_ANIMATIONS] = {
-        "gfx/engines/disconnected.flc", "gfx/engines/disconnected.flc",
-        "gfx/engines/disconnected.flc", "gfx/engines/disconnected2.flc"};
+        "gfx/engines/disconnected.flc", "gfx/engines/disconnected.flc", "gfx/engines/disconnected.flc",
+        "gfx/engines/disconnected2.flc"};
     const char* const* files = dSort == LOCAL ? LOCAL_FILES : dSort == INTERNET ? INTERNET_FILES : nullptr;
     if (!files)
         return ot::RefPtr<graphics::Face>();
     ot::RefPtr<graphics::Face> face(new graphics::Face("???", "VOrlANE FACES STORAGE"));
     for (int slot = 0; slot < graphics::Face::NUMBER_OF_ANIMATIONS; ++slot)
-        face->setAnimationInfo(slot, new graphics::FlicAnimationInfo(files[slot], graphics::CYCLIC,
-                                                                     FACE_WIDTH, FACE_HEIGHT));
+        face->setAnimationInfo(slot,
+                               new graphics::FlicAnimationInfo(files[slot], graphics::CYCLIC, FACE_WIDTH, FACE_HEIGHT));
     return face;
 }
 

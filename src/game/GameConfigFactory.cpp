@@ -52,8 +52,9 @@ engines::AbstractEngine* GameConfig::createGameEngine(LONG lUniqueId)
         // Only a library resolved inside the player's plug-in directory loads.
         const String sPath = info->getDllPath();
         if (sPath.empty()) {
-            logger().error(format("Error in GameConfig::createGameEngine(LONG lUniqueId), no plug-in library for: %s, dll name: %s",
-                                  info->getName(), info->getDllName()));
+            logger().error(format(
+                "Error in GameConfig::createGameEngine(LONG lUniqueId), no plug-in library for: %s, dll name: %s",
+                info->getName(), info->getDllName()));
             return nullptr;
         }
         try {
@@ -81,14 +82,8 @@ engines::AbstractEngine* GameConfig::createGameEngine(LONG lUniqueId)
     return engine;
 }
 
-engines::AbstractEngine* GameConfig::createGameEngineX()
-{
-    return createGameEngine(getStartGameEngineInfoId('X'));
-}
+engines::AbstractEngine* GameConfig::createGameEngineX() { return createGameEngine(getStartGameEngineInfoId('X')); }
 
-engines::AbstractEngine* GameConfig::createGameEngineO()
-{
-    return createGameEngine(getStartGameEngineInfoId('O'));
-}
+engines::AbstractEngine* GameConfig::createGameEngineO() { return createGameEngine(getStartGameEngineInfoId('O')); }
 
 } // namespace game

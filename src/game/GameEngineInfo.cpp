@@ -18,10 +18,12 @@ namespace {
 
 log4cpp::Category& logger = getCategory("game.GameEngineInfo");
 
+// clang-format off
 const char* const ATTRIBUTE_NAMES[NUMBER_OF_ATTRIBUTES] = {
     "remote_name", "name",   "remote_description", "description", "remote_sort",
     "sort",        "hash",   "rating",             "type",        "server",
     "address",     "port",   "dll_name",           "dll_init_parameter", "engines_url"};
+// clang-format on
 
 UniqueCounterSync& uniqueCounterSync()
 {
@@ -37,8 +39,8 @@ LONG parseNumber(const String& sText) { return static_cast<LONG>(std::atol(sText
 
 } // namespace
 
-GameEngineInfo::GameEngineInfo(LONG lType, INT dSort, const String& sName,
-                               const String& sDescription, const ot::RefPtr<graphics::Face>& face)
+GameEngineInfo::GameEngineInfo(LONG lType, INT dSort, const String& sName, const String& sDescription,
+                               const ot::RefPtr<graphics::Face>& face)
     : GameEngineInfo(face)
 {
     type = lType;
@@ -59,8 +61,7 @@ GameEngineInfo::GameEngineInfo(const ot::RefPtr<graphics::Face>& face) : face(fa
     updateHash();
 }
 
-GameEngineInfo::GameEngineInfo(const ot::RefPtr<GameEngineInfo>& other)
-    : ot::ManagedObject(), ot::SynchronizedObject()
+GameEngineInfo::GameEngineInfo(const ot::RefPtr<GameEngineInfo>& other) : ot::ManagedObject(), ot::SynchronizedObject()
 {
     ot::AutoLock lock(*other);
     *this = *other;
@@ -68,8 +69,7 @@ GameEngineInfo::GameEngineInfo(const ot::RefPtr<GameEngineInfo>& other)
         face = new graphics::Face(other->face);
 }
 
-GameEngineInfo::GameEngineInfo(const GameEngineInfo& other)
-    : ot::ManagedObject(), ot::SynchronizedObject()
+GameEngineInfo::GameEngineInfo(const GameEngineInfo& other) : ot::ManagedObject(), ot::SynchronizedObject()
 {
     *this = other;
 }
@@ -157,38 +157,22 @@ String GameEngineInfo::getAttribute(INT dIndex)
 {
     ot::AutoLock lock(*this);
     switch (dIndex) {
-    case ATTRIBUTE_REMOTE_NAME:
-        return remoteName;
-    case ATTRIBUTE_NAME:
-        return name;
-    case ATTRIBUTE_REMOTE_DESCRIPTION:
-        return remoteDescription;
-    case ATTRIBUTE_DESCRIPTION:
-        return description;
-    case ATTRIBUTE_REMOTE_SORT:
-        return GameConfig::sortToString(remoteSort);
-    case ATTRIBUTE_SORT:
-        return GameConfig::sortToString(sort);
-    case ATTRIBUTE_HASH:
-        return longToString(hash);
-    case ATTRIBUTE_RATING:
-        return intToString(rating);
-    case ATTRIBUTE_TYPE:
-        return longToString(type);
-    case ATTRIBUTE_SERVER:
-        return server ? "true" : "false";
-    case ATTRIBUTE_ADDRESS:
-        return address;
-    case ATTRIBUTE_PORT:
-        return intToString(port);
-    case ATTRIBUTE_DLL_NAME:
-        return dllName;
-    case ATTRIBUTE_DLL_INIT_PARAMETER:
-        return intToString(dllInitParameter);
-    case ATTRIBUTE_ENGINES_URL:
-        return enginesURL;
-    default:
-        return "";
+    case ATTRIBUTE_REMOTE_NAME: return remoteName;
+    case ATTRIBUTE_NAME: return name;
+    case ATTRIBUTE_REMOTE_DESCRIPTION: return remoteDescription;
+    case ATTRIBUTE_DESCRIPTION: return description;
+    case ATTRIBUTE_REMOTE_SORT: return GameConfig::sortToString(remoteSort);
+    case ATTRIBUTE_SORT: return GameConfig::sortToString(sort);
+    case ATTRIBUTE_HASH: return longToString(hash);
+    case ATTRIBUTE_RATING: return intToString(rating);
+    case ATTRIBUTE_TYPE: return longToString(type);
+    case ATTRIBUTE_SERVER: return server ? "true" : "false";
+    case ATTRIBUTE_ADDRESS: return address;
+    case ATTRIBUTE_PORT: return intToString(port);
+    case ATTRIBUTE_DLL_NAME: return dllName;
+    case ATTRIBUTE_DLL_INIT_PARAMETER: return intToString(dllInitParameter);
+    case ATTRIBUTE_ENGINES_URL: return enginesURL;
+    default: return "";
     }
 }
 
@@ -196,69 +180,38 @@ void GameEngineInfo::setAttribute(INT dIndex, const String& sValue)
 {
     ot::AutoLock lock(*this);
     switch (dIndex) {
-    case ATTRIBUTE_REMOTE_NAME:
-        remoteName = sValue;
-        break;
-    case ATTRIBUTE_NAME:
-        setName(sValue);
-        break;
-    case ATTRIBUTE_REMOTE_DESCRIPTION:
-        remoteDescription = sValue;
-        break;
-    case ATTRIBUTE_DESCRIPTION:
-        description = sValue;
-        break;
-    case ATTRIBUTE_REMOTE_SORT:
-        remoteSort = GameConfig::parseSort(sValue);
-        break;
-    case ATTRIBUTE_SORT:
-        sort = GameConfig::parseSort(sValue);
-        break;
-    case ATTRIBUTE_HASH:
-        hash = parseNumber(sValue);
-        break;
-    case ATTRIBUTE_RATING:
-        rating = parseNumber(sValue);
-        break;
-    case ATTRIBUTE_TYPE:
-        type = parseNumber(sValue);
-        break;
-    case ATTRIBUTE_SERVER:
-        server = sValue == "true" || sValue == "TRUE";
-        break;
-    case ATTRIBUTE_ADDRESS:
-        address = sValue;
-        break;
-    case ATTRIBUTE_PORT:
-        setPort(parseNumber(sValue));
-        break;
-    case ATTRIBUTE_DLL_NAME:
-        dllName = sValue;
-        break;
-    case ATTRIBUTE_DLL_INIT_PARAMETER:
-        dllInitParameter = parseNumber(sValue);
-        break;
-    case ATTRIBUTE_ENGINES_URL:
-        enginesURL = sValue;
-        break;
-    default:
-        break;
+    case ATTRIBUTE_REMOTE_NAME: remoteName = sValue; break;
+    case ATTRIBUTE_NAME: setName(sValue); break;
+    case ATTRIBUTE_REMOTE_DESCRIPTION: remoteDescription = sValue; break;
+    case ATTRIBUTE_DESCRIPTION: description = sValue; break;
+    case ATTRIBUTE_REMOTE_SORT: remoteSort = GameConfig::parseSort(sValue); break;
+    case ATTRIBUTE_SORT: sort = GameConfig::parseSort(sValue); break;
+    case ATTRIBUTE_HASH: hash = parseNumber(sValue); break;
+    case ATTRIBUTE_RATING: rating = parseNumber(sValue); break;
+    case ATTRIBUTE_TYPE: type = parseNumber(sValue); break;
+    case ATTRIBUTE_SERVER: server = sValue == "true" || sValue == "TRUE"; break;
+    case ATTRIBUTE_ADDRESS: address = sValue; break;
+    case ATTRIBUTE_PORT: setPort(parseNumber(sValue)); break;
+    case ATTRIBUTE_DLL_NAME: dllName = sValue; break;
+    case ATTRIBUTE_DLL_INIT_PARAMETER: dllInitParameter = parseNumber(sValue); break;
+    case ATTRIBUTE_ENGINES_URL: enginesURL = sValue; break;
+    default: break;
     }
 }
 
 // ---- fields -----------------------------------------------------------------------
 
-#define LOCKED_GET(Type, getter, field) \
-    Type GameEngineInfo::getter()       \
-    {                                   \
-        ot::AutoLock lock(*this);       \
-        return field;                   \
+#define LOCKED_GET(Type, getter, field)                                                                                \
+    Type GameEngineInfo::getter()                                                                                      \
+    {                                                                                                                  \
+        ot::AutoLock lock(*this);                                                                                      \
+        return field;                                                                                                  \
     }
-#define LOCKED_SET(Type, setter, field)    \
-    void GameEngineInfo::setter(Type value) \
-    {                                       \
-        ot::AutoLock lock(*this);           \
-        field = value;                      \
+#define LOCKED_SET(Type, setter, field)                                                                                \
+    void GameEngineInfo::setter(Type value)                                                                            \
+    {                                                                                                                  \
+        ot::AutoLock lock(*this);                                                                                      \
+        field = value;                                                                                                 \
     }
 
 LOCKED_GET(String, getName, name)
@@ -355,10 +308,7 @@ BOOL GameEngineInfo::equals(const ot::RefPtr<GameEngineInfo>& other)
     return !other.isNull() && other->getUniqueId() == getUniqueId();
 }
 
-BOOL GameEngineInfo::compareByRating(const GameEngineInfo& other) const
-{
-    return rating < other.rating;
-}
+BOOL GameEngineInfo::compareByRating(const GameEngineInfo& other) const { return rating < other.rating; }
 
 // ---- texts ---------------------------------------------------------------------------
 
@@ -433,19 +383,12 @@ void GameEngineInfo::applyServerURL(const String& sURL, bool bDefaultPort, const
                 attempt = "http://" + sURL;
         }
     }
-    logger.error(format("MalformedURLException in GameEngineInfo::%s(String sURL), sURL: %s",
-                        method, attempt.c_str()));
+    logger.error(format("MalformedURLException in GameEngineInfo::%s(String sURL), sURL: %s", method, attempt.c_str()));
 }
 
-void GameEngineInfo::setServerURL(const String& sURL)
-{
-    applyServerURL(sURL, false, "setServerURL");
-}
+void GameEngineInfo::setServerURL(const String& sURL) { applyServerURL(sURL, false, "setServerURL"); }
 
-void GameEngineInfo::updateServerURL(const String& sURL)
-{
-    applyServerURL(sURL, true, "updateServerURL");
-}
+void GameEngineInfo::updateServerURL(const String& sURL) { applyServerURL(sURL, true, "updateServerURL"); }
 
 void GameEngineInfo::copyRemoteInfo(const ot::RefPtr<GameEngineInfo>& other)
 {
@@ -476,8 +419,7 @@ String GameEngineInfo::getHashString(BOOL bRemote)
 {
     ot::AutoLock lock(*this);
     if (bRemote)
-        return remoteName + remoteDescription + longToString(remoteType) +
-               GameConfig::sortToString(remoteSort);
+        return remoteName + remoteDescription + longToString(remoteType) + GameConfig::sortToString(remoteSort);
     return name + description + longToString(type) + GameConfig::sortToString(sort);
 }
 

@@ -13,12 +13,7 @@ namespace game {
 
 // Who plays a player: 0 people at this computer, 1 built-in and plug-in
 // engines, 2 network opponents.
-enum EngineSort {
-    ENGINE_SORT_NONE = -1,
-    LOCAL = 0,
-    COMPUTER = 1,
-    INTERNET = 2
-};
+enum EngineSort { ENGINE_SORT_NONE = -1, LOCAL = 0, COMPUTER = 1, INTERNET = 2 };
 
 // The engine type codes the engine factory builds from.
 enum EngineType {
@@ -56,8 +51,7 @@ enum GameEngineInfoAttribute {
 };
 
 // The lock of the unique id counter of the descriptions.
-class UniqueCounterSync : public ot::SynchronizedObject {
-};
+class UniqueCounterSync : public ot::SynchronizedObject {};
 
 // One player of the catalogue: a person at this computer, a computer engine
 // or a network opponent, with its rating, the rating's integrity value and

@@ -12,19 +12,16 @@ namespace {
 log4cpp::Category& logger = getCategory("game.GameInfo");
 } // namespace
 
-GameInfo::GameInfo(LONG lType, const String& sName, const String& sDescription, LONG lTimeLimit,
-                   const String& sPicture, BOOL bAutoAdvice)
-    : timeLimit(lTimeLimit), name(sName), description(sDescription), type(lType),
-      picture(sPicture), autoAdvice(bAutoAdvice)
-{
-}
+GameInfo::GameInfo(LONG lType, const String& sName, const String& sDescription, LONG lTimeLimit, const String& sPicture,
+                   BOOL bAutoAdvice)
+    : timeLimit(lTimeLimit), name(sName), description(sDescription), type(lType), picture(sPicture),
+      autoAdvice(bAutoAdvice)
+{}
 
 GameInfo::GameInfo(const ot::RefPtr<GameInfo>& other)
-    : timeLimit(other->getTimeLimit()), name(other->getName()),
-      description(other->getDescription()), type(other->getType()),
-      picture(other->getPicture()), autoAdvice(other->isAutoAdvice())
-{
-}
+    : timeLimit(other->getTimeLimit()), name(other->getName()), description(other->getDescription()),
+      type(other->getType()), picture(other->getPicture()), autoAdvice(other->isAutoAdvice())
+{}
 
 GameInfo::~GameInfo() = default;
 
@@ -64,9 +61,6 @@ void GameInfo::setPicture(const String& sPicture) { picture = sPicture; }
 BOOL GameInfo::isAutoAdvice() { return autoAdvice; }
 void GameInfo::setAutoAdvice(BOOL bAutoAdvice) { autoAdvice = bAutoAdvice; }
 
-BOOL GameInfo::equals(const ot::RefPtr<GameInfo>& other)
-{
-    return !other.isNull() && other->getType() == getType();
-}
+BOOL GameInfo::equals(const ot::RefPtr<GameInfo>& other) { return !other.isNull() && other->getType() == getType(); }
 
 } // namespace game

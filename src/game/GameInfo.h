@@ -12,8 +12,8 @@ namespace game {
 // change only on the main thread.
 class GameInfo : public ot::SynchronizedObject, public virtual ot::ManagedObject {
 public:
-    GameInfo(LONG lType, const String& sName, const String& sDescription, LONG lTimeLimit,
-             const String& sPicture, BOOL bAutoAdvice);
+    GameInfo(LONG lType, const String& sName, const String& sDescription, LONG lTimeLimit, const String& sPicture,
+             BOOL bAutoAdvice);
     explicit GameInfo(const ot::RefPtr<GameInfo>& other);
     ~GameInfo() override;
 

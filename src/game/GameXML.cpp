@@ -39,10 +39,7 @@ log4cpp::Category& logger()
     throw utils::CException(Game::DAMAGED_SAVED_GAME, "Game::Game(DOMNode *node)", "damaged saved game: " + sWhat);
 }
 
-DOMNode* attribute(DOMNode* node, const char* name)
-{
-    return XMLHelper::findAttribute(name, node->getAttributes());
-}
+DOMNode* attribute(DOMNode* node, const char* name) { return XMLHelper::findAttribute(name, node->getAttributes()); }
 
 // Strict decimal: an optional minus and digits only, within 32 bits.
 bool parseInt(const String& sText, long long& value)
@@ -123,8 +120,7 @@ Game::Game(DOMNode* node)
         deleteEngines();
         delete moves;
         moves = nullptr;
-        throw engines::EngineException("Game::Game(DOMNode *node)",
-                                       ResourceBundle::getMessage("game.invalidplayer"));
+        throw engines::EngineException("Game::Game(DOMNode *node)", ResourceBundle::getMessage("game.invalidplayer"));
     }
 }
 
@@ -157,8 +153,9 @@ void Game::readFromDOM(DOMNode* node)
         const String sName = XMLHelper::getNodeValue(nameAttr);
         RefPtr<GameEngineInfo> info = GameConfig::getGameEngineInfoByName(sName);
         if (!info) {
-            logger().info(format("Info in Game::Game(XERCES_CPP_NAMESPACE_QUALIFIER DOMNode *node), %s not found, name: %s",
-                                 sideName, sName));
+            logger().info(
+                format("Info in Game::Game(XERCES_CPP_NAMESPACE_QUALIFIER DOMNode *node), %s not found, name: %s",
+                       sideName, sName));
             throw utils::CException(format(ResourceBundle::getMessage("game.enginenotfound"), sName));
         }
         engines::AbstractEngine* engine = GameConfig::createGameEngine(info->getUniqueId());

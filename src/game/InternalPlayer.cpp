@@ -26,15 +26,9 @@ namespace game {
 
 namespace {
 
-log4cpp::Category& logger()
-{
-    return getCategory("game.InternalPlayer");
-}
+log4cpp::Category& logger() { return getCategory("game.InternalPlayer"); }
 
-void post(const char* key, int type = 0)
-{
-    game::postMessage(ResourceBundle::getMessage(key), type);
-}
+void post(const char* key, int type = 0) { game::postMessage(ResourceBundle::getMessage(key), type); }
 
 } // namespace
 
@@ -88,8 +82,8 @@ void InternalPlayer::beforeGame()
                 ot::RefPtr<GameInfo> imposed = GameConfig::getGameInfo(gameType);
                 if (imposed) {
                     game->setGameInfo(imposed);
-                    game::postMessage(
-                        format(ResourceBundle::getMessage("game.opponentchangedtype").c_str(), imposed->getName().c_str()));
+                    game::postMessage(format(ResourceBundle::getMessage("game.opponentchangedtype").c_str(),
+                                             imposed->getName().c_str()));
                 }
                 RefereeScreenCommand* c = new RefereeScreenCommand(GAME_TYPE);
                 c->setGameType(gameType);
@@ -177,9 +171,9 @@ bool InternalPlayer::play()
                 post("game.opponentsboarddiffers", 1);
                 reason = "InternalPlayer play() opponent's board differs";
             } else {
-                logger().error(format(
-                    "Error in InternalPlayer::play(), invalid move position: %d, returned from the engine: %s.",
-                    position, engine->getType()));
+                logger().error(
+                    format("Error in InternalPlayer::play(), invalid move position: %d, returned from the engine: %s.",
+                           position, engine->getType()));
                 reason = "InternalPlayer play() wrong move position";
             }
             throw engines::EngineException(reason, engine->getType());
@@ -197,7 +191,7 @@ bool InternalPlayer::play()
         if (position < 0 || position >= board->getSize() || board->getData()[position] != 'N') {
             logger().error(
                 format("Error in InternalPlayer::play(), invalid move position: %d, returned from the engine: %s.",
-                              position, engine->getType()));
+                       position, engine->getType()));
             post("game.wrongmove", 1);
             throw engines::EngineException("Player moved to the wrong position", engine->getType());
         }
@@ -212,8 +206,7 @@ bool InternalPlayer::play()
         game->addMove(row, column, square, duration);
         referee->addCommand(new RefereeScreenCommand(TIMER));
         referee->drawLastMove();
-        logger().debug(format("Plays %c,[%d,%d] move time=%d [ms]", square, row, column,
-                                     static_cast<int>(duration)));
+        logger().debug(format("Plays %c,[%d,%d] move time=%d [ms]", square, row, column, static_cast<int>(duration)));
         game->checkGameStatus();
         bool finished = game->isFinished();
         setNormalSquare(game->getPreviousMoveIndex(), getOpponentSquare(square));

@@ -8,15 +8,9 @@ namespace {
 std::atomic<MessageSink> messageSink{nullptr};
 }
 
-void setMessageSink(MessageSink sink)
-{
-    messageSink.store(sink);
-}
+void setMessageSink(MessageSink sink) { messageSink.store(sink); }
 
-MessageSink getMessageSink()
-{
-    return messageSink.load();
-}
+MessageSink getMessageSink() { return messageSink.load(); }
 
 void postMessage(const std::string& sText, int dType)
 {

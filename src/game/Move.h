@@ -21,10 +21,10 @@ public:
     char getSquare() const { return cSquare; }
     LONG getDuration() const { return lDuration; }
 
-    int dRow;        // 0 = top row
-    int dColumn;     // 0 = left column
-    LONG lDuration;  // milliseconds the mover spent; 0 for suggestions
-    char cSquare;    // 'X' or 'O'
+    int dRow;       // 0 = top row
+    int dColumn;    // 0 = left column
+    LONG lDuration; // milliseconds the mover spent; 0 for suggestions
+    char cSquare;   // 'X' or 'O'
 };
 
 } // namespace game

@@ -20,10 +20,7 @@ namespace {
 
 log4cpp::Category& logger = getCategory("game.Properties");
 
-String trimmed(const String& text)
-{
-    return ot::StringUtils::trim(text);
-}
+String trimmed(const String& text) { return ot::StringUtils::trim(text); }
 
 // The leading number as C's scanf reads it: white space, a sign, digits.
 bool scanLong(const String& text, long& value)
@@ -43,10 +40,7 @@ bool scanLong(const String& text, long& value)
 
 } // namespace
 
-Properties::Properties(const String& sFileName) : fileName(sFileName)
-{
-    init(sFileName);
-}
+Properties::Properties(const String& sFileName) : fileName(sFileName) { init(sFileName); }
 
 Properties::Properties() : fileName("./vorlane.properties") {}
 
@@ -177,20 +171,11 @@ void Properties::setString(const String& sKey, const String& sValue)
     entries[key] = trimmed(value);
 }
 
-void Properties::setBool(const String& sKey, bool bValue)
-{
-    setString(sKey, bValue ? "Y" : "N");
-}
+void Properties::setBool(const String& sKey, bool bValue) { setString(sKey, bValue ? "Y" : "N"); }
 
-void Properties::setInt(const String& sKey, int dValue)
-{
-    setString(sKey, intToString(dValue));
-}
+void Properties::setInt(const String& sKey, int dValue) { setString(sKey, intToString(dValue)); }
 
-void Properties::setLong(const String& sKey, long lValue)
-{
-    setString(sKey, longToString(lValue));
-}
+void Properties::setLong(const String& sKey, long lValue) { setString(sKey, longToString(lValue)); }
 
 void Properties::getKeys(const String& sPrefix, std::vector<String>& keys) const
 {

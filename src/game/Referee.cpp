@@ -20,8 +20,8 @@
 #include "ot/Thread.h"
 #include "utils/utils.h"
 
-#include <log4cpp/Category.hh>
 #include "win32/win32.h"
+#include <log4cpp/Category.hh>
 
 #include <algorithm>
 #include <atomic>
@@ -32,10 +32,7 @@ namespace game {
 
 namespace {
 
-log4cpp::Category& logger()
-{
-    return getCategory("game.Referee");
-}
+log4cpp::Category& logger() { return getCategory("game.Referee"); }
 
 // Square types of the board view, one row per draw mode.
 struct TextureTable {
@@ -86,10 +83,7 @@ std::vector<ot::RefPtr<Referee>>& abandonedReferees()
     return *v;
 }
 
-std::string message(const char* key)
-{
-    return ResourceBundle::getMessage(key);
-}
+std::string message(const char* key) { return ResourceBundle::getMessage(key); }
 
 template <class Action>
 void forEachPlayer(InternalPlayer** players, Action action)
@@ -123,7 +117,7 @@ void reapAbandonedReferees()
 Referee::Referee(char firstSquare)
 {
     bShowGame = true;
-    players = new InternalPlayer*[2]{nullptr, nullptr};
+    players = new InternalPlayer* [2] { nullptr, nullptr };
     engines::AbstractEngine* engineX = game::GameConfig::createGameEngineX();
     ot::RefPtr<GameEngineInfo> infoX = game::GameConfig::getStartGameEngineInfo('X');
     engines::AbstractEngine* engineO = game::GameConfig::createGameEngineO();
@@ -148,7 +142,7 @@ Referee::Referee(char firstSquare)
 Referee::Referee(ot::RefPtr<Game> aGame)
 {
     bShowGame = true;
-    players = new InternalPlayer*[2]{nullptr, nullptr};
+    players = new InternalPlayer* [2] { nullptr, nullptr };
     game = aGame;
     if (game)
         makePlayers();
@@ -235,10 +229,7 @@ std::atomic<Referee::BoardCommandMaker> boardCommandMaker{nullptr};
 std::atomic<Referee::OwnServerPort> ownServerPort{nullptr};
 } // namespace
 
-void Referee::setBoardCommandMaker(BoardCommandMaker maker)
-{
-    boardCommandMaker.store(maker);
-}
+void Referee::setBoardCommandMaker(BoardCommandMaker maker) { boardCommandMaker.store(maker); }
 
 ot::RefPtr<Command> Referee::makeBoardCommand(const ot::RefPtr<CommandProxyManaged>& view, int kind, int index,
                                               int squareType, int value)
@@ -247,10 +238,7 @@ ot::RefPtr<Command> Referee::makeBoardCommand(const ot::RefPtr<CommandProxyManag
     return maker && view ? maker(view, kind, index, squareType, value) : ot::RefPtr<Command>();
 }
 
-void Referee::setOwnServerPort(OwnServerPort finder)
-{
-    ownServerPort.store(finder);
-}
+void Referee::setOwnServerPort(OwnServerPort finder) { ownServerPort.store(finder); }
 
 ot::RefPtr<CommandProxyManaged> Referee::getGraphicBoard()
 {
@@ -301,17 +289,11 @@ void Referee::executeCommands()
     CommandProxy::executeCommands();
 }
 
-void Referee::addScreenCommand(int kind, char square)
-{
-    addCommand(new RefereeScreenCommand(kind, square));
-}
+void Referee::addScreenCommand(int kind, char square) { addCommand(new RefereeScreenCommand(kind, square)); }
 
 // ---- game control --------------------------------------------------------------
 
-bool Referee::start()
-{
-    return start(true);
-}
+bool Referee::start() { return start(true); }
 
 bool Referee::start(bool bShow)
 {
@@ -370,9 +352,9 @@ bool Referee::stopWithin(uint32_t dTimeoutMs)
         while (thread->isAlive() && timeGetTime() - begin < dTimeoutMs)
             ot::Thread::sleep(10);
         if (thread->isAlive()) {
-            logger().fatal(format(
-                "Referee::stopWithin(), the game's thread did not stop within %d ms; its engine is abandoned",
-                static_cast<int>(dTimeoutMs)));
+            logger().fatal(
+                format("Referee::stopWithin(), the game's thread did not stop within %d ms; its engine is abandoned",
+                       static_cast<int>(dTimeoutMs)));
             abandonedReferees().push_back(ot::RefPtr<Referee>(this));
             // Whatever it still computes must not reach the next game's view.
             setGraphicBoard(ot::RefPtr<CommandProxyManaged>());
@@ -427,8 +409,8 @@ bool Referee::checkStoppedInternetPlayer(bool bShowMessage)
         if (!remote || !remote->isSenderStopped())
             continue;
         result = true;
-        logger().debug(format("checkStoppedInternetPlayer(), remote engine %c's sender is stopped, but the game is running",
-                              side));
+        logger().debug(format(
+            "checkStoppedInternetPlayer(), remote engine %c's sender is stopped, but the game is running", side));
         if (bShowMessage) {
             RefereeScreenCommand* c = new RefereeScreenCommand(SENDER_STOPPED, side);
             c->setSenderStopped(true);
@@ -553,8 +535,7 @@ void Referee::run()
                     try {
                         goOn = getCurrentPlayer()->play();
                     } catch (engines::CPauseException& e) {
-                        logger().info(format("CPauseException in Referee::run(), reason: %s",
-                                                    e.toString().c_str()));
+                        logger().info(format("CPauseException in Referee::run(), reason: %s", e.toString().c_str()));
                         waitWhilePaused(getCurrentPlayer()->getSquare());
                         // A stop that ended the wait ends the game, whatever
                         // the engine would answer next.
@@ -599,8 +580,7 @@ void Referee::endOfGame()
                     other->getEngine()->isRemote())
                     other->afterGame(true);
             } catch (engines::CStopException& e) {
-                logger().info(format("CStopException in Referee::run() - final, reason: %s",
-                                            e.toString().c_str()));
+                logger().info(format("CStopException in Referee::run() - final, reason: %s", e.toString().c_str()));
                 setGameStatus(GAME_STATUS_STOPPED);
             }
         } else {
@@ -683,9 +663,7 @@ void Referee::printResultMessages()
         else
             game::postMessage(format(message("game.result.win").c_str(), winner));
         break;
-    case GAME_STATUS_DRAW:
-        game::postMessage(message("game.result.draw"));
-        break;
+    case GAME_STATUS_DRAW: game::postMessage(message("game.result.draw")); break;
     case GAME_STATUS_FINISHED_ON_TIME:
         if (g->getGameInfo() && g->getGameInfo()->hasTimeLimit()) {
             if (winner == -1)
@@ -695,11 +673,8 @@ void Referee::printResultMessages()
                 game::postMessage(format(message("game.result.win.time").c_str(), winner));
         }
         break;
-    case GAME_STATUS_CANCELLED:
-        game::postMessage(message("game.result.cancelled"));
-        break;
-    default:
-        break;
+    case GAME_STATUS_CANCELLED: game::postMessage(message("game.result.cancelled")); break;
+    default: break;
     }
 }
 
@@ -865,8 +840,8 @@ void Referee::redrawFinishedGame()
     int dRand = getRandomInt(0, 1000) % 20;
     int dWinTypeX = 2 + 2 * dRand;
     int dWinTypeO = 3 + 2 * dRand;
-    logger().debug(format("Referee::redrawFinishedGame(), dRand: %d, dWinTypeX: %d, dWinTypeO: %d", dRand,
-                                 dWinTypeX, dWinTypeO));
+    logger().debug(
+        format("Referee::redrawFinishedGame(), dRand: %d, dWinTypeX: %d, dWinTypeO: %d", dRand, dWinTypeX, dWinTypeO));
     for (int index : squares)
         setSquareType(index, getTextureIndex(p == 'X' ? dWinTypeX : dWinTypeO));
 }

@@ -48,10 +48,7 @@ void RefereeScreenCommand::setExecutionRecorder(std::vector<ot::RefPtr<RefereeSc
 
 static std::atomic<RefereeScreenCommand::ScreenPerformer> screenPerformer{nullptr};
 
-void RefereeScreenCommand::setScreenPerformer(ScreenPerformer performer)
-{
-    screenPerformer.store(performer);
-}
+void RefereeScreenCommand::setScreenPerformer(ScreenPerformer performer) { screenPerformer.store(performer); }
 
 void RefereeScreenCommand::execute()
 {

@@ -4,20 +4,11 @@ ot::RefPtr<game::ResourceBundle> applicationResourceBundle;
 
 namespace game {
 
-ResourceBundle::ResourceBundle(const String& sBaseName, const String& sLanguage)
-{
-    init(sBaseName, sLanguage);
-}
+ResourceBundle::ResourceBundle(const String& sBaseName, const String& sLanguage) { init(sBaseName, sLanguage); }
 
-ResourceBundle::ResourceBundle(const String& sBaseName)
-{
-    init(sBaseName, "");
-}
+ResourceBundle::ResourceBundle(const String& sBaseName) { init(sBaseName, ""); }
 
-ResourceBundle::ResourceBundle()
-{
-    init("./messages", "en");
-}
+ResourceBundle::ResourceBundle() { init("./messages", "en"); }
 
 ResourceBundle::~ResourceBundle() = default;
 
@@ -42,15 +33,9 @@ String ResourceBundle::getString(const String& sKey, const String& sDefault) con
     return properties ? properties->getString(sKey, sDefault) : sDefault;
 }
 
-String ResourceBundle::getString(const String& sKey) const
-{
-    return getString(sKey, "");
-}
+String ResourceBundle::getString(const String& sKey) const { return getString(sKey, ""); }
 
-String ResourceBundle::getString(const char* cKey) const
-{
-    return getString(String(cKey ? cKey : ""), "");
-}
+String ResourceBundle::getString(const char* cKey) const { return getString(String(cKey ? cKey : ""), ""); }
 
 String ResourceBundle::getMessage(const String& sKey)
 {

@@ -16,10 +16,7 @@ log4cpp::Category& logger = getCategory("game.Threadable");
 
 Threadable::Threadable() = default;
 
-Threadable::~Threadable()
-{
-    logger.debug("Destroying Threadable");
-}
+Threadable::~Threadable() { logger.debug("Destroying Threadable"); }
 
 void Threadable::run()
 {
@@ -43,10 +40,7 @@ void Threadable::setThread(const ot::RefPtr<ot::Thread>& newThread)
     }
 }
 
-bool Threadable::isStopped()
-{
-    return stopped.load();
-}
+bool Threadable::isStopped() { return stopped.load(); }
 
 void Threadable::setStopped(bool bStopped)
 {
@@ -55,15 +49,9 @@ void Threadable::setStopped(bool bStopped)
     logger.debug("Threadable::setStopped(), end");
 }
 
-bool Threadable::isPaused()
-{
-    return paused.load();
-}
+bool Threadable::isPaused() { return paused.load(); }
 
-void Threadable::setPaused(bool bPaused)
-{
-    paused.store(bPaused);
-}
+void Threadable::setPaused(bool bPaused) { paused.store(bPaused); }
 
 bool Threadable::start()
 {
@@ -150,9 +138,6 @@ void Threadable::setPriority(int dPriority)
     }
 }
 
-const char* Threadable::getName()
-{
-    return "Threadable";
-}
+const char* Threadable::getName() { return "Threadable"; }
 
 } // namespace game

@@ -97,8 +97,9 @@ void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
                 ot::io::File(outputFileURL.substr(0, pos)).mkdirs();
         }
 
-        logger().debug(format("The tree just created contains: %d elements",
-                              static_cast<int>(document->getElementsByTagName(XMLHelper::toXML("*").c_str())->getLength())));
+        logger().debug(
+            format("The tree just created contains: %d elements",
+                   static_cast<int>(document->getElementsByTagName(XMLHelper::toXML("*").c_str())->getLength())));
 
         DOMImplementation* lsImplementation = DOMImplementationRegistry::getDOMImplementation(ls);
         if (!lsImplementation)
@@ -118,8 +119,8 @@ void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
         if (!written || errorHandler.getSawErrors())
             throw utils::CException("the serializer reported a failure");
         // A temporary of its own beside the file, synced, then renamed over it.
-        ot::io::writeFileAtomic(outputFileURL, std::string(reinterpret_cast<const char*>(buffer.getRawBuffer()),
-                                                           buffer.getLen()));
+        ot::io::writeFileAtomic(outputFileURL,
+                                std::string(reinterpret_cast<const char*>(buffer.getRawBuffer()), buffer.getLen()));
     } catch (const ot::io::IOException& e) {
         logger().error(format("IOException in XMLGameState::store(String outputFileURL, RefPtr<Game> game), reason: %s",
                               e.getDescription()));
@@ -190,8 +191,8 @@ RefPtr<Game> XMLGameState::load(const String& fileURL)
                 }
             }
         } catch (const ot::io::IOException& e) {
-            logger().error(format("IOException in XMLGameState::load(), file: %s, reason: %s", fileURL,
-                                  e.getDescription()));
+            logger().error(
+                format("IOException in XMLGameState::load(), file: %s, reason: %s", fileURL, e.getDescription()));
             failed = true;
         } catch (const XMLException& e) {
             logger().error(format("Error during parsing, file: %s,Exception message is: %s", fileURL,
@@ -213,7 +214,8 @@ RefPtr<Game> XMLGameState::load(const String& fileURL)
                 sReason = e.getReason();
             failed = true;
         } catch (...) {
-            logger().error(format("Caught unknown exception in XMLGameState::load() during parsing, file: %s", fileURL));
+            logger().error(
+                format("Caught unknown exception in XMLGameState::load() during parsing, file: %s", fileURL));
             failed = true;
         }
         if (errorReporter.getSawErrors()) {

@@ -7,12 +7,12 @@
 #include <log4cpp/PropertyConfigurator.hh>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -188,8 +188,7 @@ void appendConversion(String& out, const String& spec, char conv, const utils::F
         render(spec + "p", v);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     out += buf;
 }
@@ -214,8 +213,7 @@ CException::CException(const String& sReason) : type("Unknown"), method("Unknown
 
 CException::CException(const String& sType, const String& sMethod, const String& sReason)
     : type(sType), method(sMethod), reason(sReason)
-{
-}
+{}
 
 CException::~CException() = default;
 
@@ -265,7 +263,9 @@ String formatArgs(const char* fmt, const FormatArg* args, size_t count)
         const FormatArg* a = take();
         if (!a)
             return 0;
-        long long v = a->kind == FormatArg::SIGNED ? a->i : a->kind == FormatArg::UNSIGNED ? static_cast<long long>(a->u) : 0;
+        long long v = a->kind == FormatArg::SIGNED     ? a->i
+                      : a->kind == FormatArg::UNSIGNED ? static_cast<long long>(a->u)
+                                                       : 0;
         return static_cast<int>(std::max(-1024LL, std::min(1024LL, v)));
     };
 
@@ -400,14 +400,13 @@ String checkLogSettings(const String& sFileName)
     };
     // Each appender log4cpp builds from the file, with its numbers' ranges; a
     // count outside them can make every roll-over run for hours.
-    const Number rollingNumbers[] = {{"maxFileSize", 1024, 2147483647LL}, {"maxBackupIndex", 0, 1000},
-                                     {"mode", 0, 4095}};
+    const Number rollingNumbers[] = {
+        {"maxFileSize", 1024, 2147483647LL}, {"maxBackupIndex", 0, 1000}, {"mode", 0, 4095}};
     const Number dailyNumbers[] = {{"maxDaysKeep", 0, 36500}, {"mode", 0, 4095}};
     const Number fileNumbers[] = {{"mode", 0, 4095}};
     const String prefix = "log4cpp.appender.";
     for (const auto& entry : values) {
-        if (entry.first.compare(0, prefix.size(), prefix) != 0 ||
-            entry.first.find('.', prefix.size()) != String::npos)
+        if (entry.first.compare(0, prefix.size(), prefix) != 0 || entry.first.find('.', prefix.size()) != String::npos)
             continue;
         const String& type = entry.second;
         const String& appender = entry.first;
@@ -431,8 +430,8 @@ String checkLogSettings(const String& sFileName)
         for (const Number* number = first; number != last; ++number) {
             auto it = values.find(appender + "." + number->name);
             if (it != values.end() && !numberIn(it->second, number->min, number->max))
-                return format("%s=%s is not a number from %lld to %lld", it->first.c_str(),
-                              it->second.c_str(), number->min, number->max);
+                return format("%s=%s is not a number from %lld to %lld", it->first.c_str(), it->second.c_str(),
+                              number->min, number->max);
         }
         auto append = values.find(appender + ".append");
         if (append != values.end() && append->second != "true" && append->second != "false")
@@ -475,8 +474,8 @@ void initLogging()
         console->setLayout(layout);
         root.addAppender(console);
         root.setPriority(log4cpp::Priority::INFO);
-        root.error(format("Error in initLogging(), log.properties could not be used (%s), logging to the console",
-                          failure));
+        root.error(
+            format("Error in initLogging(), log.properties could not be used (%s), logging to the console", failure));
     });
 }
 
@@ -488,10 +487,7 @@ log4cpp::Category& getCategory(const String& sName)
     return log4cpp::Category::getInstance(sName);
 }
 
-LONG getInstanceId()
-{
-    return instanceId;
-}
+LONG getInstanceId() { return instanceId; }
 
 void setMousePosition(int x, int y)
 {
@@ -523,10 +519,7 @@ int getRandomInt(int a, int b)
     return static_cast<int>(a + std::rand() % range);
 }
 
-double getRandomDouble(double a, double b)
-{
-    return std::rand() * (b - a) / RAND_MAX + a;
-}
+double getRandomDouble(double a, double b) { return std::rand() * (b - a) / RAND_MAX + a; }
 
 LONG hashString(const String& sText, long lValue)
 {
@@ -543,20 +536,11 @@ LONG hashString(const String& sText, long lValue)
     return static_cast<LONG>(h);
 }
 
-String intToString(int dValue)
-{
-    return std::to_string(dValue);
-}
+String intToString(int dValue) { return std::to_string(dValue); }
 
-String longToString(long lValue)
-{
-    return std::to_string(lValue);
-}
+String longToString(long lValue) { return std::to_string(lValue); }
 
-String longToChars(long lValue)
-{
-    return std::to_string(lValue);
-}
+String longToChars(long lValue) { return std::to_string(lValue); }
 
 String doubleToString(double value)
 {

@@ -69,8 +69,7 @@ public:
 };
 
 // The lock of getRandomNumber and getUniqueId.
-class UniqueCounterSync : public ot::SynchronizedObject {
-};
+class UniqueCounterSync : public ot::SynchronizedObject {};
 
 // One argument of format, remembered with its type so that every conversion
 // reads the value the caller really passed ("%ld" of a 32-bit LONG, "%s" of a

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <stdexcept>
@@ -36,8 +36,8 @@ const Color walnutTop = hex(0x3D2817), walnutBottom = hex(0x2B1B12), brass = hex
             stoneWhite = hex(0xFFFFFF), stoneWhiteEdge = hex(0xD9D4C7), stoneWhiteRim = hex(0xA8A294),
             buttonNormal = hex(0x2A231D), buttonOver = hex(0x3A2F25), buttonPressed = hex(0x1A1511),
             buttonDisabled = hex(0x262220), textNormal = hex(0xE8CF8F), textOver = hex(0xFFE7A8),
-            textDisabled = hex(0x6E6558), green = hex(0x5FD38D), red = hex(0xE0584F),
-            blue = hex(0x8FC7E8), key = hex(0x404040);
+            textDisabled = hex(0x6E6558), green = hex(0x5FD38D), red = hex(0xE0584F), blue = hex(0x8FC7E8),
+            key = hex(0x404040);
 }  // namespace pal
 
 void setSource(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
@@ -88,13 +88,20 @@ namespace {
 
 const char* fontFile(Font f) {
   switch (f) {
-    case Font::Sans: return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    case Font::SansBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    case Font::SansCondensed: return "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
-    case Font::SansCondensedBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
-    case Font::SerifBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
-    case Font::Mono: return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-    case Font::MonoBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+    case Font::Sans:
+      return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    case Font::SansBold:
+      return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    case Font::SansCondensed:
+      return "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+    case Font::SansCondensedBold:
+      return "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+    case Font::SerifBold:
+      return "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+    case Font::Mono:
+      return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    case Font::MonoBold:
+      return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
   }
   return "";
 }
@@ -107,8 +114,7 @@ cairo_font_face_t* fontFace(Font f) {
       const char* file = fontFile(static_cast<Font>(i));
       struct stat st;
       if (stat(file, &st) != 0)
-        throw std::runtime_error(std::string("font file missing: ") + file +
-                                 " (install fonts-dejavu-core)");
+        throw std::runtime_error(std::string("font file missing: ") + file + " (install fonts-dejavu-core)");
       FcPattern* p = FcPatternCreate();
       FcPatternAddString(p, FC_FILE, reinterpret_cast<const FcChar8*>(file));
       FcPatternAddInteger(p, FC_INDEX, 0);
@@ -234,13 +240,13 @@ const PaletteData& paletteData() {
     flicwriter::Palette& p = pd.colors;
     int at = 0;
     p[at++] = {0x40, 0x40, 0x40};
-    ramp(p, at, {0x000000, 0x0E0F12, 0x2A2D33, 0x5A5F68, 0x9AA1AC}, 20);            // black stones
-    ramp(p, at, {0x8A8576, 0xA8A294, 0xD9D4C7, 0xF2EFE8, 0xFFFFFF}, 20);            // white stones
-    ramp(p, at, {0x5A3A18, 0x8E6230, 0xC8954A, 0xDDB06A, 0xE8C489, 0xF6E2B8}, 36);  // wood
-    ramp(p, at, {0x2E2210, 0x7A5F30, 0xC9A45C, 0xE2C275, 0xFFE7A8, 0xFFF8E0}, 28);  // brass
+    ramp(p, at, {0x000000, 0x0E0F12, 0x2A2D33, 0x5A5F68, 0x9AA1AC}, 20);                      // black stones
+    ramp(p, at, {0x8A8576, 0xA8A294, 0xD9D4C7, 0xF2EFE8, 0xFFFFFF}, 20);                      // white stones
+    ramp(p, at, {0x5A3A18, 0x8E6230, 0xC8954A, 0xDDB06A, 0xE8C489, 0xF6E2B8}, 36);            // wood
+    ramp(p, at, {0x2E2210, 0x7A5F30, 0xC9A45C, 0xE2C275, 0xFFE7A8, 0xFFF8E0}, 28);            // brass
     ramp(p, at, {0x050403, 0x1A1511, 0x1E1A17, 0x2B1B12, 0x3D2817, 0x5A4630, 0x6E5A44}, 28);  // lacquer
-    ramp(p, at, {0x000000, 0xFFFFFF}, 14);                                          // greys
-    ramp(p, at, {0x3B2216, 0x6B4430, 0xA8724E, 0xD6A07A, 0xF1CBA8, 0xFCE6D2}, 18);  // skin
+    ramp(p, at, {0x000000, 0xFFFFFF}, 14);                                                    // greys
+    ramp(p, at, {0x3B2216, 0x6B4430, 0xA8724E, 0xD6A07A, 0xF1CBA8, 0xFCE6D2}, 18);            // skin
     // A coarse cube for everything else (4 x 5 x 4).
     const int rs[4] = {0, 96, 176, 255}, gs[5] = {0, 64, 128, 192, 255}, bs[4] = {0, 96, 176, 255};
     for (int r : rs)
@@ -484,7 +490,8 @@ void Output::writeContactSheet(const std::string& path, int maxWidth, const std:
   for (const Entry* e : list) {
     double s = 1.0;
     int maxDim = e->frames > 1 ? 150 : 400;
-    if (std::max(e->width, e->height) > maxDim) s = static_cast<double>(maxDim) / std::max(e->width, e->height);
+    if (std::max(e->width, e->height) > maxDim)
+      s = static_cast<double>(maxDim) / std::max(e->width, e->height);
     if (std::max(e->width, e->height) <= 32) s = 2.0;
     int tw = static_cast<int>(std::ceil(e->sampleW * s)), th = static_cast<int>(std::ceil(e->sampleH * s));
     int n = static_cast<int>(e->samples.size());
@@ -542,7 +549,8 @@ void Output::writeContactSheet(const std::string& path, int maxWidth, const std:
       cairo_translate(cr, tx, p.y + label);
       cairo_scale(cr, p.b->scale, p.b->scale);
       cairo_set_source_surface(cr, img, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), p.b->scale >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+      cairo_pattern_set_filter(cairo_get_source(cr),
+                               p.b->scale >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
       cairo_paint(cr);
       cairo_restore(cr);
       cairo_surface_destroy(img);
@@ -570,7 +578,8 @@ void runParallel(const std::vector<std::function<void()>>& jobs, int threads) {
         if (std::getenv("ARTGEN_TIMING"))
           std::fprintf(stderr, "job %zu: %lld ms\n", i,
                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - t0).count()));
+                                                  std::chrono::steady_clock::now() - t0)
+                                                  .count()));
       } catch (...) {
         std::lock_guard<std::mutex> lock(m);
         if (!failure) failure = std::current_exception();

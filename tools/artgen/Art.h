@@ -26,10 +26,10 @@ Color darker(Color c, double t);   // towards black
 
 // The palette of the art direction.
 namespace pal {
-extern const Color walnutTop, walnutBottom, brass, brassLight, brassDark, lacquer, lacquerLight,
-    panelBorder, parchment, woodBase, woodDark, woodLight, grid, stoneBlackHi, stoneBlack,
-    stoneWhite, stoneWhiteEdge, stoneWhiteRim, buttonNormal, buttonOver, buttonPressed,
-    buttonDisabled, textNormal, textOver, textDisabled, green, red, blue, key;
+extern const Color walnutTop, walnutBottom, brass, brassLight, brassDark, lacquer, lacquerLight, panelBorder,
+    parchment, woodBase, woodDark, woodLight, grid, stoneBlackHi, stoneBlack, stoneWhite, stoneWhiteEdge,
+    stoneWhiteRim, buttonNormal, buttonOver, buttonPressed, buttonDisabled, textNormal, textOver,
+    textDisabled, green, red, blue, key;
 }  // namespace pal
 
 void setSource(cairo_t* cr, Color c);

@@ -65,8 +65,8 @@ void drawBoardPicture(Canvas& c, bool loadSave) {
 const uint32_t kPlayWood = 0xDCAF69;
 const uint32_t kPreviewWood = 0xE4C48F;
 
-void squareFlic(Output& out, const std::string& file, int frames, const std::function<void(Canvas&, int)>& draw,
-                uint32_t wood = kPlayWood) {
+void squareFlic(Output& out, const std::string& file, int frames,
+                const std::function<void(Canvas&, int)>& draw, uint32_t wood = kPlayWood) {
   out.flic(file, 22, 22, frames, true, draw, 50, wood);
 }
 
@@ -141,8 +141,10 @@ void drawCells(Output& out) {
   cell(11, 0, [&] { scaledStone(cr, 1, true, 0.45); });
   cell(12, 0, [&] { scaledStone(cr, 1, false, 0.55); });
   // Row 1: X (columns 0 to 6) and O (7 to 12) set down.
-  for (int k = 0; k < 7; ++k) cell(k, 1, [&] { scaledStone(cr, 0.4 + 0.6 * ease(k / 6.0), true, 0.4 + 0.6 * k / 6.0); });
-  for (int k = 0; k < 6; ++k) cell(7 + k, 1, [&] { scaledStone(cr, 0.4 + 0.6 * ease(k / 5.0), false, 0.4 + 0.6 * k / 5.0); });
+  for (int k = 0; k < 7; ++k)
+    cell(k, 1, [&] { scaledStone(cr, 0.4 + 0.6 * ease(k / 6.0), true, 0.4 + 0.6 * k / 6.0); });
+  for (int k = 0; k < 6; ++k)
+    cell(7 + k, 1, [&] { scaledStone(cr, 0.4 + 0.6 * ease(k / 5.0), false, 0.4 + 0.6 * k / 5.0); });
   // Rows 2 and 5: stones growing in, column 10 a little overshoot.
   for (int k = 1; k <= 10; ++k) {
     double s = k == 10 ? 1.06 : ease(k / 9.0);
@@ -158,7 +160,8 @@ void drawCells(Output& out) {
   cell(0, 4, [&] { scaledStone(cr, 1, true, 1); });
   cell(0, 5, [&] { scaledStone(cr, 1, false, 1); });
   // Row 7: a ring fading out.
-  for (int k = 0; k < 5; ++k) cell(k, 7, [&] { ring(cr, 4 + k, 1.4, withAlpha(pal::brassLight, 1 - k / 5.0)); });
+  for (int k = 0; k < 5; ++k)
+    cell(k, 7, [&] { ring(cr, 4 + k, 1.4, withAlpha(pal::brassLight, 1 - k / 5.0)); });
   out.png("gfx/fonts/22X22.png", c, PngMode::Alpha);
 }
 
@@ -250,7 +253,8 @@ void winFrame(cairo_t* cr, int d, double t, bool black) {
   winBacking(cr, accent);
   switch (d % 5) {
     case 0: {  // a halo behind the stone
-      cairo_pattern_t* g = cairo_pattern_create_radial(kCentre, kCentre, kStoneR * 0.8, kCentre, kCentre, 11.5);
+      cairo_pattern_t* g =
+          cairo_pattern_create_radial(kCentre, kCentre, kStoneR * 0.8, kCentre, kCentre, 11.5);
       cairo_pattern_add_color_stop_rgba(g, 0, accent.r, accent.g, accent.b, 0.9 * (0.4 + 0.6 * wave));
       cairo_pattern_add_color_stop_rgba(g, 1, accent.r, accent.g, accent.b, 0);
       cairo_set_source(cr, g);
@@ -324,9 +328,8 @@ void addStoneFlics(Output& out, Jobs& jobs) {
       // Placing: dropped from above, a small bounce, settled.
       const double lift[6] = {4, 2.5, 1, 0, 0, 0};
       const double scale[6] = {1.12, 1.07, 1.02, 0.95, 1.02, 1.0};
-      squareFlic(out, "gfx/board/22" + p + "a.flc", 6, [&](Canvas& c, int i) {
-        scaledStone(c.cr(), scale[i], black, 1, lift[i]);
-      });
+      squareFlic(out, "gfx/board/22" + p + "a.flc", 6,
+                 [&](Canvas& c, int i) { scaledStone(c.cr(), scale[i], black, 1, lift[i]); });
       // Last move: a brass ring that pulses on the stone's rim.
       squareFlic(out, "gfx/board/22" + p + "b.flc", 8, [&](Canvas& c, int i) {
         scaledStone(c.cr(), 1, black, 1);
@@ -334,29 +337,30 @@ void addStoneFlics(Output& out, Jobs& jobs) {
         ring(c.cr(), kStoneR - 0.6, 1.3 + 0.6 * w, withAlpha(pal::brassLight, 0.55 + 0.45 * w));
       });
       // Taken back: the stone fades into the wood.
-      squareFlic(out, "gfx/board/22" + p + "undo.flc", 6, [&](Canvas& c, int i) {
-        translucentStone(c.cr(), 1 - 0.25 * i / 5.0, black, 1 - i / 5.0);
-      });
+      squareFlic(out, "gfx/board/22" + p + "undo.flc", 6,
+                 [&](Canvas& c, int i) { translucentStone(c.cr(), 1 - 0.25 * i / 5.0, black, 1 - i / 5.0); });
       // Advice and warning: a pulsing ring around a ghost of the side's stone.
       for (int kind = 0; kind < 2; ++kind) {
         Color col = kind == 0 ? pal::green : pal::red;
         squareFlic(out, "gfx/board/22" + p + (kind == 0 ? "advice.flc" : "warning.flc"), 12,
-                 [&](Canvas& c, int i) {
-                   double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / 12.0);
-                   translucentStone(c.cr(), 0.8, black, 0.35 + 0.15 * w);
-                   ring(c.cr(), 6.5 + 3 * w, 1.8, withAlpha(col, 1 - 0.5 * w));
-                   if (kind == 1) {
-                     setSource(c.cr(), col);
-                     cairo_rectangle(c.cr(), 10.5, 7, 2, 6);
-                     cairo_rectangle(c.cr(), 10.5, 14, 2, 2);
-                     cairo_fill(c.cr());
-                   }
-                 });
+                   [&](Canvas& c, int i) {
+                     double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / 12.0);
+                     translucentStone(c.cr(), 0.8, black, 0.35 + 0.15 * w);
+                     ring(c.cr(), 6.5 + 3 * w, 1.8, withAlpha(col, 1 - 0.5 * w));
+                     if (kind == 1) {
+                       setSource(c.cr(), col);
+                       cairo_rectangle(c.cr(), 10.5, 7, 2, 6);
+                       cairo_rectangle(c.cr(), 10.5, 14, 2, 2);
+                       cairo_fill(c.cr());
+                     }
+                   });
       }
       // Load preview: stones fading in.
       squareFlic(
           out, "gfx/board/22" + p + "load.flc", 5,
-          [&](Canvas& c, int i) { translucentStone(c.cr(), 0.85 + 0.15 * i / 4.0, black, 0.2 + 0.8 * i / 4.0, true); },
+          [&](Canvas& c, int i) {
+            translucentStone(c.cr(), 0.85 + 0.15 * i / 4.0, black, 0.2 + 0.8 * i / 4.0, true);
+          },
           kPreviewWood);
     });
   }

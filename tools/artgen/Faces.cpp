@@ -26,24 +26,24 @@ struct Look {
   bool glasses = false;
   // machine
   Color metal;
-  int lamps = 0;  // lit antenna lamps of 10; 0 for a single lamp
+  int lamps = 0;      // lit antenna lamps of 10; 0 for a single lamp
   int chestLeds = 0;  // lit lights on the chest plate (the basic engine's level)
   int eyeShape = 0;
 };
 
 // Per-frame pose of a face.
 struct Pose {
-  double blink = 0;    // 0 open, 1 closed
-  double smile = 0;    // -1 frown .. 1 broad smile
+  double blink = 0;  // 0 open, 1 closed
+  double smile = 0;  // -1 frown .. 1 broad smile
   double mouthOpen = 0;
-  double brows = 0;    // raise (+) or sad (-)
-  double lookX = 0;    // pupils, -1 .. 1
-  double headY = 0;    // nod / bounce offset
-  double breath = 0;   // shoulders offset
-  double grey = 0;     // desaturation towards grey
-  double sparkle = -1; // phase of the sparkles, or -1
-  double sweat = -1;   // phase of the sweat drop, or -1
-  double glow = 0.5;   // machine lamps
+  double brows = 0;     // raise (+) or sad (-)
+  double lookX = 0;     // pupils, -1 .. 1
+  double headY = 0;     // nod / bounce offset
+  double breath = 0;    // shoulders offset
+  double grey = 0;      // desaturation towards grey
+  double sparkle = -1;  // phase of the sparkles, or -1
+  double sweat = -1;    // phase of the sweat drop, or -1
+  double glow = 0.5;    // machine lamps
 };
 
 Color greyed(Color c, double g) {
@@ -420,7 +420,8 @@ Look personLook(uint32_t seed) {
   Rng r(seed);
   const uint32_t skins[6] = {0xF6D3B5, 0xF1CBA8, 0xD6A07A, 0xA8724E, 0x8A5A3C, 0x6B4430};
   const uint32_t hairs[7] = {0x2B1B12, 0x4A2E1A, 0x8E6230, 0xC8954A, 0x1A1511, 0x6E6558, 0x9E2B25};
-  const uint32_t clothes[8] = {0x3A78A8, 0x2E8B57, 0x9E2B25, 0x7A4A22, 0x3C5A85, 0x6C4A8F, 0x2A9D8F, 0xB87333};
+  const uint32_t clothes[8] = {0x3A78A8, 0x2E8B57, 0x9E2B25, 0x7A4A22,
+                               0x3C5A85, 0x6C4A8F, 0x2A9D8F, 0xB87333};
   const uint32_t backs[8] = {0x5A7FA8, 0x6FA37A, 0xB0645C, 0xA8864E, 0x6C7FA8, 0x8C6FA8, 0x4FA39A, 0xC08A55};
   Look L;
   L.skin = hex(skins[r.next() % 6]);
@@ -514,7 +515,7 @@ void faceFromPath(Output& out, const std::string& rel) {
   bool plugin = rel.compare(0, 8, "plugins/") == 0;
   bool engine = plugin || rel.find("engines/") != std::string::npos;
   if (engine) {
-    int family = plugin ? 3
+    int family = plugin                                    ? 3
                  : id.find("basic") != std::string::npos   ? 0
                  : id.find("pattern") != std::string::npos ? 1
                                                            : 2;
@@ -597,7 +598,8 @@ void addPictograms(Output& out, Jobs& jobs) {
                  }
                  caption(cr, "NOT CONNECTED", hex(0xFFC0B0));
                });
-    const char* offFiles[3] = {"gfx/engines/anioff.flc", "gfx/engines/anioffGOOD.flc", "gfx/engines/anioffPOOR.flc"};
+    const char* offFiles[3] = {"gfx/engines/anioff.flc", "gfx/engines/anioffGOOD.flc",
+                               "gfx/engines/anioffPOOR.flc"};
     for (int k = 0; k < 3; ++k)
       out.flic(offFiles[k], kW, kH, 16, false, [&](Canvas& c, int i) {
         cairo_t* cr = c.cr();
@@ -691,7 +693,8 @@ void addPictograms(Output& out, Jobs& jobs) {
 std::vector<std::string> defaultFaceFiles() {
   std::vector<std::string> v = {"gfx/local/Local00.flc", "gfx/local/Local01.flc"};
   const char* moods[4] = {"", "win", "lose", "over"};
-  for (const char* who : {"female01", "female02", "female03", "female04", "male01", "male02", "male03", "male04"})
+  for (const char* who :
+       {"female01", "female02", "female03", "female04", "male01", "male02", "male03", "male04"})
     for (const char* m : moods) v.push_back(std::string("gfx/local/") + who + m + ".flc");
   for (const char* who : {"basic1", "basic2", "basic3", "basic0", "pattern"})
     for (const char* m : moods) v.push_back(std::string("gfx/engines/") + who + m + ".flc");
@@ -719,11 +722,11 @@ void addFaceJobs(Output& out, Jobs& jobs, const std::vector<std::string>& faceFi
     out.copy("gfx/local/Good.flc", "gfx/local/good.flc");
     out.copy("gfx/local/Poor.flc", "gfx/local/poor.flc");
   });
-  std::set<std::string> fixed = {"gfx/local/Local00.flc", "gfx/local/Local01.flc", "gfx/local/Good.flc",
-                                 "gfx/local/good.flc",    "gfx/local/Poor.flc",    "gfx/local/poor.flc",
-                                 "gfx/engines/noimage.flc", "gfx/engines/disconnected.flc",
-                                 "gfx/engines/disconnected2.flc", "gfx/engines/anioff.flc",
-                                 "gfx/engines/anioffGOOD.flc", "gfx/engines/anioffPOOR.flc"};
+  std::set<std::string> fixed = {
+      "gfx/local/Local00.flc",   "gfx/local/Local01.flc",        "gfx/local/Good.flc",
+      "gfx/local/good.flc",      "gfx/local/Poor.flc",           "gfx/local/poor.flc",
+      "gfx/engines/noimage.flc", "gfx/engines/disconnected.flc", "gfx/engines/disconnected2.flc",
+      "gfx/engines/anioff.flc",  "gfx/engines/anioffGOOD.flc",   "gfx/engines/anioffPOOR.flc"};
   std::set<std::string> all;
   for (const std::string& f : defaultFaceFiles()) all.insert(f);
   for (const std::string& f : faceFiles) all.insert(f);

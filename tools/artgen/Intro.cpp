@@ -44,7 +44,8 @@ void board(Canvas& c) {
   cairo_fill(cr);
   for (int r : {3, 6, 9})
     for (int col : {3, 6, 9}) {
-      cairo_arc(cr, std::round(kPitch * (col + 1)) + 0.5, std::round(kPitch * (r + 1)) + 0.5, 2.8, 0, 2 * M_PI);
+      cairo_arc(cr, std::round(kPitch * (col + 1)) + 0.5, std::round(kPitch * (r + 1)) + 0.5, 2.8, 0,
+                2 * M_PI);
       cairo_fill(cr);
     }
 }

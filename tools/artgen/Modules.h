@@ -26,6 +26,7 @@ void writeIcons(Output& out);
 
 // A mock-up of the playing screen made of the files under gameDir.
 void writePreview(const std::string& gameDir, const std::string& path);
-void writeScreensPreview(const std::string& gameDir, const std::string& setupPath, const std::string& optionsPath);
+void writeScreensPreview(const std::string& gameDir, const std::string& setupPath,
+                         const std::string& optionsPath);
 
 }  // namespace art

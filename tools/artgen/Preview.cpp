@@ -26,7 +26,8 @@ class Screen {
     auto it = pngs_.find(rel);
     if (it != pngs_.end()) return it->second;
     cairo_surface_t* s = cairo_image_surface_create_from_png((dir_ + "/" + rel).c_str());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("preview: cannot read " + rel);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+      throw std::runtime_error("preview: cannot read " + rel);
     pngs_[rel] = s;
     return s;
   }
@@ -76,8 +77,10 @@ class Screen {
   void text(int type, int variant, const std::string& s, int x, int y, bool centred = false, int width = 0) {
     const GlyphTable* t = table(type, variant);
     if (!t) return;
-    const char* sheet = type <= 2 ? "gfx/fonts/font1.png" : type <= 4 ? "gfx/fonts/font2.png"
-                        : type == 5 ? "gfx/fonts/font6X8.png" : "gfx/fonts/chatfont.png";
+    const char* sheet = type <= 2   ? "gfx/fonts/font1.png"
+                        : type <= 4 ? "gfx/fonts/font2.png"
+                        : type == 5 ? "gfx/fonts/font6X8.png"
+                                    : "gfx/fonts/chatfont.png";
     if (centred) x += (width - textWidth(type, s)) / 2;
     for (unsigned char ch : s)
       for (const Glyph& g : t->glyphs)
@@ -160,7 +163,8 @@ class Screen {
 }  // namespace
 
 // The setup screen (its labels are part of its picture) and a player tab.
-void writeScreensPreview(const std::string& gameDir, const std::string& setupPath, const std::string& optionsPath) {
+void writeScreensPreview(const std::string& gameDir, const std::string& setupPath,
+                         const std::string& optionsPath) {
   {
     Screen s(gameDir);
     s.blit("gfx/menus/setupmenu.png", 0, 0, 466, 466, 115, 41);
@@ -210,8 +214,9 @@ void writePreview(const std::string& gameDir, const std::string& path) {
   s.blit("gfx/syscom/syscom.png", 0, 0, 796, 38, 2, 0);
   s.text(6, 0, std::string(1, '\x07') + " Welcome to Vorlane! Press NEW GAME to play five in a row.", 40, 14);
   s.blit("gfx/menus/mainmenu.png", 0, 0, 112, 466, 2, 41);
-  const char* rows[19] = {"NEW GAME", "PAUSE", "CONTINUE", "REPLAY", "TAKE BACK", "STATUS", "MOVES", "", "LOAD", "SAVE",
-                          "OPTIONS", "SETUP", "SCORES", "", "", "LENS", "HELP", "INFO", "QUIT"};
+  const char* rows[19] = {"NEW GAME", "PAUSE", "CONTINUE", "REPLAY",  "TAKE BACK", "STATUS", "MOVES",
+                          "",         "LOAD",  "SAVE",     "OPTIONS", "SETUP",     "SCORES", "",
+                          "",         "LENS",  "HELP",     "INFO",    "QUIT"};
   for (int r = 0; r < 19; ++r) {
     if (!rows[r][0]) continue;
     bool big = r <= 6 || r == 18;
@@ -223,7 +228,8 @@ void writePreview(const std::string& gameDir, const std::string& path) {
     int state = i == 9 ? 2 : i == 4 ? 1 : 0;
     for (int y : {41, 495}) {
       s.blit("gfx/fonts/22X12.png", (i % 10) * 22, (i / 10) * 12, 22, 12, 130 + 23 * i, y);
-      if (state) s.blit("gfx/fonts/22X12.png", (i % 10) * 22, (i / 10) * 12 + 24 * state, 22, 12, 130 + 23 * i, y);
+      if (state)
+        s.blit("gfx/fonts/22X12.png", (i % 10) * 22, (i / 10) * 12 + 24 * state, 22, 12, 130 + 23 * i, y);
     }
     int k = 18 - i;
     for (int x : {115, 569}) {
@@ -235,7 +241,8 @@ void writePreview(const std::string& gameDir, const std::string& path) {
   s.blit("gfx/fonts/12X12.png", 48, 0, 12, 12, 569, 495);
   s.blit("gfx/fonts/12X12.png", 48, 12, 12, 12, 115, 495);
   s.blit("gfx/fonts/12X12.png", 48, 12, 12, 12, 569, 41);
-  const int moves[][2] = {{9, 9}, {10, 10}, {9, 10}, {8, 8}, {10, 9}, {10, 8}, {8, 10}, {11, 11}, {7, 11}, {9, 8}, {9, 11}};
+  const int moves[][2] = {{9, 9},  {10, 10}, {9, 10}, {8, 8}, {10, 9}, {10, 8},
+                          {8, 10}, {11, 11}, {7, 11}, {9, 8}, {9, 11}};
   int n = static_cast<int>(sizeof moves / sizeof moves[0]);
   for (int m = 0; m < n; ++m) {
     int x = 130 + 23 * moves[m][0], y = 56 + 23 * moves[m][1];
@@ -262,7 +269,8 @@ void writePreview(const std::string& gameDir, const std::string& path) {
   s.blit("gfx/chat/chatbutt.png", 313, 22, 25, 22, 86, 569);
   s.blit("gfx/menu_items/scrollbar.png", 0, 114, 23, 23, 87, 544);
   s.text(6, 0, std::string(1, '\x01'), 130, 520);
-  const char* chat[3][3] = {{"\x08", "3", "XX Good game so far!"}, {"\x0B", "4", "OO Thanks, watch the diagonal."},
+  const char* chat[3][3] = {{"\x08", "3", "XX Good game so far!"},
+                            {"\x0B", "4", "OO Thanks, watch the diagonal."},
                             {"\x03", "2", "Server ready for network opponents."}};
   for (int i = 0; i < 3; ++i) {
     s.text(6, std::atoi(chat[i][1]), chat[i][0], 117, 532 + 12 * i);

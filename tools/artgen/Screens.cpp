@@ -517,38 +517,50 @@ void addScreenJobs(Output& out, Jobs& jobs) {
     icon(out);
   });
   jobs.push_back([&out] {
-    gameTypePicture(out, "normal", "NORMAL MODE", "ORDINARY CHOICE. FIVE IN A ROW WINS, RATINGS COUNT.", 0, false);
+    gameTypePicture(out, "normal", "NORMAL MODE", "ORDINARY CHOICE. FIVE IN A ROW WINS, RATINGS COUNT.", 0,
+                    false);
     gameTypePicture(out, "training", "TRAINING MODE", "JUST TRAIN, NO RATING NO LIMIT.", 0, false);
     gameTypePicture(out, "10s", "TIME GAME", "BEAT TIME LIMIT: 10 SECONDS FOR ALL YOUR MOVES.", 10, true);
     const int minutes[6] = {1, 2, 5, 10, 15, 20};
     for (int m : minutes) {
       char id[8], desc[96];
       std::snprintf(id, sizeof id, "%dm", m);
-      std::snprintf(desc, sizeof desc, "BEAT TIME LIMIT: %d MINUTE%s FOR ALL YOUR MOVES.", m, m > 1 ? "S" : "");
+      std::snprintf(desc, sizeof desc, "BEAT TIME LIMIT: %d MINUTE%s FOR ALL YOUR MOVES.", m,
+                    m > 1 ? "S" : "");
       gameTypePicture(out, id, "TIME GAME", desc, m, false);
     }
   });
   const Page pages[] = {
-      {"gfx/info/infovers.flc", "VORLANE 1.0",
-       {"#A GAME OF FIVE IN A ROW", "Two players take turns placing stones on a 19 x 19", "board. The first to make an unbroken row of five",
-        "or more stones, across, down or diagonally, wins.", "", "#THIS VERSION", "Version 1.0 for Linux, 800 x 600, in a window",
-        "or on the full screen.", "", "#PRESS THE RIGHT MOUSE BUTTON", "on the board to ask for advice in the games that",
-        "allow it."}},
-      {"gfx/info/infoauto.flc", "AUTHORS",
+      {"gfx/info/infovers.flc",
+       "VORLANE 1.0",
+       {"#A GAME OF FIVE IN A ROW", "Two players take turns placing stones on a 19 x 19",
+        "board. The first to make an unbroken row of five",
+        "or more stones, across, down or diagonally, wins.", "", "#THIS VERSION",
+        "Version 1.0 for Linux, 800 x 600, in a window", "or on the full screen.", "",
+        "#PRESS THE RIGHT MOUSE BUTTON", "on the board to ask for advice in the games that", "allow it."}},
+      {"gfx/info/infoauto.flc",
+       "AUTHORS",
        {"#THE VORLANE PROJECT", "Design, engines, graphics and texts by the", "Vorlane developers.", "",
-        "#PICTURES", "Every picture and animation of the game is drawn", "by its own generator from the source code.", "",
-        "#LETTERING", "The fonts are rendered from DejaVu Sans."}},
-      {"gfx/info/infolic.flc", "LICENCE",
+        "#PICTURES", "Every picture and animation of the game is drawn",
+        "by its own generator from the source code.", "", "#LETTERING",
+        "The fonts are rendered from DejaVu Sans."}},
+      {"gfx/info/infolic.flc",
+       "LICENCE",
        {"#USE AND SHARE", "You may use, copy and share this game.", "", "#NO WARRANTY",
         "The game comes without any warranty. Use it at", "your own risk.", "", "#THE FONTS",
         "DejaVu fonts: Bitstream Vera licence and public", "domain changes."}},
-      {"gfx/info/infoapp.flc", "APPENDIX",
-       {"#RATINGS", "Every player has a rating that a won game raises", "and a lost game lowers. Training games and loaded",
-        "games do not change ratings.", "", "#TIME GAMES", "In a time game each side has one clock for all its",
-        "moves. Whoever runs out of time loses.", "", "#SAVED GAMES", "Saved games can be loaded again or replayed."}},
-      {"gfx/info/infoplug.flc", "PLUG-INS",
-       {"#YOUR OWN ENGINE", "A plug-in is a shared library in a folder under", "plugins/ with an engines.xml that names it.", "",
-        "#ITS FUNCTIONS", "init, move, moveBack, isPauseSupported, setPaused,", "setStopped, load, store and release.", "",
+      {"gfx/info/infoapp.flc",
+       "APPENDIX",
+       {"#RATINGS", "Every player has a rating that a won game raises",
+        "and a lost game lowers. Training games and loaded", "games do not change ratings.", "",
+        "#TIME GAMES", "In a time game each side has one clock for all its",
+        "moves. Whoever runs out of time loses.", "", "#SAVED GAMES",
+        "Saved games can be loaded again or replayed."}},
+      {"gfx/info/infoplug.flc",
+       "PLUG-INS",
+       {"#YOUR OWN ENGINE", "A plug-in is a shared library in a folder under",
+        "plugins/ with an engines.xml that names it.", "", "#ITS FUNCTIONS",
+        "init, move, moveBack, isPauseSupported, setPaused,", "setStopped, load, store and release.", "",
         "#SEE THE HELP PAGE", "The help page describes the interface in full."}},
   };
   for (const Page& p : pages) jobs.push_back([&out, p] { infoPage(out, p); });

@@ -15,10 +15,18 @@ void buttonFace(cairo_t* cr, double x, double y, double w, double h, int state, 
   cairo_save(cr);
   Color top, bottom, border;
   switch (state) {
-    case kOver: top = hex(0x46392C), bottom = hex(0x2E251D), border = pal::brass; break;
-    case kPressed: top = hex(0x15110E), bottom = hex(0x221C17), border = hex(0x8C6E3A); break;
-    case kDisabled: top = hex(0x2A2522), bottom = hex(0x221E1B), border = hex(0x3E362E); break;
-    default: top = hex(0x3A3027), bottom = hex(0x241D18), border = hex(0x7A5F30); break;
+    case kOver:
+      top = hex(0x46392C), bottom = hex(0x2E251D), border = pal::brass;
+      break;
+    case kPressed:
+      top = hex(0x15110E), bottom = hex(0x221C17), border = hex(0x8C6E3A);
+      break;
+    case kDisabled:
+      top = hex(0x2A2522), bottom = hex(0x221E1B), border = hex(0x3E362E);
+      break;
+    default:
+      top = hex(0x3A3027), bottom = hex(0x241D18), border = hex(0x7A5F30);
+      break;
   }
   roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + h);
@@ -409,8 +417,10 @@ void addCursorFlics(Output& out, Jobs& jobs) {
 void drawStatusLabels(Output& out) {
   Canvas c(412, 270);
   cairo_t* cr = c.cr();
-  const char* labels[6] = {"WINNER", "COMPUTER", "PERSON AT THIS TABLE", "DEFEATED", "DRAW", "NETWORK OPPONENT"};
-  const Color tints[6] = {hex(0xFFD54A), hex(0x8FC7E8), pal::brassLight, hex(0xC0A6A0), hex(0xBFB3A0), hex(0x9FE0C0)};
+  const char* labels[6] = {"WINNER",   "COMPUTER", "PERSON AT THIS TABLE",
+                           "DEFEATED", "DRAW",     "NETWORK OPPONENT"};
+  const Color tints[6] = {hex(0xFFD54A), hex(0x8FC7E8), pal::brassLight,
+                          hex(0xC0A6A0), hex(0xBFB3A0), hex(0x9FE0C0)};
   for (int side = 0; side < 2; ++side)
     for (int r = 0; r < 6; ++r) {
       double x = 206 * side, y = 45 * r;

@@ -111,8 +111,10 @@ std::vector<std::string> faceFilesOf(const std::string& dataDir, const std::stri
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: artgen --glyphs FILE | --icons DIR | --out DIR [--data DIR] [--plugins DIR] [--faces-list FILE] "
-                       "[--sheet FILE] [--threads N]\n");
+  std::fprintf(stderr,
+               "usage: artgen --glyphs FILE | --icons DIR | --out DIR [--data DIR] [--plugins DIR] "
+               "[--faces-list FILE] "
+               "[--sheet FILE] [--threads N]\n");
   return 2;
 }
 
@@ -188,21 +190,31 @@ int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "--montage") == 0)
     return montage(argc - 4, argv + 4, argv[2], std::atoi(argv[3]));
   if (argc == 5 && std::strcmp(argv[1], "--zoom") == 0) return zoom(argv[2], argv[3], std::atoi(argv[4]));
-  if (argc == 5 && std::strcmp(argv[1], "--frame") == 0) return frameToPng(argv[2], std::atoi(argv[3]), argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--frame") == 0)
+    return frameToPng(argv[2], std::atoi(argv[3]), argv[4]);
   std::string glyphs, iconsDir, outDir, dataDir, pluginsDir, facesList, sheet;
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) return usage();
-    if (a == "--glyphs") glyphs = argv[++i];
-    else if (a == "--icons") iconsDir = argv[++i];
-    else if (a == "--out") outDir = argv[++i];
-    else if (a == "--data") dataDir = argv[++i];
-    else if (a == "--plugins") pluginsDir = argv[++i];
-    else if (a == "--faces-list") facesList = argv[++i];
-    else if (a == "--sheet") sheet = argv[++i];
-    else if (a == "--threads") threads = std::atoi(argv[++i]);
-    else return usage();
+    if (a == "--glyphs")
+      glyphs = argv[++i];
+    else if (a == "--icons")
+      iconsDir = argv[++i];
+    else if (a == "--out")
+      outDir = argv[++i];
+    else if (a == "--data")
+      dataDir = argv[++i];
+    else if (a == "--plugins")
+      pluginsDir = argv[++i];
+    else if (a == "--faces-list")
+      facesList = argv[++i];
+    else if (a == "--sheet")
+      sheet = argv[++i];
+    else if (a == "--threads")
+      threads = std::atoi(argv[++i]);
+    else
+      return usage();
   }
   if (glyphs.empty() + iconsDir.empty() + outDir.empty() != 2) return usage();
   try {

@@ -68,8 +68,8 @@ std::vector<std::pair<size_t, size_t>> engineStartTags(const std::string& text)
         for (; end < text.size() && (quote || text[end] != '>'); ++end)
             if (quote ? text[end] == quote : text[end] == '"' || text[end] == '\'')
                 quote = quote ? 0 : text[end];
-        const bool engine = text.compare(at, 7, "<engine") == 0 && at + 7 < text.size() &&
-                            std::strchr(" \t\r\n/>", text[at + 7]);
+        const bool engine =
+            text.compare(at, 7, "<engine") == 0 && at + 7 < text.size() && std::strchr(" \t\r\n/>", text[at + 7]);
         if (engine && end < text.size())
             tags.emplace_back(at, end);
         at = end;
@@ -82,7 +82,7 @@ void setHash(std::string& text, size_t begin, size_t end, long hash)
 {
     const std::string value = std::to_string(hash);
     auto space = [&](size_t i) { return i < end && std::strchr(" \t\r\n", text[i]); };
-    size_t i = begin + 7;  // past "<engine"
+    size_t i = begin + 7; // past "<engine"
     for (;;) {
         while (space(i))
             ++i;

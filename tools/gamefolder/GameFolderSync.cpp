@@ -26,8 +26,7 @@ bool readManifest(const fs::path& file, Manifest& manifest)
         return false;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() > 66 && line.compare(64, 2, "  ") == 0 &&
-            line.find_first_not_of("0123456789abcdef") >= 64)
+        if (line.size() > 66 && line.compare(64, 2, "  ") == 0 && line.find_first_not_of("0123456789abcdef") >= 64)
             manifest[line.substr(66)] = line.substr(0, 64);
     }
     return true;

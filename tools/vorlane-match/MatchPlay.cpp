@@ -92,7 +92,7 @@ bool readEntry(const std::string& file, const std::string& name, EngineSpec& spe
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool parseEngine(const std::string& text, EngineSpec& spec, std::string& error)
 {
@@ -129,7 +129,8 @@ bool parseEngine(const std::string& text, EngineSpec& spec, std::string& error)
         if (readEntry(file, text, spec, ignored))
             return true;
     }
-    error = "no engine code, library or plug-in player " + text + " (plug-in names are looked up in "
+    error = "no engine code, library or plug-in player " + text +
+            " (plug-in names are looked up in "
             "plugins/*/engines.xml of the working directory)";
     return false;
 }
@@ -270,4 +271,4 @@ GameRecord playGame(engines::AbstractEngine& x, engines::AbstractEngine& o, cons
     }
 }
 
-}  // namespace match
+} // namespace match

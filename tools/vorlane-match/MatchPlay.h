@@ -20,10 +20,10 @@ bool isKnownCode(int code);
 
 // A player of a match: a built-in engine code or a plug-in library.
 struct EngineSpec {
-    int code = -1;          // built-in engine, -1 for a plug-in
-    std::string library;    // the plug-in's library path
-    int parameter = 0;      // its init parameter
-    std::string label;      // the text it was given as
+    int code = -1;       // built-in engine, -1 for a plug-in
+    std::string library; // the plug-in's library path
+    int parameter = 0;   // its init parameter
+    std::string label;   // the text it was given as
 };
 
 // Reads a built-in code ("50"), a library path with an optional init
@@ -46,11 +46,11 @@ bool readOpenings(const std::string& path, std::vector<Opening>& openings, std::
 std::vector<Opening> makeOpenings(int count, std::uint32_t seed);
 
 struct GameRecord {
-    int winner = 0;          // 1 X, 2 O, 0 draw
-    bool onTime = false;     // the loser ran out of time
-    bool illegal = false;    // the loser answered an occupied or outside square, changed the
-                             // board or failed (an engine exception)
-    std::vector<int> moves;  // every square, the opening's first
+    int winner = 0;         // 1 X, 2 O, 0 draw
+    bool onTime = false;    // the loser ran out of time
+    bool illegal = false;   // the loser answered an occupied or outside square, changed the
+                            // board or failed (an engine exception)
+    std::vector<int> moves; // every square, the opening's first
     double longestMoveMs[2] = {0, 0};
 };
 
@@ -62,4 +62,4 @@ GameRecord playGame(engines::AbstractEngine& x, engines::AbstractEngine& o, cons
 // True when the side has five in a row on the board text.
 bool hasFive(const std::string& board, char side);
 
-}  // namespace match
+} // namespace match

@@ -26,12 +26,11 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: vorlane-match A B GAMES OPENINGS [--time MS]\n"
-                 "       vorlane-match --make-openings COUNT SEED\n"
-                 "A, B: engine codes 40..44 (basic levels, pattern engine), 50..59 (search 1..10),\n"
-                 "      or plug-ins: LIBRARY.so[@PARAMETER], ENGINES.xml:NAME, or NAME of a player in\n"
-                 "      plugins/*/engines.xml under the working directory\n");
+    std::fprintf(stderr, "usage: vorlane-match A B GAMES OPENINGS [--time MS]\n"
+                         "       vorlane-match --make-openings COUNT SEED\n"
+                         "A, B: engine codes 40..44 (basic levels, pattern engine), 50..59 (search 1..10),\n"
+                         "      or plug-ins: LIBRARY.so[@PARAMETER], ENGINES.xml:NAME, or NAME of a player in\n"
+                         "      plugins/*/engines.xml under the working directory\n");
     return 2;
 }
 
@@ -42,7 +41,7 @@ bool parseInt(const char* text, long& value)
     return end != text && *end == '\0';
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,8 +49,8 @@ int main(int argc, char** argv)
         long count = 0, seed = 0;
         if (!parseInt(argv[2], count) || !parseInt(argv[3], seed) || count <= 0)
             return usage();
-        std::printf("# %ld openings of 2 to 4 stones, X first; made by vorlane-match --make-openings %ld %ld\n",
-                    count, count, seed);
+        std::printf("# %ld openings of 2 to 4 stones, X first; made by vorlane-match --make-openings %ld %ld\n", count,
+                    count, seed);
         for (const match::Opening& opening : match::makeOpenings(static_cast<int>(count), seed)) {
             for (size_t i = 0; i < opening.size(); ++i)
                 std::printf(i ? " %d" : "%d", opening[i]);
@@ -83,8 +82,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (games > 2 * static_cast<long>(openings.size()))
-        std::fprintf(stderr, "note: %ld games from %zu openings repeat games (the engines are deterministic)\n",
-                     games, openings.size());
+        std::fprintf(stderr, "note: %ld games from %zu openings repeat games (the engines are deterministic)\n", games,
+                     openings.size());
 
     int wins = 0, draws = 0, losses = 0, timeLosses[2] = {0, 0}, illegal[2] = {0, 0};
     double longest[2] = {0, 0};
@@ -145,7 +144,7 @@ int main(int argc, char** argv)
     std::printf("score %.3f +- %.3f (95%%), Elo %+.0f [%+.0f, %+.0f]\n", mean, half, elo(mean), elo(mean - half),
                 elo(mean + half));
     std::printf("longest move: %s %.2f ms, %s %.2f ms\n", a, longest[0], b, longest[1]);
-    std::printf("lost on time: %s %d, %s %d; illegal moves: %s %d, %s %d\n", a, timeLosses[0], b,
-                timeLosses[1], a, illegal[0], b, illegal[1]);
+    std::printf("lost on time: %s %d, %s %d; illegal moves: %s %d, %s %d\n", a, timeLosses[0], b, timeLosses[1], a,
+                illegal[0], b, illegal[1]);
     return 0;
 }

@@ -19,12 +19,9 @@ const double WEIGHTS[4][BasicEngine::WEIGHT_COUNT] = {
     {10, 1000, 100000, 10000000, 1000000000, 0, 1, 100, 10000, 1000000, 100000000, 0},
 };
 
-}  // namespace
+} // namespace
 
-const double* BasicEngine::weightTable(int type)
-{
-    return (type >= 0 && type < 4) ? WEIGHTS[type] : WEIGHTS[0];
-}
+const double* BasicEngine::weightTable(int type) { return (type >= 0 && type < 4) ? WEIGHTS[type] : WEIGHTS[0]; }
 
 BasicEngine::BasicEngine(int type) : AbstractEngine(0, 1), type(type), weights(weightTable(type))
 {
@@ -38,10 +35,7 @@ int BasicEngine::move(const char* board, char square, long)
     return chooseBestSquare(board, &evaluation);
 }
 
-bool BasicEngine::isThreat(double first, double second) const
-{
-    return first < second && second >= 2 * weights[9];
-}
+bool BasicEngine::isThreat(double first, double second) const { return first < second && second >= 2 * weights[9]; }
 
 void BasicEngine::evaluate(GameStateEvaluation* evaluation, const char* board, char side, char opponent) const
 {
@@ -118,5 +112,5 @@ int BasicEngine::chooseBestSquare(const char* board, const GameStateEvaluation* 
     return best;
 }
 
-}  // namespace basic
-}  // namespace engines
+} // namespace basic
+} // namespace engines

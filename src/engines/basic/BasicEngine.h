@@ -47,5 +47,5 @@ protected:
     const double* const weights;
 };
 
-}  // namespace basic
-}  // namespace engines
+} // namespace basic
+} // namespace engines

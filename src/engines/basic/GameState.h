@@ -19,5 +19,5 @@ protected:
     int state;
 };
 
-}  // namespace basic
-}  // namespace engines
+} // namespace basic
+} // namespace engines

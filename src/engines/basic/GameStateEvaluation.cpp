@@ -9,8 +9,7 @@ GameStateEvaluation::GameStateEvaluation() : GameStateEvaluation(0) {}
 
 GameStateEvaluation::GameStateEvaluation(int state)
     : GameState(state), attack(new double[SQUARES]()), defence(new double[SQUARES]()), owns(true)
-{
-}
+{}
 
 GameStateEvaluation::GameStateEvaluation(const GameStateEvaluation& other, bool copy)
     : GameState(other.state), attack(other.attack), defence(other.defence), owns(copy)
@@ -37,5 +36,5 @@ void GameStateEvaluation::clear()
     std::fill(defence, defence + SQUARES, 0.0);
 }
 
-}  // namespace basic
-}  // namespace engines
+} // namespace basic
+} // namespace engines

@@ -34,5 +34,5 @@ private:
     bool owns;
 };
 
-}  // namespace basic
-}  // namespace engines
+} // namespace basic
+} // namespace engines

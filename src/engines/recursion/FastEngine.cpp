@@ -18,12 +18,9 @@ log4cpp::Category& logger = getCategory("engines.recursion.FastEngine");
 // counts for neither side.
 const char MARKER = 'T';
 
-int overhang(int row, int column)
-{
-    return std::max({0, -row, -column, row - 18, column - 18});
-}
+int overhang(int row, int column) { return std::max({0, -row, -column, row - 18, column - 18}); }
 
-}  // namespace
+} // namespace
 
 FastEngine::FastEngine(int type) : BasicEngine(type)
 {
@@ -165,16 +162,15 @@ void FastEngine::applyMovePair(basic::GameStateEvaluation* evaluation, char* boa
     applyStone(evaluation, board, side, other, opponentSquare, false);
 }
 
-void FastEngine::move(ResultMove* result, char* board, int emptyCount, char side, int ownSquare,
-                      int opponentSquare, const ot::RefPtr<basic::GameStateEvaluation>& evaluation)
+void FastEngine::move(ResultMove* result, char* board, int emptyCount, char side, int ownSquare, int opponentSquare,
+                      const ot::RefPtr<basic::GameStateEvaluation>& evaluation)
 {
     evaluation->setState(0);
     if (emptyCount == 0) {
         result->evaluationPtr()->setState(3);
         return;
     }
-    applyMovePair(evaluation.get(), board, side, getOpponentSquare(side), ownSquare,
-                  opponentSquare);
+    applyMovePair(evaluation.get(), board, side, getOpponentSquare(side), ownSquare, opponentSquare);
     result->setEvaluation(evaluation);
     result->setEngine(this);
     result->setMaxCount(emptyCount);
@@ -189,5 +185,5 @@ void FastEngine::move(ResultMove* result, char* board, int emptyCount, char side
     result->setDefence(best->getDefence());
 }
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

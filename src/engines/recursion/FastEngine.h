@@ -14,8 +14,8 @@ namespace recursion {
 class FastEngine : public basic::BasicEngine {
 public:
     struct WindowSpan {
-        int start;  // first square of the first whole window through the square
-        int count;  // number of such windows, 0..5
+        int start; // first square of the first whole window through the square
+        int count; // number of such windows, 0..5
     };
 
     explicit FastEngine(int type);
@@ -40,8 +40,8 @@ public:
 
     void saveSquares(basic::GameStateEvaluation* evaluation, int square);
     void restoreSquares(basic::GameStateEvaluation* evaluation);
-    void updateLine(basic::GameStateEvaluation* evaluation, int square, int direction, const char* board,
-                    char side, char other, bool own) const;
+    void updateLine(basic::GameStateEvaluation* evaluation, int square, int direction, const char* board, char side,
+                    char other, bool own) const;
     void applyStone(basic::GameStateEvaluation* evaluation, const char* board, char side, char other, int square,
                     bool own);
     // board is written only to mark opponentSquare while ownSquare is applied;
@@ -54,5 +54,5 @@ private:
     ot::RefPtr<StackToRestoreOriginalEvaluation> restoreStack;
 };
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -12,5 +12,5 @@ std::string GameStateRecursion::stateValue() const
     return format("stateValue: %d, W: %d, L: %d, D: %d, LD: %d", state, W, L, D, LD);
 }
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -28,5 +28,5 @@ public:
     unsigned int startTime = 0;
 };
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -14,5 +14,5 @@ std::string Move::toString() const
     return format("position: %d, [%d,%c]", position, column + 1, 'S' - row);
 }
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -12,8 +12,7 @@ class Move : public ot::ManagedObject {
 public:
     Move(int position = -1, double attack = 0, double defence = 0)
         : position(position), attack(attack), defence(defence)
-    {
-    }
+    {}
 
     virtual int getPosition() const { return position; }
     virtual void setPosition(int newPosition) { position = newPosition; }
@@ -31,5 +30,5 @@ protected:
     double defence;
 };
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -8,8 +8,8 @@
 #include "game/Board.h"
 #include "utils/utils.h"
 
-#include <log4cpp/Category.hh>
 #include "win32/win32.h"
+#include <log4cpp/Category.hh>
 
 namespace engines {
 namespace recursion {
@@ -42,10 +42,7 @@ const unsigned long INSTANT_SECONDS = 15;
 // The share of the remaining time one move may spend.
 const unsigned int BUDGET_DIVISOR = 20;
 
-int clampDifficulty(int difficulty)
-{
-    return std::min(std::max(difficulty, 0), RecursionEngine::MAX_DIFFICULTY);
-}
+int clampDifficulty(int difficulty) { return std::min(std::max(difficulty, 0), RecursionEngine::MAX_DIFFICULTY); }
 
 // Puts side on a square of the private board and takes it back on every way out.
 class StoneGuard {
@@ -106,16 +103,11 @@ ot::RefPtr<Move> nextCandidate(ResultMove* list, const char* board, int best, in
     return ot::RefPtr<Move>();
 }
 
-}  // namespace
+} // namespace
 
 RecursionEngine::RecursionEngine(int difficulty)
-    : AbstractEngine(0, 1),
-      difficulty(difficulty),
-      currentDifficulty(difficulty),
-      firstEngine(nullptr),
-      secondEngine(nullptr),
-      restoreStack(new StackToRestoreOriginalEvaluation()),
-      resultStack(new StackResultMove())
+    : AbstractEngine(0, 1), difficulty(difficulty), currentDifficulty(difficulty), firstEngine(nullptr),
+      secondEngine(nullptr), restoreStack(new StackToRestoreOriginalEvaluation()), resultStack(new StackResultMove())
 {
     logger.debug("Constructing RecursionEngine");
     const int index = clampDifficulty(difficulty);
@@ -216,9 +208,8 @@ ResultMove* RecursionEngine::moveRecursion(char* board, char side, long remainin
     if (logger.isDebugEnabled()) {
         logger.debug(format("Duration of the last move of player %c: %ld [ms]", side,
                             static_cast<long>(lastRemainingTime - remainingTime)));
-        logger.debug(format("Remaining time for the game: %ld:%ld.%ld [min:s.ms]",
-                            static_cast<long>(remaining / 60000), static_cast<long>(remaining / 1000 % 60),
-                            static_cast<long>(remaining % 1000)));
+        logger.debug(format("Remaining time for the game: %ld:%ld.%ld [min:s.ms]", static_cast<long>(remaining / 60000),
+                            static_cast<long>(remaining / 1000 % 60), static_cast<long>(remaining % 1000)));
     }
 
     int own = 0;
@@ -275,8 +266,8 @@ ResultMove* RecursionEngine::moveRecursion(char* board, char side, long remainin
         return resultMove;
     }
 
-    const bool search = resultMove->evaluationPtr()->getState() == 0 && currentDifficulty > 0 &&
-                        resultMove->getTotal() < threshold;
+    const bool search =
+        resultMove->evaluationPtr()->getState() == 0 && currentDifficulty > 0 && resultMove->getTotal() < threshold;
     if (search)
         logger.debug(format("Move index: %d, max depth recursion: %d, player: %c", stones + 1, maxDepth, side));
     if (!search || maxDepth <= 0 || stones < minStones) {
@@ -293,8 +284,7 @@ ResultMove* RecursionEngine::moveRecursion(char* board, char side, long remainin
             if (!resultMove->hasMoreMoves())
                 break;
             bool stop = false;
-            ot::RefPtr<Move> candidate =
-                nextCandidate(resultMove, board, best, defence, extra, ownWeights[3], stop);
+            ot::RefPtr<Move> candidate = nextCandidate(resultMove, board, best, defence, extra, ownWeights[3], stop);
             if (stop)
                 break;
             if (candidate.isNull()) {
@@ -309,9 +299,9 @@ ResultMove* RecursionEngine::moveRecursion(char* board, char side, long remainin
             S.startTime = t0;
             try {
                 StoneGuard stone(board, candidate->getPosition(), side);
-                evaluateMoveRecursion(S, opponentEngine, board, empty - 1, opponentSquare, -1,
-                                      candidate->getPosition(), ot::RefPtr<basic::GameStateEvaluation>(),
-                                      resultMove->getEvaluation(), 1, maxDepth);
+                evaluateMoveRecursion(S, opponentEngine, board, empty - 1, opponentSquare, -1, candidate->getPosition(),
+                                      ot::RefPtr<basic::GameStateEvaluation>(), resultMove->getEvaluation(), 1,
+                                      maxDepth);
             } catch (...) {
                 logger.error("Unknown exception during call evaluateMoveRecursion(...)");
                 continue;
@@ -322,8 +312,7 @@ ResultMove* RecursionEngine::moveRecursion(char* board, char side, long remainin
             const double A = S.score / (S.moves == 0 ? 1 : S.moves);
             if (logger.isDebugEnabled()) {
                 logger.debug(format("max reached depth of recursion: %d", S.maxReachedDepth));
-                logger.debug(format("indexMove: %d, %s, %s", i, candidate->toString().c_str(),
-                                    S.stateValue().c_str()));
+                logger.debug(format("indexMove: %d, %s, %s", i, candidate->toString().c_str(), S.stateValue().c_str()));
             }
             const bool better = E > bestWinValue || (E == bestWinValue && A > bestScore);
             bool take = false;
@@ -369,10 +358,11 @@ ResultMove* RecursionEngine::moveRecursion(char* board, char side, long remainin
     return resultMove;
 }
 
-GameStateRecursion& RecursionEngine::evaluateMoveRecursion(
-    GameStateRecursion& S, FastEngine* engine, char* board, int empty, char side, int previousSquare, int square,
-    const ot::RefPtr<basic::GameStateEvaluation>& grandparent, const ot::RefPtr<basic::GameStateEvaluation>& parent,
-    int depth, int limit)
+GameStateRecursion& RecursionEngine::evaluateMoveRecursion(GameStateRecursion& S, FastEngine* engine, char* board,
+                                                           int empty, char side, int previousSquare, int square,
+                                                           const ot::RefPtr<basic::GameStateEvaluation>& grandparent,
+                                                           const ot::RefPtr<basic::GameStateEvaluation>& parent,
+                                                           int depth, int limit)
 {
     ++nodes;
     const int savedDepth = restoreStack->getDepth();
@@ -410,8 +400,8 @@ GameStateRecursion& RecursionEngine::evaluateMoveRecursion(
             engine->move(list, board, empty, side, previousSquare, square, grandparent);
         const int st = list->evaluationPtr()->getState();
         const bool rootSide = side == ownSquare;
-        const double base = rootSide ? list->getAttack() - list->getDefence()
-                                     : -(list->getAttack() - list->getDefence());
+        const double base =
+            rootSide ? list->getAttack() - list->getDefence() : -(list->getAttack() - list->getDefence());
 
         if (st != 0 || depth >= limit) {
             if ((rootSide && st == 1) || (!rootSide && st == 2)) {
@@ -474,12 +464,12 @@ GameStateRecursion& RecursionEngine::evaluateMoveRecursion(
 
             const int c = candidate->getPosition();
             const bool forcing = candidate->getAttack() >= w[3] || candidate->getDefence() >= w[10];
-            const int childLimit = forcing ? std::min(limit + 1, FORCING_DEPTH[clampDifficulty(currentDifficulty)])
-                                           : limit;
+            const int childLimit =
+                forcing ? std::min(limit + 1, FORCING_DEPTH[clampDifficulty(currentDifficulty)]) : limit;
             {
                 StoneGuard stone(board, c, side);
-                evaluateMoveRecursion(S, nextEngine, board, empty - 1, nextSide, square, c, parent,
-                                      listEvaluation, depth + 1, childLimit);
+                evaluateMoveRecursion(S, nextEngine, board, empty - 1, nextSide, square, c, parent, listEvaluation,
+                                      depth + 1, childLimit);
             }
             const int U = S.getState();
             const double V = S.score;
@@ -510,8 +500,8 @@ GameStateRecursion& RecursionEngine::evaluateMoveRecursion(
         }
 
         if (!decided) {
-            const bool allSame = taken > 0 && ((rootSide && losses == taken) || (!rootSide && wins == taken) ||
-                                               draws == taken);
+            const bool allSame =
+                taken > 0 && ((rootSide && losses == taken) || (!rootSide && wins == taken) || draws == taken);
             if (allSame) {
                 chosenSet = ALL;
             } else {
@@ -536,5 +526,5 @@ GameStateRecursion& RecursionEngine::evaluateMoveRecursion(
     }
 }
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

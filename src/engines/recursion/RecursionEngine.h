@@ -82,5 +82,5 @@ private:
     std::uint64_t nodes = 0;
 };
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

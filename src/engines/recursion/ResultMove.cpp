@@ -58,8 +58,7 @@ ot::RefPtr<Move> ResultMove::getNextBestMove(const char* board)
 {
     const double* attack = evaluation->getAttack();
     const double* defence = evaluation->getDefence();
-    const int best = bestFreeSquare(used, board, SQUARES,
-                                    [&](int i) { return attack[i] + defence[i]; });
+    const int best = bestFreeSquare(used, board, SQUARES, [&](int i) { return attack[i] + defence[i]; });
     if (best < 0 || count >= SQUARES) {
         logger.error("No maxMove in ResultMove::getNextBestMove(..)");
         return ot::RefPtr<Move>();
@@ -79,5 +78,5 @@ ot::RefPtr<Move> ResultMove::getNextBestDefenceMove(const char* board)
     return ot::RefPtr<Move>(new Move(best, attack[best], defence[best]));
 }
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -29,5 +29,5 @@ private:
     int taken[SQUARES];
 };
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -30,5 +30,5 @@ protected:
     FastEngine* engine = nullptr;
 };
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

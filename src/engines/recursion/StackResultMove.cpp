@@ -14,5 +14,5 @@ ResultMove* StackResultMove::next()
     return list;
 }
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -21,5 +21,5 @@ private:
     int index = 0;
 };
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -9,8 +9,7 @@ Move* StackToRestoreOriginalEvaluation::beginSave()
 {
 #ifndef NDEBUG
     if (depth < 0 || depth >= MAX_DEPTH || offsets[depth] + MAX_SAVE > CAPACITY)
-        throw EngineException("StackToRestoreOriginalEvaluation::beginSave()",
-                              "Undo stack overflow.");
+        throw EngineException("StackToRestoreOriginalEvaluation::beginSave()", "Undo stack overflow.");
 #endif
     return entries + offsets[depth];
 }
@@ -35,5 +34,5 @@ Move* StackToRestoreOriginalEvaluation::lastSave(int& size)
     return entries + offsets[depth - 1];
 }
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

@@ -32,5 +32,5 @@ private:
     int depth = 0;
 };
 
-}  // namespace recursion
-}  // namespace engines
+} // namespace recursion
+} // namespace engines

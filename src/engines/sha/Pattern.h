@@ -13,5 +13,5 @@ struct Pattern {
     int code;
 };
 
-}  // namespace sha
-}  // namespace engines
+} // namespace sha
+} // namespace engines

@@ -38,11 +38,11 @@ struct GeneratedGroup {
 };
 
 const GeneratedGroup GENERATED[] = {
-    {1, 100000000, "xxxxx", 0, 4},  {6, 20000000, "ooooo", 0, 4}, {11, 3000000, "-xxxx-", 1, 4},
-    {15, 600000, "-oooo-", 1, 4},   {27, 60000, "-xxxx", 1, 4},   {31, 60000, "xxxx-", 0, 3},
+    {1, 100000000, "xxxxx", 0, 4}, {6, 20000000, "ooooo", 0, 4}, {11, 3000000, "-xxxx-", 1, 4},
+    {15, 600000, "-oooo-", 1, 4},  {27, 60000, "-xxxx", 1, 4},   {31, 60000, "xxxx-", 0, 3},
 };
 
-}  // namespace
+} // namespace
 
 int PatternEvaluator::codeOf(const std::string& text)
 {
@@ -65,8 +65,7 @@ void PatternEvaluator::addPattern(int number, const std::string& text, int value
     pattern.code = codeOf(text);
 }
 
-PatternEvaluator::PatternEvaluator()
-    : columnStep{-1, 0, 1, 1}, rowStep{1, 1, 1, 0}, randomA(1), randomB(7), randomC(13)
+PatternEvaluator::PatternEvaluator() : columnStep{-1, 0, 1, 1}, rowStep{1, 1, 1, 0}, randomA(1), randomB(7), randomC(13)
 {
     for (auto& column : scores)
         for (auto& score : column)
@@ -175,5 +174,5 @@ int PatternEvaluator::chooseSquare(const char* board, int n, char own, char oppo
     return tieRows[pick] * n + tieColumns[pick];
 }
 
-}  // namespace sha
-}  // namespace engines
+} // namespace sha
+} // namespace engines

@@ -51,5 +51,5 @@ private:
     int sixCodes[729];
 };
 
-}  // namespace sha
-}  // namespace engines
+} // namespace sha
+} // namespace engines

@@ -1,6 +1,5 @@
 #include "engines/sha/ShaEngine.h"
 
-
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
@@ -50,5 +49,5 @@ int ShaEngine::move(const char* board, char square, long)
     return evaluator->chooseSquare(board, n, own, own == 'X' ? 'O' : 'X');
 }
 
-}  // namespace sha
-}  // namespace engines
+} // namespace sha
+} // namespace engines

@@ -25,5 +25,5 @@ private:
     PatternEvaluator* evaluator;
 };
 
-}  // namespace sha
-}  // namespace engines
+} // namespace sha
+} // namespace engines

@@ -60,10 +60,7 @@ String readWhole(const String& sFileName)
     return ot::Base64::encode(bytes.data(), std::min(total, n));
 }
 
-char* copyToContext(struct soap* soap, const String& s)
-{
-    return soap_strdup(soap, s.c_str());
-}
+char* copyToContext(struct soap* soap, const String& s) { return soap_strdup(soap, s.c_str()); }
 
 } // namespace
 
@@ -211,8 +208,8 @@ BOOL AnimationInfoInternet::storeFile() const
         }
         const String bytes = ot::Base64::decode(data);
         if (!isAcceptedFlic(bytes)) {
-            logger().error(format("Error in AnimationInfoInternet::storeFile(), not a whole FLIC animation: %s",
-                                  fileName));
+            logger().error(
+                format("Error in AnimationInfoInternet::storeFile(), not a whole FLIC animation: %s", fileName));
             return 0;
         }
         ot::io::File folder(RECEIVED_FACES_FOLDER);

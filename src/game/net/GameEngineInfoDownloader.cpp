@@ -10,11 +10,11 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/MessageDoor.h"
-#include "game/net/InternetServer.h"
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
 #include "game/net/AnimationInfoInternet.h"
+#include "game/net/InternetServer.h"
 #include "graphics/anim/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/Thread.h"
@@ -75,15 +75,9 @@ GameEngineInfoDownloader::~GameEngineInfoDownloader()
     downloaders.erase(std::remove(downloaders.begin(), downloaders.end(), this), downloaders.end());
 }
 
-const char* GameEngineInfoDownloader::getName()
-{
-    return "GameEngineInfoDownloader";
-}
+const char* GameEngineInfoDownloader::getName() { return "GameEngineInfoDownloader"; }
 
-ot::RefPtr<ot::Monitor> GameEngineInfoDownloader::getSync()
-{
-    return registrySync();
-}
+ot::RefPtr<ot::Monitor> GameEngineInfoDownloader::getSync() { return registrySync(); }
 
 INT GameEngineInfoDownloader::getRegistrySize()
 {
@@ -103,12 +97,9 @@ void GameEngineInfoDownloader::executeAllCommands()
 const char* GameEngineInfoDownloader::getPlaceholder(INT dType)
 {
     switch (dType) {
-    case 1:
-        return "gfx/engines/anioffGOOD.flc";
-    case 2:
-        return "gfx/engines/anioffPOOR.flc";
-    default:
-        return "gfx/engines/anioff.flc";
+    case 1: return "gfx/engines/anioffGOOD.flc";
+    case 2: return "gfx/engines/anioffPOOR.flc";
+    default: return "gfx/engines/anioff.flc";
     }
 }
 
@@ -212,9 +203,10 @@ void GameEngineInfoDownloader::processClient()
             command->setUnique(1);
             command->setGameEngineInfoInternet(own);
             sender->pushOutcomingCommand(command);
-            logger().debug(format("Client gameEngineInfoInternet pushed out - WS_SET_CLIENT_GAME_ENGINE_INFO_ID, engine "
-                                  "square: %c, client: %d, engineInfoInternet name: %s",
-                                  cSquare, bClient, own->getName()));
+            logger().debug(
+                format("Client gameEngineInfoInternet pushed out - WS_SET_CLIENT_GAME_ENGINE_INFO_ID, engine "
+                       "square: %c, client: %d, engineInfoInternet name: %s",
+                       cSquare, bClient, own->getName()));
             InternetSenderCommandWSPtr ask = new InternetSenderCommandWS(WS_GET_REQUESTED_CLIENT_ANIMATION_ID);
             ask->setUnique(1);
             sender->pushOutcomingCommand(ask);
@@ -241,9 +233,10 @@ void GameEngineInfoDownloader::processServer()
             command->setUnique(1);
             command->setGameEngineInfoInternet(own);
             server->pushOutcomingCommand(command);
-            logger().debug(format("Server gameEngineInfoInternet pushed out - WS_GET_SERVER_GAME_ENGINE_INFO_ID, engine "
-                                  "square: %c, client: %d, engineInfoInternet name: %s",
-                                  cSquare, bClient, own->getName()));
+            logger().debug(
+                format("Server gameEngineInfoInternet pushed out - WS_GET_SERVER_GAME_ENGINE_INFO_ID, engine "
+                       "square: %c, client: %d, engineInfoInternet name: %s",
+                       cSquare, bClient, own->getName()));
         } else {
             setGameEngineInfoInternet(own);
         }
@@ -318,7 +311,8 @@ BOOL GameEngineInfoDownloader::download(bool bToClient, INT dType, LONG lUniqueI
 {
     if (!GameConfig::isDownloadAnimations())
         return 0;
-    const char* started = bToClient ? "game.client.download.animation.started" : "game.server.download.animation.started";
+    const char* started =
+        bToClient ? "game.client.download.animation.started" : "game.server.download.animation.started";
     const char* finished =
         bToClient ? "game.client.download.animation.finished" : "game.server.download.animation.finished";
     const char* failed = bToClient ? "game.client.download.animation.failed" : "game.server.download.animation.failed";

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "game/CommandProxy.h"
+#include "game/Threadable.h"
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/net/InternetSender.h"
-#include "game/Threadable.h"
 #include "ot/Monitor.h"
 
 namespace game {

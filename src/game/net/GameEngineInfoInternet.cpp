@@ -19,15 +19,13 @@ namespace {
 log4cpp::Category& logger = getCategory("game.GameEngineInfoInternet");
 
 const char* const DEFAULT_FILES[GameEngineInfoInternet::NUMBER_OF_ANIMATIONS] = {
-    "gfx/engines/noimage.flc", "gfx/local/good.flc", "gfx/local/poor.flc",
-    "gfx/engines/noimage.flc"};
+    "gfx/engines/noimage.flc", "gfx/local/good.flc", "gfx/local/poor.flc", "gfx/engines/noimage.flc"};
 
 bool checkIndex(INT dType, int line)
 {
     if (dType >= 0 && dType < GameEngineInfoInternet::NUMBER_OF_ANIMATIONS)
         return true;
-    logger.error(format("Assertion failed: FALSE, file: src/game/GameConfig, line: %d, dType: %d",
-                        line, dType));
+    logger.error(format("Assertion failed: FALSE, file: src/game/GameConfig, line: %d, dType: %d", line, dType));
     return false;
 }
 
@@ -101,8 +99,7 @@ void GameEngineInfoInternet::fill(struct soap* soap, api__GameEngineInfoInternet
     info->dResult = 0;
 }
 
-GameEngineInfoInternet::GameEngineInfoInternet(const ot::RefPtr<GameEngineInfo>& info, CHAR cSquare)
-    : square(cSquare)
+GameEngineInfoInternet::GameEngineInfoInternet(const ot::RefPtr<GameEngineInfo>& info, CHAR cSquare) : square(cSquare)
 {
     uniqueId = info->getUniqueId();
     name = info->getName();
@@ -188,8 +185,8 @@ ot::RefPtr<GameEngineInfo> GameEngineInfoInternet::createGameEngineInfo()
             // The peer names the files: nothing outside the working directory
             // is looked at, the default stands in.
             String file = isSafeRelativePath(animationFiles[i]) ? animationFiles[i] : String();
-            face->setAnimationInfo(i, GameConfig::createAnimationInfo(file, animationPlayModes[i],
-                                                                      DEFAULT_FILES[i], graphics::CYCLIC));
+            face->setAnimationInfo(
+                i, GameConfig::createAnimationInfo(file, animationPlayModes[i], DEFAULT_FILES[i], graphics::CYCLIC));
         }
         ot::RefPtr<GameEngineInfo> info(new GameEngineInfo(face));
         info->setRemoteName(name);

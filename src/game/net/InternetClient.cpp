@@ -50,10 +50,7 @@ ot::RefPtr<ot::SynchronizedObject> checkedSync()
     return sync;
 }
 
-void post(const char* key, int type)
-{
-    game::postMessage(ResourceBundle::getMessage(key), type);
-}
+void post(const char* key, int type) { game::postMessage(ResourceBundle::getMessage(key), type); }
 
 } // namespace
 
@@ -99,10 +96,7 @@ InternetClient::~InternetClient()
     disable();
 }
 
-const char* InternetClient::getName()
-{
-    return "InternetClient";
-}
+const char* InternetClient::getName() { return "InternetClient"; }
 
 void InternetClient::setSquare(CHAR cSquare)
 {
@@ -146,25 +140,13 @@ void InternetClient::setCurrentCommand(const InternetSenderCommandWSPtr& command
     currentCommand = command;
 }
 
-LONG InternetClient::getLastSendTime()
-{
-    return lastSendTime.load();
-}
+LONG InternetClient::getLastSendTime() { return lastSendTime.load(); }
 
-void InternetClient::setLastSendTime(LONG lTime)
-{
-    lastSendTime.store(lTime);
-}
+void InternetClient::setLastSendTime(LONG lTime) { lastSendTime.store(lTime); }
 
-BOOL InternetClient::isBusy()
-{
-    return busy.load();
-}
+BOOL InternetClient::isBusy() { return busy.load(); }
 
-void InternetClient::setBusy(BOOL bBusy)
-{
-    busy.store(bBusy != 0);
-}
+void InternetClient::setBusy(BOOL bBusy) { busy.store(bBusy != 0); }
 
 void InternetClient::removeOutgoingCommands(INT dCommandId)
 {
@@ -226,8 +208,8 @@ void InternetClient::run()
             do {
                 setLastSendTime(static_cast<LONG>(timeGetTime()));
                 setBusy(1);
-                answer = wrapper->executeCommand(command, endpoint, cSquare, getGameId(), dResult, bSuccess,
-                                                 bEndOfStream);
+                answer =
+                    wrapper->executeCommand(command, endpoint, cSquare, getGameId(), dResult, bSuccess, bEndOfStream);
                 setBusy(0);
                 if (id == WS_START_GAME_SYNC_ID && dResult == -2) {
                     const LONG now = static_cast<LONG>(timeGetTime());
@@ -246,16 +228,16 @@ void InternetClient::run()
                             post("client.connectionOK", 0);
                         }
                         if (bEndOfStream)
-                            logger().debug(format("InternetClient::run(), Timeout to connect to the server, commandId: %d",
-                                                  id));
+                            logger().debug(
+                                format("InternetClient::run(), Timeout to connect to the server, commandId: %d", id));
                     } else {
                         ++failures;
                         if (failures >= FAILURES_FOR_LOST_CONNECTION && isConnected()) {
                             setConnected(0);
                             post("client.connectionNOK", 1);
                         }
-                        logger().debug(format("InternetClient::run(), Could not connect to the server, attempts: %d",
-                                              failures));
+                        logger().debug(
+                            format("InternetClient::run(), Could not connect to the server, attempts: %d", failures));
                         ot::Thread::sleep(IDLE_MILLIS);
                     }
                 }
@@ -304,20 +286,11 @@ void InternetClient::trackSilence(BOOL bAnswered)
     }
 }
 
-ot::RefPtr<ot::SynchronizedObject> InternetClient::getSync()
-{
-    return registrySync();
-}
+ot::RefPtr<ot::SynchronizedObject> InternetClient::getSync() { return registrySync(); }
 
-InternetClientVector::iterator InternetClient::getRegistryBegin()
-{
-    return registry().begin();
-}
+InternetClientVector::iterator InternetClient::getRegistryBegin() { return registry().begin(); }
 
-InternetClientVector::iterator InternetClient::getRegistryEnd()
-{
-    return registry().end();
-}
+InternetClientVector::iterator InternetClient::getRegistryEnd() { return registry().end(); }
 
 INT InternetClient::getRegistrySize()
 {

@@ -33,9 +33,9 @@ InternetSenderCommandWSPtr InternetSender::pop(CommandVector& queue, INT dComman
 {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         const InternetSenderCommandWSPtr& c = *it;
-        bool match = dCommandId == -1 ||
-                     (c->getCommandId() == dCommandId &&
-                      (cSquare == ANY_SQUARE || c->getSquare() == NO_SQUARE || c->getSquare() == cSquare));
+        bool match =
+            dCommandId == -1 || (c->getCommandId() == dCommandId &&
+                                 (cSquare == ANY_SQUARE || c->getSquare() == NO_SQUARE || c->getSquare() == cSquare));
         if (match) {
             InternetSenderCommandWSPtr result = c;
             queue.erase(it);
@@ -65,10 +65,7 @@ InternetSenderCommandWSPtr InternetSender::popIncomingCommand(INT dCommandId, CH
     return pop(incomingCommandVector, dCommandId, cSquare);
 }
 
-InternetSenderCommandWSPtr InternetSender::popOutgoingCommand()
-{
-    return popOutgoingCommand(-1, ANY_SQUARE);
-}
+InternetSenderCommandWSPtr InternetSender::popOutgoingCommand() { return popOutgoingCommand(-1, ANY_SQUARE); }
 
 InternetSenderCommandWSPtr InternetSender::popOutgoingCommand(INT dCommandId)
 {
@@ -122,10 +119,7 @@ bool InternetSender::pushOutcomingCommand(const InternetSenderCommandWSPtr& comm
     }
 }
 
-void InternetSender::removeIncomingCommands(INT dCommandId)
-{
-    removeIncomingCommands(dCommandId, ANY_SQUARE);
-}
+void InternetSender::removeIncomingCommands(INT dCommandId) { removeIncomingCommands(dCommandId, ANY_SQUARE); }
 
 void InternetSender::removeIncomingCommands(INT dCommandId, CHAR cSquare)
 {
@@ -134,10 +128,7 @@ void InternetSender::removeIncomingCommands(INT dCommandId, CHAR cSquare)
     }
 }
 
-void InternetSender::removeOutgoingCommands(INT dCommandId)
-{
-    removeOutgoingCommands(dCommandId, ANY_SQUARE);
-}
+void InternetSender::removeOutgoingCommands(INT dCommandId) { removeOutgoingCommands(dCommandId, ANY_SQUARE); }
 
 void InternetSender::removeOutgoingCommands(INT dCommandId, CHAR cSquare)
 {
@@ -146,10 +137,7 @@ void InternetSender::removeOutgoingCommands(INT dCommandId, CHAR cSquare)
     }
 }
 
-BOOL InternetSender::hasIncomingCommand(INT dCommandId)
-{
-    return hasIncomingCommand(dCommandId, ANY_SQUARE);
-}
+BOOL InternetSender::hasIncomingCommand(INT dCommandId) { return hasIncomingCommand(dCommandId, ANY_SQUARE); }
 
 BOOL InternetSender::hasIncomingCommand(INT dCommandId, CHAR cSquare)
 {
@@ -157,10 +145,7 @@ BOOL InternetSender::hasIncomingCommand(INT dCommandId, CHAR cSquare)
     return has(incomingCommandVector, dCommandId, cSquare);
 }
 
-BOOL InternetSender::hasOutgoingCommand(INT dCommandId)
-{
-    return hasOutgoingCommand(dCommandId, ANY_SQUARE);
-}
+BOOL InternetSender::hasOutgoingCommand(INT dCommandId) { return hasOutgoingCommand(dCommandId, ANY_SQUARE); }
 
 BOOL InternetSender::hasOutgoingCommand(INT dCommandId, CHAR cSquare)
 {
@@ -198,15 +183,9 @@ bool InternetSender::waitFor(const uint64_t& count, uint64_t seen, long lMillis)
     return count != seen;
 }
 
-bool InternetSender::waitForIncoming(uint64_t seen, long lMillis)
-{
-    return waitFor(incomingPushes, seen, lMillis);
-}
+bool InternetSender::waitForIncoming(uint64_t seen, long lMillis) { return waitFor(incomingPushes, seen, lMillis); }
 
-bool InternetSender::waitForOutgoing(uint64_t seen, long lMillis)
-{
-    return waitFor(outgoingPushes, seen, lMillis);
-}
+bool InternetSender::waitForOutgoing(uint64_t seen, long lMillis) { return waitFor(outgoingPushes, seen, lMillis); }
 
 void InternetSender::wakeWaiters()
 {
@@ -260,9 +239,6 @@ void InternetSender::setGameId(LONG l)
     lGameId = l;
 }
 
-BOOL InternetSender::hasGameId()
-{
-    return getGameId() != -1;
-}
+BOOL InternetSender::hasGameId() { return getGameId() != -1; }
 
 } // namespace game

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "game/net/InternetSenderCommandWS.h"
 #include "game/Threadable.h"
+#include "game/net/InternetSenderCommandWS.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/net/InternetSenderCommandWS.h"
 
-#include "game/net/GameEngineInfoInternet.h"
 #include "game/net/AnimationInfoInternet.h"
+#include "game/net/GameEngineInfoInternet.h"
 
 namespace game {
 
@@ -11,8 +11,7 @@ InternetSenderCommandWS::InternetSenderCommandWS(INT id, CHAR square) : dCommand
 
 InternetSenderCommandWS::InternetSenderCommandWS(BOOL resultQueued, INT id, CHAR square)
     : bResultQueued(resultQueued), dCommandId(id), cSquare(square)
-{
-}
+{}
 
 InternetSenderCommandWS::~InternetSenderCommandWS() = default;
 

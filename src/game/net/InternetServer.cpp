@@ -101,10 +101,7 @@ void InternetServer::releaseInstance()
     }
 }
 
-InternetServer::InternetServer() : context(new struct soap), port(GameConfig::getServerPort())
-{
-    setPriority(6);
-}
+InternetServer::InternetServer() : context(new struct soap), port(GameConfig::getServerPort()) { setPriority(6); }
 
 InternetServer::~InternetServer()
 {
@@ -115,10 +112,7 @@ InternetServer::~InternetServer()
     }
 }
 
-const char* InternetServer::getName()
-{
-    return "InternetServer";
-}
+const char* InternetServer::getName() { return "InternetServer"; }
 
 void InternetServer::disable() {}
 
@@ -265,10 +259,7 @@ void InternetServer::setStopped(bool bStopped)
     logger().debug("InternetServer::setStopped(), end");
 }
 
-int InternetServer::sideIndex(CHAR cSquare)
-{
-    return cSquare == 'X' ? 0 : cSquare == 'O' ? 1 : -1;
-}
+int InternetServer::sideIndex(CHAR cSquare) { return cSquare == 'X' ? 0 : cSquare == 'O' ? 1 : -1; }
 
 void InternetServer::setGameId(LONG lGameId)
 {
@@ -486,8 +477,8 @@ void InternetServer::serveAccepted(struct soap* soap)
                 ++fromPeer;
     }
     if (all >= static_cast<size_t>(MAX_CONNECTIONS) || fromPeer >= MAX_CONNECTIONS_PER_PEER) {
-        logger().debug(format("InternetServer::run(), too many connections, address %s closed unserved",
-                              addressText(address)));
+        logger().debug(
+            format("InternetServer::run(), too many connections, address %s closed unserved", addressText(address)));
         soap_closesock(soap);
         return;
     }

@@ -8,18 +8,18 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/MessageDoor.h"
-#include "game/net/GameEngineInfoInternet.h"
-#include "game/net/InternetServer.h"
 #include "game/ResourceBundle.h"
 #include "game/net/AnimationInfoInternet.h"
+#include "game/net/GameEngineInfoInternet.h"
+#include "game/net/InternetServer.h"
 #include "game/net/SoapBlocks.h"
 #include "graphics/anim/Face.h"
 #include "soap/soapH.h"
 
-using game::InternetSenderCommandWS;
-using game::InternetServer;
 using game::blockText;
 using game::contextBlock;
+using game::InternetSenderCommandWS;
+using game::InternetServer;
 
 namespace {
 
@@ -43,10 +43,7 @@ private:
 };
 
 // A peer may only name one of the two sides: 255 would match any command.
-bool isSide(char cSquare)
-{
-    return cSquare == 'X' || cSquare == 'O';
-}
+bool isSide(char cSquare) { return cSquare == 'X' || cSquare == 'O'; }
 
 } // namespace
 
@@ -75,9 +72,9 @@ int ns__StartGameSync(struct soap* soap, int lVersionId, char cSquare, int dGame
     if (!server || !isSide(cSquare))
         return SOAP_OK;
     // A side held by another peer answers as an unknown game.
-    if (server->isBound(cSquare) &&
-        !server->admitsChat(cSquare, soap->ip, lVorlaneId, "Error in ns__StartGameSync(), game held by another peer, "
-                                                           "instance id: %ld"))
+    if (server->isBound(cSquare) && !server->admitsChat(cSquare, soap->ip, lVorlaneId,
+                                                        "Error in ns__StartGameSync(), game held by another peer, "
+                                                        "instance id: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> request = new InternetSenderCommandWS(game::WS_START_GAME_SYNC_ID, cSquare);
     request->setUnique(1);
@@ -90,8 +87,8 @@ int ns__StartGameSync(struct soap* soap, int lVersionId, char cSquare, int dGame
         result.dGameType = answer->getGameType();
         result.lGameId = answer->getGameId();
         result.dResult = 0;
-        logger().debug(format("ns__StartGameSync(), games synchronized -> starting to play, new gameId: %ld",
-                              result.lGameId));
+        logger().debug(
+            format("ns__StartGameSync(), games synchronized -> starting to play, new gameId: %ld", result.lGameId));
     }
     return SOAP_OK;
 }
@@ -212,7 +209,8 @@ int ns__SetClientAnimation(struct soap* soap, int lGameId, char cSquare, struct 
         return SOAP_OK;
     if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns__SetClientAnimation(), wrong gameId: %ld"))
         return SOAP_OK;
-    ot::RefPtr<InternetSenderCommandWS> command = new InternetSenderCommandWS(game::WS_SET_CLIENT_ANIMATION_ID, cSquare);
+    ot::RefPtr<InternetSenderCommandWS> command =
+        new InternetSenderCommandWS(game::WS_SET_CLIENT_ANIMATION_ID, cSquare);
     // A whole file per request: one waits per side at most.
     command->setUnique(1);
     command->setAnimationInfoInternet(new graphics::AnimationInfoInternet(animation));
@@ -241,8 +239,8 @@ int ns__GetServerAnimation(struct soap* soap, int lGameId, char cSquare, struct 
             animationInfo = face->getAnimationInfo(animationId->dType);
     }
     if (!animationInfo) {
-        logger().error(format("Error in ns__GetServerAnimation(), null gameEngineInfo, gameEngineInfo uniqueId: %ld",
-                              lUniqueId));
+        logger().error(
+            format("Error in ns__GetServerAnimation(), null gameEngineInfo, gameEngineInfo uniqueId: %ld", lUniqueId));
         return SOAP_OK;
     }
     try {
@@ -250,15 +248,16 @@ int ns__GetServerAnimation(struct soap* soap, int lGameId, char cSquare, struct 
         animation.fillAnimation(soap, &result);
         result.dResult = 0;
     } catch (...) {
-        logger().error(format("Error in ns__GetServerAnimation(), the animation cannot be read, uniqueId: %ld",
-                              lUniqueId));
+        logger().error(
+            format("Error in ns__GetServerAnimation(), the animation cannot be read, uniqueId: %ld", lUniqueId));
         soap_default_api__Animation(soap, &result);
         result.dResult = -3;
     }
     return SOAP_OK;
 }
 
-int ns__SetChatMessage(struct soap* soap, int lVorlaneId, char cSquare, struct xsd__base64Binary* cMessage, int* dResult)
+int ns__SetChatMessage(struct soap* soap, int lVorlaneId, char cSquare, struct xsd__base64Binary* cMessage,
+                       int* dResult)
 {
     OperationLog log("ns__SetChatMessage");
     if (!dResult)
@@ -271,8 +270,9 @@ int ns__SetChatMessage(struct soap* soap, int lVorlaneId, char cSquare, struct x
         logger().info("Info in ns__SetChatMessage(), received a message from own instance of vorlane");
         return SOAP_OK;
     }
-    if (!server->admitsChat(cSquare, soap->ip, lVorlaneId, "Error in ns__SetChatMessage(), no network game of the "
-                                                           "peer, instance id: %ld"))
+    if (!server->admitsChat(cSquare, soap->ip, lVorlaneId,
+                            "Error in ns__SetChatMessage(), no network game of the "
+                            "peer, instance id: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command = new InternetSenderCommandWS(game::WS_SET_CHAT_MESSAGE_ID, cSquare);
     command->setMessage(blockText(cMessage));
@@ -292,8 +292,9 @@ int ns__GetChatMessage(struct soap* soap, int lVorlaneId, char cSquare, struct n
         logger().info("Info in ns__GetChatMessage(), received a message from own instance of vorlane");
         return SOAP_OK;
     }
-    if (!server->admitsChat(cSquare, soap->ip, lVorlaneId, "Error in ns__GetChatMessage(), no network game of the "
-                                                           "peer, instance id: %ld"))
+    if (!server->admitsChat(cSquare, soap->ip, lVorlaneId,
+                            "Error in ns__GetChatMessage(), no network game of the "
+                            "peer, instance id: %ld"))
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command = server->popOutgoingCommand(game::WS_GET_CHAT_MESSAGE_ID, cSquare);
     if (command)

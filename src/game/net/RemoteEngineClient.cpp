@@ -45,20 +45,11 @@ RemoteEngineClient::~RemoteEngineClient()
     downloader1 = nullptr;
 }
 
-const char* RemoteEngineClient::getType()
-{
-    return "remoteEngineClient";
-}
+const char* RemoteEngineClient::getType() { return "remoteEngineClient"; }
 
-BOOL RemoteEngineClient::isConnected()
-{
-    return internetClient ? internetClient->isConnected() : 0;
-}
+BOOL RemoteEngineClient::isConnected() { return internetClient ? internetClient->isConnected() : 0; }
 
-BOOL RemoteEngineClient::isSenderStopped()
-{
-    return internetClient ? internetClient->isStopped() : 0;
-}
+BOOL RemoteEngineClient::isSenderStopped() { return internetClient ? internetClient->isStopped() : 0; }
 
 void RemoteEngineClient::disableSender()
 {
@@ -123,7 +114,8 @@ void RemoteEngineClient::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
                 own->setUnique(1);
                 own->setGameEngineInfoInternet(new game::GameEngineInfoInternet(other, cSquareOther));
                 internetClient->pushOutcomingCommand(own);
-                InternetSenderCommandWSPtr ask = new InternetSenderCommandWS(game::WS_GET_REQUESTED_CLIENT_ANIMATION_ID);
+                InternetSenderCommandWSPtr ask =
+                    new InternetSenderCommandWS(game::WS_GET_REQUESTED_CLIENT_ANIMATION_ID);
                 ask->setUnique(1);
                 internetClient->pushOutcomingCommand(ask);
             }

@@ -8,8 +8,8 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/MessageDoor.h"
-#include "game/net/GameEngineInfoInternet.h"
 #include "game/ResourceBundle.h"
+#include "game/net/GameEngineInfoInternet.h"
 #include "ot/Thread.h"
 
 namespace engines {
@@ -43,20 +43,11 @@ RemoteEngineServer::~RemoteEngineServer()
     internetServer = nullptr;
 }
 
-const char* RemoteEngineServer::getType()
-{
-    return "remoteEngineServer";
-}
+const char* RemoteEngineServer::getType() { return "remoteEngineServer"; }
 
-BOOL RemoteEngineServer::isConnected()
-{
-    return internetServer ? internetServer->isConnected() : 0;
-}
+BOOL RemoteEngineServer::isConnected() { return internetServer ? internetServer->isConnected() : 0; }
 
-BOOL RemoteEngineServer::isSenderStopped()
-{
-    return internetServer ? internetServer->isStopped() : 0;
-}
+BOOL RemoteEngineServer::isSenderStopped() { return internetServer ? internetServer->isStopped() : 0; }
 
 void RemoteEngineServer::disableSender()
 {
@@ -64,10 +55,7 @@ void RemoteEngineServer::disableSender()
         internetServer->disable();
 }
 
-BOOL RemoteEngineServer::startSender(CHAR)
-{
-    return internetServer ? internetServer->start() : 0;
-}
+BOOL RemoteEngineServer::startSender(CHAR) { return internetServer ? internetServer->start() : 0; }
 
 void RemoteEngineServer::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT* dGameType, LONG* lGameId)
 {

@@ -61,17 +61,11 @@ const char* idName(INT id)
     return id >= 0 && id <= 9 ? names[id] : "";
 }
 
-bool needsGameId(INT id)
-{
-    return id == 0 || id == 1 || (id >= 5 && id <= 9);
-}
+bool needsGameId(INT id) { return id == 0 || id == 1 || (id >= 5 && id <= 9); }
 
 } // namespace
 
-ot::RefPtr<ot::SynchronizedObject> getGSoapSync()
-{
-    return gSoapSync();
-}
+ot::RefPtr<ot::SynchronizedObject> getGSoapSync() { return gSoapSync(); }
 
 void syncSoapInit(struct soap* soap)
 {
@@ -226,10 +220,7 @@ void WSClientgSoapWrapper::initialize()
     }
 }
 
-bool WSClientgSoapWrapper::isProxySet() const
-{
-    return context->proxy_host != nullptr;
-}
+bool WSClientgSoapWrapper::isProxySet() const { return context->proxy_host != nullptr; }
 
 void WSClientgSoapWrapper::release()
 {
@@ -257,9 +248,9 @@ void WSClientgSoapWrapper::release()
     initialized = false;
 }
 
-ot::RefPtr<InternetSenderCommandWS> WSClientgSoapWrapper::executeCommand(
-    const ot::RefPtr<InternetSenderCommandWS>& command, const String& sEndpoint, CHAR cSquare, LONG lGameId,
-    INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream)
+ot::RefPtr<InternetSenderCommandWS>
+WSClientgSoapWrapper::executeCommand(const ot::RefPtr<InternetSenderCommandWS>& command, const String& sEndpoint,
+                                     CHAR cSquare, LONG lGameId, INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream)
 {
     ot::RefPtr<InternetSenderCommandWS> reply;
     if (!command)
@@ -271,43 +262,27 @@ ot::RefPtr<InternetSenderCommandWS> WSClientgSoapWrapper::executeCommand(
     soap->error = SOAP_OK;
     const INT id = command->getCommandId();
     if (needsGameId(id) && lGameId == -1) {
-        logger().error(format("Error in WSClientgSoapWrapper::executeCommand(...),%s called without gameId", idName(id)));
+        logger().error(
+            format("Error in WSClientgSoapWrapper::executeCommand(...),%s called without gameId", idName(id)));
     } else {
         const String url = toURL(sEndpoint);
         const char* u = url.c_str();
         switch (id) {
-        case WS_GET_SERVER_MOVE_ID:
-            reply = getServerMove(u, cSquare, lGameId, dResult);
-            break;
-        case WS_SET_CLIENT_MOVE_ID:
-            reply = setClientMove(command, u, cSquare, lGameId, dResult);
-            break;
-        case WS_START_GAME_SYNC_ID:
-            reply = startGameSync(command, u, cSquare, dResult);
-            break;
-        case WS_GET_CHAT_MESSAGE_ID:
-            reply = getChatMessage(u, cSquare, dResult);
-            break;
-        case WS_SET_CHAT_MESSAGE_ID:
-            reply = setChatMessage(command, u, cSquare, dResult);
-            break;
+        case WS_GET_SERVER_MOVE_ID: reply = getServerMove(u, cSquare, lGameId, dResult); break;
+        case WS_SET_CLIENT_MOVE_ID: reply = setClientMove(command, u, cSquare, lGameId, dResult); break;
+        case WS_START_GAME_SYNC_ID: reply = startGameSync(command, u, cSquare, dResult); break;
+        case WS_GET_CHAT_MESSAGE_ID: reply = getChatMessage(u, cSquare, dResult); break;
+        case WS_SET_CHAT_MESSAGE_ID: reply = setChatMessage(command, u, cSquare, dResult); break;
         case WS_GET_REQUESTED_CLIENT_ANIMATION_ID:
             reply = getRequestedClientAnimation(u, cSquare, lGameId, dResult);
             break;
-        case WS_GET_SERVER_ANIMATION_ID:
-            reply = getServerAnimation(command, u, cSquare, lGameId, dResult);
-            break;
-        case WS_SET_CLIENT_ANIMATION_ID:
-            reply = setClientAnimation(command, u, cSquare, lGameId, dResult);
-            break;
-        case WS_GET_SERVER_GAME_ENGINE_INFO_ID:
-            reply = getServerGameEngineInfo(u, cSquare, lGameId, dResult);
-            break;
+        case WS_GET_SERVER_ANIMATION_ID: reply = getServerAnimation(command, u, cSquare, lGameId, dResult); break;
+        case WS_SET_CLIENT_ANIMATION_ID: reply = setClientAnimation(command, u, cSquare, lGameId, dResult); break;
+        case WS_GET_SERVER_GAME_ENGINE_INFO_ID: reply = getServerGameEngineInfo(u, cSquare, lGameId, dResult); break;
         case WS_SET_CLIENT_GAME_ENGINE_INFO_ID:
             reply = setClientGameEngineInfo(command, u, cSquare, lGameId, dResult);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     bSuccess = soap->error == SOAP_OK;
@@ -493,8 +468,8 @@ WSClientgSoapWrapper::Reply WSClientgSoapWrapper::setClientAnimation(const Reply
     return nullptr;
 }
 
-WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getServerGameEngineInfo(const char* url, CHAR cSquare,
-                                                                          LONG lGameId, INT& dResult)
+WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getServerGameEngineInfo(const char* url, CHAR cSquare, LONG lGameId,
+                                                                          INT& dResult)
 {
     struct soap* soap = context.get();
     logger().debug(PREFIX + "WS_GET_SERVER_GAME_ENGINE_INFO_ID call");

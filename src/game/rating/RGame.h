@@ -18,7 +18,7 @@ public:
     // True when the player took part and won this game.
     bool isWinner(const ot::RefPtr<RPlayer>& player) const;
 
-    double advantage;  // -0.5: X moves first and is favoured by half a unit
+    double advantage; // -0.5: X moves first and is favoured by half a unit
     double probability;
     double previousProbability;
     ot::RefPtr<RPlayer> playerX;

@@ -16,8 +16,8 @@ namespace rating {
 // caller (the game passes (rating - centre) / 30).
 class Ratings : public virtual ot::ManagedObject {
 public:
-    typedef std::vector<ot::RefPtr<RGame> > GameVector;
-    typedef std::vector<ot::RefPtr<RPlayer> > PlayerVector;
+    typedef std::vector<ot::RefPtr<RGame>> GameVector;
+    typedef std::vector<ot::RefPtr<RPlayer>> PlayerVector;
 
     // The objects are shared: the caller reads the fitted ratings from its
     // own references after calculate().

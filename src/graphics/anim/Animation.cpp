@@ -50,7 +50,8 @@ void Animation::reInitAll()
     assert(Animation::getSync().get() != nullptr);
     ot::AutoLock lock(*getSync());
     auto& v = getAnimationVector();
-    logger.debug(format("Reinitialization of all AnimationObjects, animationVector size:%d", static_cast<int>(v.size())));
+    logger.debug(
+        format("Reinitialization of all AnimationObjects, animationVector size:%d", static_cast<int>(v.size())));
     for (Animation* a : v)
         a->reInit();
 }

@@ -15,26 +15,23 @@ namespace {
 log4cpp::Category& logger = getCategory("graphic.AnimationInfo");
 }
 
-AnimationInfo::AnimationInfo(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth,
-                             int dHeight)
+AnimationInfo::AnimationInfo(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth, int dHeight)
 {
     AnimationInfo::init(dFormat, sFileName, dPlayMode, dWidth, dHeight, DEFAULT_RANDOM_RANGE, 0, 0,
                         DEFAULT_PERIOD_MILLIS);
 }
 
-AnimationInfo::AnimationInfo(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth,
-                             int dHeight, int dRandomRange, int dColorKeyFlag, int dColorKey,
-                             int dPeriodMillis)
+AnimationInfo::AnimationInfo(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth, int dHeight,
+                             int dRandomRange, int dColorKeyFlag, int dColorKey, int dPeriodMillis)
 {
-    AnimationInfo::init(dFormat, sFileName, dPlayMode, dWidth, dHeight, dRandomRange, dColorKeyFlag,
-                        dColorKey, dPeriodMillis);
+    AnimationInfo::init(dFormat, sFileName, dPlayMode, dWidth, dHeight, dRandomRange, dColorKeyFlag, dColorKey,
+                        dPeriodMillis);
 }
 
 AnimationInfo::~AnimationInfo() = default;
 
-void AnimationInfo::init(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth,
-                         int dHeight, int dRandomRange, int dColorKeyFlag, int dColorKey,
-                         int dPeriodMillis)
+void AnimationInfo::init(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth, int dHeight,
+                         int dRandomRange, int dColorKeyFlag, int dColorKey, int dPeriodMillis)
 {
     formatCode = dFormat;
     fileName = sFileName;
@@ -105,14 +102,10 @@ int AnimationInfo::getAnimationPlayMode(const std::string& sPlayMode)
 std::string AnimationInfo::getAnimationPlayModeName(int dPlayMode)
 {
     switch (dPlayMode) {
-    case ONCE:
-        return "ONCE";
-    case CYCLIC_RANDOM:
-        return "CYCLIC_RANDOM";
-    case ONCE_DISABLE:
-        return "ONCE_DISABLE";
-    default:
-        return "CYCLIC";
+    case ONCE: return "ONCE";
+    case CYCLIC_RANDOM: return "CYCLIC_RANDOM";
+    case ONCE_DISABLE: return "ONCE_DISABLE";
+    default: return "CYCLIC";
     }
 }
 
@@ -136,12 +129,12 @@ int AnimationInfo::getAnimationFormat(const std::string& sFileName)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (logger.isDebugEnabled())
         logger.debug(format("AnimationInfo::getAnimationFormat(String sFileName), fileName: %s, "
-                        "sSuffix: %s",
-                        sFileName.c_str(), suffix.c_str()));
+                            "sSuffix: %s",
+                            sFileName.c_str(), suffix.c_str()));
     if (suffix == "FLC")
         return ANIMATION_FORMAT_FLIC;
-    if (suffix == "PNG" || suffix == "JPG" || suffix == "JPEG" || suffix == "GIF" ||
-        suffix == "PCX" || suffix == "BMP" || suffix == "TIFF")
+    if (suffix == "PNG" || suffix == "JPG" || suffix == "JPEG" || suffix == "GIF" || suffix == "PCX" ||
+        suffix == "BMP" || suffix == "TIFF")
         return ANIMATION_FORMAT_PICTURE;
     return ANIMATION_FORMAT_NONE;
 }

@@ -8,19 +8,10 @@
 namespace graphics {
 
 // What a FLIC animation does at its last frame.
-enum AnimationPlayMode {
-    CYCLIC = 0,
-    ONCE = 1,
-    CYCLIC_RANDOM = 2,
-    ONCE_DISABLE = 3
-};
+enum AnimationPlayMode { CYCLIC = 0, ONCE = 1, CYCLIC_RANDOM = 2, ONCE_DISABLE = 3 };
 
 // Kind of file an animation is played from, decided by the file suffix.
-enum AnimationFormat {
-    ANIMATION_FORMAT_NONE = -1,
-    ANIMATION_FORMAT_FLIC = 0,
-    ANIMATION_FORMAT_PICTURE = 1
-};
+enum AnimationFormat { ANIMATION_FORMAT_NONE = -1, ANIMATION_FORMAT_FLIC = 0, ANIMATION_FORMAT_PICTURE = 1 };
 
 // Description of one animation: what to play (file, format, frame size, play
 // mode, timing), not where. Shared by faces, menu items and the animations
@@ -31,14 +22,13 @@ public:
     static const int DEFAULT_PERIOD_MILLIS = 50;
 
     AnimationInfo(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth, int dHeight);
-    AnimationInfo(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth, int dHeight,
-                  int dRandomRange, int dColorKeyFlag, int dColorKey, int dPeriodMillis);
+    AnimationInfo(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth, int dHeight, int dRandomRange,
+                  int dColorKeyFlag, int dColorKey, int dPeriodMillis);
     ~AnimationInfo() override;
 
     // Sets every field, draws the random value and clears the fallback flag.
-    virtual void init(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth,
-                      int dHeight, int dRandomRange, int dColorKeyFlag, int dColorKey,
-                      int dPeriodMillis);
+    virtual void init(int dFormat, const std::string& sFileName, int dPlayMode, int dWidth, int dHeight,
+                      int dRandomRange, int dColorKeyFlag, int dColorKey, int dPeriodMillis);
 
     virtual int getFormat();
     virtual void setFormat(int dFormat);

@@ -13,18 +13,14 @@ bool checkIndex(int dIndex, int line)
 {
     if (dIndex >= 0 && dIndex < Face::NUMBER_OF_ANIMATIONS)
         return true;
-    logger.error(format("Assertion failed: FALSE, file: src/graphics/Face, line: %d, dIndex: %d",
-                        line, dIndex));
+    logger.error(format("Assertion failed: FALSE, file: src/graphics/Face, line: %d, dIndex: %d", line, dIndex));
     return false;
 }
 } // namespace
 
 Face::Face() = default;
 
-Face::Face(const std::string& sName, const std::string& sDescription)
-    : description(sDescription), name(sName)
-{
-}
+Face::Face(const std::string& sName, const std::string& sDescription) : description(sDescription), name(sName) {}
 
 Face::Face(const ot::RefPtr<Face>& other) : Face()
 {

@@ -9,12 +9,7 @@
 namespace graphics {
 
 // Slot of a face's animation.
-enum FaceAnimationType {
-    FACE_NORMAL = 0,
-    FACE_WIN = 1,
-    FACE_LOSE = 2,
-    FACE_MOUSEOVER = 3
-};
+enum FaceAnimationType { FACE_NORMAL = 0, FACE_WIN = 1, FACE_LOSE = 2, FACE_MOUSEOVER = 3 };
 
 // A player's animated portrait: a name, a description and four animation
 // descriptions. A plain container without a lock: built on one thread, then

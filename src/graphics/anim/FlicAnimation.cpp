@@ -91,13 +91,9 @@ int FlicAnimation::updateFrame()
 
     endReached = 1;
     switch (getPlayMode()) {
-    case CYCLIC:
-        ++finishedCount;
-        return nextFrame();
+    case CYCLIC: ++finishedCount; return nextFrame();
     case ONCE:
-    case ONCE_DISABLE:
-        ++finishedCount;
-        return -1;
+    case ONCE_DISABLE: ++finishedCount; return -1;
     case CYCLIC_RANDOM: {
         int range = animationInfo->getRandomRange();
         int r = std::rand() % (range < 1 ? 1 : range);
@@ -107,8 +103,7 @@ int FlicAnimation::updateFrame()
         }
         return -1;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -165,9 +160,11 @@ void FlicAnimation::reInit()
              [&] { rewound = SDL_RWseek(stream, 0, RW_SEEK_SET) == 0; });
         int rc = FLI_READ_ERROR;
         if (rewound)
-            step("Caught unknown exception in FlicAnimation::reInit(), FLI_Open(..)", [&] { rc = FLI_Open(stream, &flic); });
+            step("Caught unknown exception in FlicAnimation::reInit(), FLI_Open(..)",
+                 [&] { rc = FLI_Open(stream, &flic); });
         if (rc < 0 && animationInfo)
-            logger.error(format("Error in FlicAnimation::reInit(), flic file name: %s", animationInfo->getFileName().c_str()));
+            logger.error(
+                format("Error in FlicAnimation::reInit(), flic file name: %s", animationInfo->getFileName().c_str()));
         frameIndex = -1;
         if (rc != 0) {
             status = rc;
@@ -177,7 +174,8 @@ void FlicAnimation::reInit()
         }
     } catch (...) {
         if (animationInfo)
-            logger.error(format("Caught unknown exception in FlicAnimation::reInit(), fileName: %s", animationInfo->getFileName().c_str()));
+            logger.error(format("Caught unknown exception in FlicAnimation::reInit(), fileName: %s",
+                                animationInfo->getFileName().c_str()));
         else
             logger.error("Caught unknown exception in FlicAnimation::reInit(), null animationInfo");
         status = -1;
@@ -203,8 +201,9 @@ int FlicAnimation::setColorKey()
     int key = animationInfo->getColorKey();
     Uint32 mapped = SDL_MapRGB(surface->format, (key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
     if (SDL_SetColorKey(surface, SDL_TRUE, mapped) != 0) {
-        logger.error(format("Error in FlicAnimation::setColorKey(), source color key setting for flic animation %s has failed.",
-                            animationInfo->getFileName().c_str()));
+        logger.error(
+            format("Error in FlicAnimation::setColorKey(), source color key setting for flic animation %s has failed.",
+                   animationInfo->getFileName().c_str()));
         return -3;
     }
     if (static_cast<int>(mapped) != colorKeyIndex) {
@@ -230,8 +229,8 @@ int FlicAnimation::uploadFrame()
     if (frameTexture && textureGeneration != g_renderer_generation)
         frameTexture = nullptr;
     if (!frameTexture) {
-        frameTexture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         surface->w, surface->h);
+        frameTexture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, surface->w,
+                                         surface->h);
         if (!frameTexture)
             return -1;
         textureGeneration = g_renderer_generation;
@@ -285,8 +284,9 @@ void FlicAnimation::draw()
         setColorKey();
         if (uploadFrame() != 0) {
             if (isFirstDrawFailure())
-                logger.error(format("Error in FlicAnimation::draw(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.",
-                                animationInfo->getFileName().c_str()));
+                logger.error(format(
+                    "Error in FlicAnimation::draw(), SDL_CreateTextureFromSurface() returned NULL for Texture %s.",
+                    animationInfo->getFileName().c_str()));
             return;
         }
         BltObject(x, y, &rect, frameTexture);

@@ -8,8 +8,8 @@ namespace graphics {
 class FlicAnimationInfo : public AnimationInfo {
 public:
     FlicAnimationInfo(const std::string& sFileName, int dPlayMode, int dWidth, int dHeight);
-    FlicAnimationInfo(const std::string& sFileName, int dPlayMode, int dWidth, int dHeight,
-                      int dRandomRange, int dColorKeyFlag, int dColorKey, int dPeriodMillis);
+    FlicAnimationInfo(const std::string& sFileName, int dPlayMode, int dWidth, int dHeight, int dRandomRange,
+                      int dColorKeyFlag, int dColorKey, int dPeriodMillis);
     ~FlicAnimationInfo() override;
 };
 

@@ -11,8 +11,7 @@ namespace {
 log4cpp::Category& logger = getCategory("graphic.PictureAnimation");
 }
 
-PictureAnimation::PictureAnimation(const ot::RefPtr<PictureAnimationInfo>& info, INT dX, INT dY)
-    : Animation(dX, dY)
+PictureAnimation::PictureAnimation(const ot::RefPtr<PictureAnimationInfo>& info, INT dX, INT dY) : Animation(dX, dY)
 {
     if (!info)
         logger.error("Null pictureAnimationInfo in PictureAnimation::PictureAnimation(..)");
@@ -72,20 +71,15 @@ int PictureAnimation::runScript()
             last = 1;
             ++frameIndex;
             break;
-        case -1:
-            frameIndex = e[1];
-            break;
+        case -1: frameIndex = e[1]; break;
         case -2:
         case -5:
         case -6:
-        case -7:
-            frameIndex += e[1];
-            break;
-        case -4:
-            stop = true;
-            break;
+        case -7: frameIndex += e[1]; break;
+        case -4: stop = true; break;
         default:
-            logger.error(format("Error in PictureAnimation::runScript(), unknown control entry %d at entry %d", e[0], frameIndex));
+            logger.error(format("Error in PictureAnimation::runScript(), unknown control entry %d at entry %d", e[0],
+                                frameIndex));
             stop = true;
             break;
         }
@@ -94,7 +88,8 @@ int PictureAnimation::runScript()
             break;
         e = entry(frameIndex);
         if (!e) {
-            logger.error(format("Error in PictureAnimation::runScript(), entry %d is outside the frame table", frameIndex));
+            logger.error(
+                format("Error in PictureAnimation::runScript(), entry %d is outside the frame table", frameIndex));
             break;
         }
     }
@@ -157,10 +152,9 @@ void PictureAnimation::draw()
         if (e[0] >= 0) {
             int cellX = pictureInfo->getOriginX() + width * e[0];
             int cellY = pictureInfo->getOriginY() + height * e[1];
-            RECT rect = isTextureRectSet()
-                            ? RECT{cellX + textureRect.left, cellY + textureRect.top, cellX + textureRect.right,
-                                   cellY + textureRect.bottom}
-                            : RECT{cellX, cellY, cellX + width, cellY + height};
+            RECT rect = isTextureRectSet() ? RECT{cellX + textureRect.left, cellY + textureRect.top,
+                                                  cellX + textureRect.right, cellY + textureRect.bottom}
+                                           : RECT{cellX, cellY, cellX + width, cellY + height};
             BltObject(x, y, &rect, texture);
         } else if (e[0] != -4) {
             logger.error("ERROR in PictureAnimation.draw(), no frame was drawn");

@@ -14,21 +14,20 @@ std::vector<ot::RefPtr<PictureAnimationInfo>>& PictureAnimationInfo::registry()
     return entries;
 }
 
-PictureAnimationInfo::PictureAnimationInfo(const int* pFrameTable, int dTextureIndex, int dWidth,
-                                           int dHeight, int dOriginX, int dOriginY)
-    : AnimationInfo(ANIMATION_FORMAT_PICTURE, "", CYCLIC, dWidth, dHeight),
-      frameTable(pFrameTable), textureIndex(dTextureIndex), originX(dOriginX), originY(dOriginY)
+PictureAnimationInfo::PictureAnimationInfo(const int* pFrameTable, int dTextureIndex, int dWidth, int dHeight,
+                                           int dOriginX, int dOriginY)
+    : AnimationInfo(ANIMATION_FORMAT_PICTURE, "", CYCLIC, dWidth, dHeight), frameTable(pFrameTable),
+      textureIndex(dTextureIndex), originX(dOriginX), originY(dOriginY)
 {
     registerSelf();
 }
 
 PictureAnimationInfo::PictureAnimationInfo(const std::string& sFileName, int dWidth, int dHeight)
     : PictureAnimationInfo(sFileName, dWidth, dHeight, 0, 0)
-{
-}
+{}
 
-PictureAnimationInfo::PictureAnimationInfo(const std::string& sFileName, int dWidth, int dHeight,
-                                           int dOriginX, int dOriginY)
+PictureAnimationInfo::PictureAnimationInfo(const std::string& sFileName, int dWidth, int dHeight, int dOriginX,
+                                           int dOriginY)
     : AnimationInfo(ANIMATION_FORMAT_PICTURE, sFileName, CYCLIC, dWidth, dHeight), ownsTexture(1),
       frameTable(defaultFrameTable), textureIndex(-1), originX(dOriginX), originY(dOriginY)
 {

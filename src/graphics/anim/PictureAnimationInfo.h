@@ -26,12 +26,11 @@ namespace graphics {
 class PictureAnimationInfo : public AnimationInfo {
 public:
     // A picture of the texture table, drawn through its frame table (not owned).
-    PictureAnimationInfo(const int* pFrameTable, int dTextureIndex, int dWidth, int dHeight,
-                         int dOriginX, int dOriginY);
+    PictureAnimationInfo(const int* pFrameTable, int dTextureIndex, int dWidth, int dHeight, int dOriginX,
+                         int dOriginY);
     // A picture file of its own, shown forever as one frame of 50 ms.
     PictureAnimationInfo(const std::string& sFileName, int dWidth, int dHeight);
-    PictureAnimationInfo(const std::string& sFileName, int dWidth, int dHeight, int dOriginX,
-                         int dOriginY);
+    PictureAnimationInfo(const std::string& sFileName, int dWidth, int dHeight, int dOriginX, int dOriginY);
     ~PictureAnimationInfo() override;
 
     // {frame 0,0 for 50 ms}, {jump to entry 0}.

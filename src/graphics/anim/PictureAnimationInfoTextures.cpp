@@ -41,8 +41,9 @@ int PictureAnimationInfo::restoreTexture()
         return E_FAIL;
     }
     if (getColorKeyFlag())
-        logger.error(format("Error in PictureAnimationInfo::restoreTexture(), as ColorKey is not supported, fileName: %s",
-                            name.c_str()));
+        logger.error(
+            format("Error in PictureAnimationInfo::restoreTexture(), as ColorKey is not supported, fileName: %s",
+                   name.c_str()));
     ownTexture = g_renderer ? SDL_CreateTextureFromSurface(g_renderer, picture) : nullptr;
     SDL_FreeSurface(picture);
     if (!ownTexture) {

@@ -17,37 +17,25 @@ log4cpp::Category& logger()
 }
 } // namespace
 
-GBScreenCommand::GBScreenCommand(const ot::RefPtr<GraphicBoard>& b, int dType)
-    : game::Command(dType), board(b.get())
-{
-}
+GBScreenCommand::GBScreenCommand(const ot::RefPtr<GraphicBoard>& b, int dType) : game::Command(dType), board(b.get()) {}
 
 GBScreenCommand::GBScreenCommand(const ot::RefPtr<GraphicBoard>& b, int dType, int index)
     : game::Command(dType), board(b.get()), dSquareIndex(index)
-{
-}
+{}
 
 GBScreenCommand::GBScreenCommand(const ot::RefPtr<GraphicBoard>& b, int dType, int index, int squareType)
     : game::Command(dType), board(b.get()), dSquareIndex(index), dSquareType(squareType)
-{
-}
+{}
 
 GBScreenCommand::GBScreenCommand(const ot::RefPtr<GraphicBoard>& b, int dType, const ot::RefPtr<game::Move>& m)
     : game::Command(dType), board(b.get()), move(m)
-{
-}
+{}
 
 GBScreenCommand::~GBScreenCommand() = default;
 
-ot::RefPtr<GraphicBoard> GBScreenCommand::getBoard() const
-{
-    return ot::RefPtr<GraphicBoard>(board);
-}
+ot::RefPtr<GraphicBoard> GBScreenCommand::getBoard() const { return ot::RefPtr<GraphicBoard>(board); }
 
-ot::RefPtr<game::Move> GBScreenCommand::getMove() const
-{
-    return move;
-}
+ot::RefPtr<game::Move> GBScreenCommand::getMove() const { return move; }
 
 void GBScreenCommand::execute()
 {

@@ -9,13 +9,13 @@
 #include "gfx.h"
 #include "graphics/anim/FlicAnimation.h"
 #include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/anim/PictureAnimationInfo.h"
 #include "graphics/board/GBScreenCommand.h"
 #include "graphics/board/GraphicBoardNumber.h"
+#include "graphics/board/GraphicSquare.h"
 #include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
-#include "graphics/board/GraphicSquare.h"
-#include "graphics/anim/PictureAnimationInfo.h"
 #include "ot/AutoLock.h"
 #include "utils/utils.h"
 #include "vorlaneState.h"
@@ -47,23 +47,24 @@ const int t4[] = {3, 0, 20, -3, 0, 0, -1, 0, 0};
 const int t5[] = {4, 0, 20, -3, 0, 0, -1, 0, 0};
 const int t6[] = {11, 0, 20, -3, 0, 0, -1, 0, 0};
 const int t7[] = {12, 0, 20, -3, 0, 0, -1, 0, 0};
-const int t8[] = {0, 0, 20, 0, 1, 20, 1, 1, 20, 2, 1, 20, 2, 1, 20, 3, 1, 20, 4, 1, 20, 5, 1, 20, 6, 1, 20, -3, 0, 0, -4, 0, 0};
+const int t8[] = {0,  0, 20, 0,  1, 20, 1,  1, 20, 2,  1,  20, 2, 1,  20, 3, 1,
+                  20, 4, 1,  20, 5, 1,  20, 6, 1,  20, -3, 0,  0, -4, 0,  0};
 const int t9[] = {0, 0, 20, 7, 1, 20, 8, 1, 20, 9, 1, 20, 10, 1, 20, 11, 1, 20, 12, 1, 20, -3, 0, 0, -4, 0, 0};
-const int t10[] = {0, 0, 20, 1, 2, 20, 2, 2, 20, 3, 2, 20, 4, 2, 20, 5, 2, 20, 6, 2, 20, 7, 2, 20, 8, 2, 20,
-                   9, 2, 20, 10, 2, 20, 9, 2, 20, -3, 0, 0, -4, 0, 0};
-const int t11[] = {0, 3, 20, 1, 3, 20, 2, 3, 20, 3, 3, 20, 4, 3, 20, 5, 3, 20, 6, 3, 20, 7, 3, 20, 8, 3, 20,
-                   9, 3, 20, 10, 3, 20, 0, 0, 20, -3, 0, 0, -4, 0, 0};
-const int t12[] = {0, 4, 20, 1, 4, 20, 2, 4, 20, 3, 4, 20, 4, 4, 20, 5, 4, 20, 6, 4, 20, 7, 4, 20, 8, 4, 20,
-                   9, 4, 20, 10, 4, 20, 0, 0, 20, -3, 0, 0, -4, 0, 0};
-const int t13[] = {0, 0, 20, 1, 5, 20, 2, 5, 20, 3, 5, 20, 4, 5, 20, 5, 5, 20, 6, 5, 20, 7, 5, 20, 8, 5, 20,
-                   9, 5, 20, 10, 5, 20, 9, 5, 20, -3, 0, 0, -4, 0, 0};
+const int t10[] = {0, 0, 20, 1, 2, 20, 2, 2, 20, 3,  2, 20, 4, 2, 20, 5,  2, 20, 6,  2, 20,
+                   7, 2, 20, 8, 2, 20, 9, 2, 20, 10, 2, 20, 9, 2, 20, -3, 0, 0,  -4, 0, 0};
+const int t11[] = {0, 3, 20, 1, 3, 20, 2, 3, 20, 3,  3, 20, 4, 3, 20, 5,  3, 20, 6,  3, 20,
+                   7, 3, 20, 8, 3, 20, 9, 3, 20, 10, 3, 20, 0, 0, 20, -3, 0, 0,  -4, 0, 0};
+const int t12[] = {0, 4, 20, 1, 4, 20, 2, 4, 20, 3,  4, 20, 4, 4, 20, 5,  4, 20, 6,  4, 20,
+                   7, 4, 20, 8, 4, 20, 9, 4, 20, 10, 4, 20, 0, 0, 20, -3, 0, 0,  -4, 0, 0};
+const int t13[] = {0, 0, 20, 1, 5, 20, 2, 5, 20, 3,  5, 20, 4, 5, 20, 5,  5, 20, 6,  5, 20,
+                   7, 5, 20, 8, 5, 20, 9, 5, 20, 10, 5, 20, 9, 5, 20, -3, 0, 0,  -4, 0, 0};
 const int t14[] = {0, 4, 20, -3, 0, 0, -1, 0, 0};
 const int t15[] = {0, 5, 20, -3, 0, 0, -1, 0, 0};
 const int t60[] = {4, 0, 20, 5, 0, 20, 6, 0, 20, 7, 0, 20, 8, 0, 20, 9, 0, 20, -3, 0, 0, -4, 0, 0};
-const int t61[] = {1, 4, 20, 2, 4, 20, 3, 4, 20, 4, 4, 20, 5, 4, 20, 6, 4, 20, 7, 4, 20, 8, 4, 20, 9, 4, 20,
-                   10, 4, 20, -3, 0, 0, -4, 0, 0};
-const int t62[] = {1, 5, 20, 2, 5, 20, 3, 5, 20, 4, 5, 20, 5, 5, 20, 6, 5, 20, 7, 5, 20, 8, 5, 20, 9, 5, 20,
-                   10, 5, 20, -3, 0, 0, -4, 0, 0};
+const int t61[] = {1, 4, 20, 2, 4, 20, 3, 4, 20, 4,  4, 20, 5,  4, 20, 6,  4, 20,
+                   7, 4, 20, 8, 4, 20, 9, 4, 20, 10, 4, 20, -3, 0, 0,  -4, 0, 0};
+const int t62[] = {1, 5, 20, 2, 5, 20, 3, 5, 20, 4,  5, 20, 5,  5, 20, 6,  5, 20,
+                   7, 5, 20, 8, 5, 20, 9, 5, 20, 10, 5, 20, -3, 0, 0,  -4, 0, 0};
 
 struct FlicSquare {
     int type;
@@ -71,12 +72,10 @@ struct FlicSquare {
     int playMode;
 };
 const FlicSquare flicSquares[] = {
-    {56, "gfx/board/22xa.flc", 1},         {57, "gfx/board/22oa.flc", 1},
-    {58, "gfx/board/22xundo.flc", 1},      {59, "gfx/board/22oundo.flc", 1},
-    {63, "gfx/board/22xb.flc", 0},         {64, "gfx/board/22ob.flc", 0},
-    {65, "gfx/board/22xadvice.flc", 0},    {66, "gfx/board/22oadvice.flc", 0},
-    {67, "gfx/board/22xwarning.flc", 0},   {68, "gfx/board/22owarning.flc", 0},
-    {69, "gfx/board/22xload.flc", 1},      {70, "gfx/board/22oload.flc", 1},
+    {56, "gfx/board/22xa.flc", 1},       {57, "gfx/board/22oa.flc", 1},      {58, "gfx/board/22xundo.flc", 1},
+    {59, "gfx/board/22oundo.flc", 1},    {63, "gfx/board/22xb.flc", 0},      {64, "gfx/board/22ob.flc", 0},
+    {65, "gfx/board/22xadvice.flc", 0},  {66, "gfx/board/22oadvice.flc", 0}, {67, "gfx/board/22xwarning.flc", 0},
+    {68, "gfx/board/22owarning.flc", 0}, {69, "gfx/board/22xload.flc", 1},   {70, "gfx/board/22oload.flc", 1},
 };
 
 std::vector<ot::RefPtr<PictureAnimationInfo>>& pictureSquares()
@@ -105,10 +104,7 @@ ot::RefPtr<GraphicBoard>& instance()
     return board;
 }
 
-int floorDiv(int a, int b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 } // namespace
 
@@ -202,8 +198,7 @@ ot::RefPtr<FlicAnimationInfo> GraphicBoard::getFlicSquareInfo(int dType)
     return v[dType];
 }
 
-GraphicBoard::GraphicBoard(int rows, int columns)
-    : GraphicMenu(14, 129, 55, 438, 438), dColumns(columns), dRows(rows)
+GraphicBoard::GraphicBoard(int rows, int columns) : GraphicMenu(14, 129, 55, 438, 438), dColumns(columns), dRows(rows)
 {
     {
         ot::AutoLock lock(getSync());
@@ -266,10 +261,7 @@ void GraphicBoard::executeCommandsOfAllBoards()
         b->executeCommands();
 }
 
-void GraphicBoard::executeCommands()
-{
-    game::CommandProxy::executeCommands();
-}
+void GraphicBoard::executeCommands() { game::CommandProxy::executeCommands(); }
 
 void GraphicBoard::addCommand(const ot::RefPtr<game::Command>& command)
 {
@@ -327,8 +319,7 @@ int GraphicBoard::getLastClick(long* count)
 bool GraphicBoard::waitForClick(long seen, int milliseconds)
 {
     std::unique_lock<std::mutex> lock(clickMutex);
-    return clickSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                [&] { return signalledClicks != seen; });
+    return clickSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return signalledClicks != seen; });
 }
 
 void GraphicBoard::waitForClickedMove(int milliseconds)
@@ -554,10 +545,7 @@ void GraphicBoard::updateGraphicCursorType(int x, int y)
     }
 }
 
-void GraphicBoard::updateGraphicCursor()
-{
-    updateGraphicCursorType(getLastMouseX(), getLastMouseY());
-}
+void GraphicBoard::updateGraphicCursor() { updateGraphicCursorType(getLastMouseX(), getLastMouseY()); }
 
 void GraphicBoard::draw()
 {
@@ -676,14 +664,8 @@ void GraphicBoard::onMouseClick(int x, int y)
     }
 }
 
-void GraphicBoard::onClick(int dId)
-{
-    logger().debug(format("onClick graphicBoard [%d]", dId));
-}
+void GraphicBoard::onClick(int dId) { logger().debug(format("onClick graphicBoard [%d]", dId)); }
 
-void GraphicBoard::onEnter(int dId)
-{
-    logger().debug(format("onEnter graphicBoard [%d]", dId));
-}
+void GraphicBoard::onEnter(int dId) { logger().debug(format("onEnter graphicBoard [%d]", dId)); }
 
 } // namespace graphics

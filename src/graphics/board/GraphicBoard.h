@@ -89,7 +89,7 @@ public:
     GraphicSquare* getSquare(int dIndex);
     int getRows() const { return dRows; }
     int getColumns() const { return dColumns; }
-    GraphicBoardNumber* getNumber(int side, int i);  // side 0 top, 1 bottom, 2 left, 3 right
+    GraphicBoardNumber* getNumber(int side, int i); // side 0 top, 1 bottom, 2 left, 3 right
     GraphicMenuItemAnimation* getClearScreenItem() const { return clearScreenItem; }
     int getLastMouseOverSquareColumn() const { return dLastMouseOverSquareColumn; }
     int getLastMouseOverSquareRow() const { return dLastMouseOverSquareRow; }

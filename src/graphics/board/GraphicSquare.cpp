@@ -4,10 +4,10 @@
 #include "graphics/anim/Animation.h"
 #include "graphics/anim/FlicAnimation.h"
 #include "graphics/anim/FlicAnimationInfo.h"
-#include "graphics/board/GraphicBoard.h"
-#include "graphics/toolkit/GraphicFont.h"
 #include "graphics/anim/PictureAnimation.h"
 #include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/board/GraphicBoard.h"
+#include "graphics/toolkit/GraphicFont.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -22,10 +22,7 @@ log4cpp::Category& logger()
 }
 } // namespace
 
-GraphicSquare::GraphicSquare()
-{
-    setType(0);
-}
+GraphicSquare::GraphicSquare() { setType(0); }
 
 GraphicSquare::~GraphicSquare() = default;
 
@@ -64,15 +61,9 @@ void GraphicSquare::setType(int type)
     }
 }
 
-void GraphicSquare::queueType(int type)
-{
-    pendingTypes.push_back(type);
-}
+void GraphicSquare::queueType(int type) { pendingTypes.push_back(type); }
 
-void GraphicSquare::clearQueue()
-{
-    pendingTypes.clear();
-}
+void GraphicSquare::clearQueue() { pendingTypes.clear(); }
 
 void GraphicSquare::reset()
 {

@@ -20,8 +20,8 @@ std::vector<Effect*>& Effect::getEffectVector()
     return *effectVector;
 }
 
-Effect::Effect(int dWidth, int dHeight, int dScreenWidth, int dScreenHeight, int dScreenOffsetX,
-               int dScreenOffsetY, int dBitsPerPixel)
+Effect::Effect(int dWidth, int dHeight, int dScreenWidth, int dScreenHeight, int dScreenOffsetX, int dScreenOffsetY,
+               int dBitsPerPixel)
     : width(dWidth), height(dHeight), screenWidth(dScreenWidth), screenHeight(dScreenHeight),
       screenOffsetX(dScreenOffsetX), screenOffsetY(dScreenOffsetY), bitsPerPixel(dBitsPerPixel)
 {
@@ -36,8 +36,7 @@ Effect::~Effect()
         v.erase(it);
 }
 
-void Effect::setScreen(int dScreenWidth, int dScreenHeight, int dScreenOffsetX, int dScreenOffsetY,
-                       int dBitsPerPixel)
+void Effect::setScreen(int dScreenWidth, int dScreenHeight, int dScreenOffsetX, int dScreenOffsetY, int dBitsPerPixel)
 {
     screenWidth = dScreenWidth;
     screenHeight = dScreenHeight;

@@ -11,8 +11,8 @@ namespace effects {
 // the present. Knows the window's geometry; starts disabled. Main thread only.
 class Effect {
 public:
-    Effect(int dWidth, int dHeight, int dScreenWidth, int dScreenHeight, int dScreenOffsetX,
-           int dScreenOffsetY, int dBitsPerPixel);
+    Effect(int dWidth, int dHeight, int dScreenWidth, int dScreenHeight, int dScreenOffsetX, int dScreenOffsetY,
+           int dBitsPerPixel);
 
     // Takes the window's geometry after every window set-up.
     virtual void setScreen(int dScreenWidth, int dScreenHeight, int dScreenOffsetX, int dScreenOffsetY,

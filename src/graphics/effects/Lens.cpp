@@ -28,8 +28,7 @@ Lens::Lens()
 
 Lens::~Lens() { releaseTextures(); }
 
-void Lens::setScreen(int dScreenWidth, int dScreenHeight, int dScreenOffsetX, int dScreenOffsetY,
-                     int dBitsPerPixel)
+void Lens::setScreen(int dScreenWidth, int dScreenHeight, int dScreenOffsetX, int dScreenOffsetY, int dBitsPerPixel)
 {
     Effect::setScreen(dScreenWidth, dScreenHeight, dScreenOffsetX, dScreenOffsetY, dBitsPerPixel);
     build(getWidth(), getHeight());
@@ -95,7 +94,8 @@ int Lens::apply_lens(int x, int y, SDL_Renderer* renderer)
     const int size = LENS_SIZE;
     int bytesPerPixel = pitch / size;
     if (bytesPerPixel != 4) {
-        logger.debug(format("Error in Lens::apply_lens(..), as BYTES PER PIXEL differs from 4 and is %d", bytesPerPixel));
+        logger.debug(
+            format("Error in Lens::apply_lens(..), as BYTES PER PIXEL differs from 4 and is %d", bytesPerPixel));
         SDL_UnlockTexture(sprite);
         return 0;
     }

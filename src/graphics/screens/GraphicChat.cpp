@@ -73,10 +73,7 @@ ot::RefPtr<GraphicChat> GraphicChat::getInstance(int)
     return instanceRef();
 }
 
-ot::RefPtr<GraphicChat> GraphicChat::getExistingInstance()
-{
-    return instanceRef();
-}
+ot::RefPtr<GraphicChat> GraphicChat::getExistingInstance() { return instanceRef(); }
 
 void GraphicChat::releaseInstance()
 {
@@ -131,7 +128,8 @@ void GraphicChat::queueOnServer(const std::string& sText, char cSquare)
     const size_t first = waiting.size() > keep ? waiting.size() - keep : 0;
     for (size_t i = first; i < waiting.size(); ++i)
         server->pushOutcomingCommand(waiting[i]);
-    game::InternetSenderCommandWSPtr command = new game::InternetSenderCommandWS(0, game::WS_GET_CHAT_MESSAGE_ID, cSquare);
+    game::InternetSenderCommandWSPtr command =
+        new game::InternetSenderCommandWS(0, game::WS_GET_CHAT_MESSAGE_ID, cSquare);
     command->setMessage(sText);
     server->pushOutcomingCommand(command);
 }
@@ -150,7 +148,8 @@ void GraphicChat::sendMessage(const ot::RefPtr<GraphicChatMessage>& message)
     } else {
         queueOnServer(message->getText(), getOpponentSquare(cSquare));
     }
-    game::InternetSenderCommandWSPtr command = new game::InternetSenderCommandWS(0, game::WS_SET_CHAT_MESSAGE_ID, cSquare);
+    game::InternetSenderCommandWSPtr command =
+        new game::InternetSenderCommandWS(0, game::WS_SET_CHAT_MESSAGE_ID, cSquare);
     command->setMessage(message->getText());
     game::InternetClient::pushOutcomingCommandToAll(command);
 }
@@ -167,7 +166,8 @@ void GraphicChat::update()
 
     if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getExistingInstance()) {
         if (game::InternetSenderCommandWSPtr command = server->popIncomingCommand(game::WS_SET_CHAT_MESSAGE_ID)) {
-            ot::RefPtr<GraphicChatMessage> message = new GraphicChatMessage(cleanReceivedText(command->getMessage()), 1);
+            ot::RefPtr<GraphicChatMessage> message =
+                new GraphicChatMessage(cleanReceivedText(command->getMessage()), 1);
             message->setSquare(getOpponentSquare(command->getSquare()));
             addMessage(message);
         }
@@ -187,7 +187,8 @@ void GraphicChat::update()
         if (!client)
             continue;
         if (game::InternetSenderCommandWSPtr command = client->popIncomingCommand(game::WS_GET_CHAT_MESSAGE_ID)) {
-            ot::RefPtr<GraphicChatMessage> message = new GraphicChatMessage(cleanReceivedText(command->getMessage()), 1);
+            ot::RefPtr<GraphicChatMessage> message =
+                new GraphicChatMessage(cleanReceivedText(command->getMessage()), 1);
             message->setSquare(command->getSquare());
             addMessage(message);
         }
@@ -202,8 +203,8 @@ void GraphicChat::addMessage(const ot::RefPtr<GraphicChatMessage>& message)
     messages.insert(messages.begin(), message);
     if (static_cast<int>(messages.size()) > maxMessagesCount) {
         messages.pop_back();
-        logger().info(format("Info in GraphicChat::addMessage(), as max messages count has been exceeded: %d",
-                             maxMessagesCount));
+        logger().info(
+            format("Info in GraphicChat::addMessage(), as max messages count has been exceeded: %d", maxMessagesCount));
     }
     updateScrollButtons();
 }
@@ -214,10 +215,7 @@ void GraphicChat::updateScrollButtons()
     enable(getMenuInfo()->getMenuItem(ID_DOWN), scrollPosition != getMaxScrollPosition());
 }
 
-int GraphicChat::getMaxMessagesCount()
-{
-    return maxMessagesCount;
-}
+int GraphicChat::getMaxMessagesCount() { return maxMessagesCount; }
 
 int GraphicChat::getMaxScrollPosition()
 {
@@ -238,10 +236,7 @@ bool GraphicChat::setScrollPosition(int dPosition)
     return changed;
 }
 
-int GraphicChat::getScrollPosition()
-{
-    return scrollPosition;
-}
+int GraphicChat::getScrollPosition() { return scrollPosition; }
 
 void GraphicChat::onClick(int dId)
 {
@@ -262,10 +257,7 @@ void GraphicChat::onEnter(int dId)
         sendMessage(new GraphicChatMessage(input->getText(), 0));
 }
 
-void GraphicChat::onMouseClick(int x, int y)
-{
-    logger().debug(format("onMouseClick on chat [%d,%d]", x, y));
-}
+void GraphicChat::onMouseClick(int x, int y) { logger().debug(format("onMouseClick on chat [%d,%d]", x, y)); }
 
 void GraphicChat::onPressedOn(int x, int y)
 {

@@ -6,12 +6,12 @@
 #include "game/Referee.h"
 #include "gfx.h"
 #include "graphics/anim/Animation.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/anim/Face.h"
 #include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/screens/GraphicMenuItemGameStatus.h"
+#include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
-#include "graphics/screens/GraphicMenuItemGameStatus.h"
 #include "graphics/toolkit/GraphicMenuItemText.h"
 #include "ot/AutoLock.h"
 #include "utils/utils.h"
@@ -22,10 +22,7 @@ namespace graphics {
 
 namespace {
 
-log4cpp::Category& logger()
-{
-    return getCategory("graphic.GraphicExtensionMenu");
-}
+log4cpp::Category& logger() { return getCategory("graphic.GraphicExtensionMenu"); }
 
 ot::RefPtr<GraphicExtensionMenu>& instanceRef()
 {
@@ -34,15 +31,9 @@ ot::RefPtr<GraphicExtensionMenu>& instanceRef()
 }
 
 const int FACE_X = 611;
-int faceY(char cSquare)
-{
-    return cSquare == 'X' ? 104 : 288;
-}
+int faceY(char cSquare) { return cSquare == 'X' ? 104 : 288; }
 
-ot::RefPtr<AnimationInfo> flic(const char* file, int w, int h)
-{
-    return new FlicAnimationInfo(file, 0, w, h);
-}
+ot::RefPtr<AnimationInfo> flic(const char* file, int w, int h) { return new FlicAnimationInfo(file, 0, w, h); }
 
 } // namespace
 
@@ -53,18 +44,11 @@ ot::RefPtr<GraphicExtensionMenu> GraphicExtensionMenu::getInstance()
     return instanceRef();
 }
 
-ot::RefPtr<GraphicExtensionMenu> GraphicExtensionMenu::getExistingInstance()
-{
-    return instanceRef();
-}
+ot::RefPtr<GraphicExtensionMenu> GraphicExtensionMenu::getExistingInstance() { return instanceRef(); }
 
-void GraphicExtensionMenu::releaseInstance()
-{
-    instanceRef() = nullptr;
-}
+void GraphicExtensionMenu::releaseInstance() { instanceRef() = nullptr; }
 
-GraphicExtensionMenu::GraphicExtensionMenu()
-    : GraphicMenu(10, 582, 41, 216, 466)
+GraphicExtensionMenu::GraphicExtensionMenu() : GraphicMenu(10, 582, 41, 216, 466)
 {
     logger().debug(format("Constructing GraphicExtensionMenu, eventVector size:%d",
                           static_cast<int>(EventObject::getEventObjectVector().size())));
@@ -99,8 +83,8 @@ GraphicMenuItem* GraphicExtensionMenu::createGameStatusItem(char cSquare, ot::Re
 {
     int sort = info ? info->getEffectiveSort() : -1;
     std::string name = info ? info->getEffectiveName() : std::string();
-    return new GraphicMenuItemGameStatus(585, cSquare == 'X' ? 56 : 447, 206, 45, 0, cSquare == 'X' ? 8 : 9, true,
-                                         this, cSquare, sort, name);
+    return new GraphicMenuItemGameStatus(585, cSquare == 'X' ? 56 : 447, 206, 45, 0, cSquare == 'X' ? 8 : 9, true, this,
+                                         cSquare, sort, name);
 }
 
 GraphicMenuItem* GraphicExtensionMenu::createFaceItem(char cSquare, ot::RefPtr<game::GameEngineInfo> info)
@@ -359,10 +343,7 @@ void GraphicExtensionMenu::onClick(int dId)
     logger().debug(format("onMouseClick on extension menu item dId %d", dId));
 }
 
-void GraphicExtensionMenu::onEnter(int dId)
-{
-    logger().debug(format("onEnter on extension menu item dId %d", dId));
-}
+void GraphicExtensionMenu::onEnter(int dId) { logger().debug(format("onEnter on extension menu item dId %d", dId)); }
 
 void GraphicExtensionMenu::onMouseClick(int x, int y)
 {

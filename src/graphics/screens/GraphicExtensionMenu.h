@@ -58,7 +58,8 @@ protected:
 
 private:
     void restackItems();
-    void updateOverlay(char cSquare, bool bShow, int idX, int idO, GraphicMenuItem* (GraphicExtensionMenu::*make)(char));
+    void updateOverlay(char cSquare, bool bShow, int idX, int idO,
+                       GraphicMenuItem* (GraphicExtensionMenu::*make)(char));
     void removePauseOverlays();
     GraphicMenuItem* createOverlay(char cSquare, int idX, int idO, ot::RefPtr<AnimationInfo> info);
 

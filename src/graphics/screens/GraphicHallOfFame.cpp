@@ -8,15 +8,15 @@
 #include "gfx.h"
 #include "graphics/anim/Animation.h"
 #include "graphics/anim/AnimationInfo.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/anim/Face.h"
 #include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/screens/GraphicSelectorScore.h"
+#include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicMenuItemText.h"
-#include "graphics/screens/GraphicSelectorScore.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -39,7 +39,17 @@ ot::RefPtr<GraphicHallOfFame>& instanceRef()
     return instance;
 }
 
-enum { ID_CANCEL = 0, ID_LEFT = 1, ID_RANK = 2, ID_RIGHT = 3, ID_FACE = 4, ID_TEXT = 5, ID_INTRO = 6, ID_X = 7, ID_O = 8 };
+enum {
+    ID_CANCEL = 0,
+    ID_LEFT = 1,
+    ID_RANK = 2,
+    ID_RIGHT = 3,
+    ID_FACE = 4,
+    ID_TEXT = 5,
+    ID_INTRO = 6,
+    ID_X = 7,
+    ID_O = 8
+};
 
 struct Slot {
     int x;
@@ -59,10 +69,7 @@ const Slot slots[3] = {
 const int SLOT_STEP = 147;
 const int FACE_Y = 104;
 
-int playerCount()
-{
-    return game::GameConfig::getNumberOfGameEngineInfos();
-}
+int playerCount() { return game::GameConfig::getNumberOfGameEngineInfos(); }
 
 ot::RefPtr<game::GameEngineInfo> playerAt(int p)
 {
@@ -80,15 +87,9 @@ ot::RefPtr<GraphicHallOfFame> GraphicHallOfFame::getInstance(int)
     return instanceRef();
 }
 
-ot::RefPtr<GraphicHallOfFame> GraphicHallOfFame::getExistingInstance()
-{
-    return instanceRef();
-}
+ot::RefPtr<GraphicHallOfFame> GraphicHallOfFame::getExistingInstance() { return instanceRef(); }
 
-void GraphicHallOfFame::releaseInstance()
-{
-    instanceRef() = nullptr;
-}
+void GraphicHallOfFame::releaseInstance() { instanceRef() = nullptr; }
 
 GraphicHallOfFame::GraphicHallOfFame() : GraphicMenu(13, 115, 41, 467, 466)
 {
@@ -108,10 +109,10 @@ GraphicHallOfFame::GraphicHallOfFame() : GraphicMenu(13, 115, 41, 467, 466)
     introItem->setBlockingOwner(this);
     items->addMenuItem(introItem);
     for (int id : {ID_X, ID_O}) {
-        auto* b = new GraphicMenuItemButton(id == ID_X ? 585 : 689, 470,
-                                            game::ResourceBundle::getMessage(id == ID_X ? "score.button.playerx"
-                                                                                        : "score.button.playero"),
-                                            2, id, true, this);
+        auto* b = new GraphicMenuItemButton(
+            id == ID_X ? 585 : 689, 470,
+            game::ResourceBundle::getMessage(id == ID_X ? "score.button.playerx" : "score.button.playero"), 2, id, true,
+            this);
         b->setToggleMode(1);
         b->setEventGroupId(7);
         items->addMenuItem(b);
@@ -132,8 +133,8 @@ GraphicMenuItem* GraphicHallOfFame::createFace(int dPosition, int x, int y, int 
     ot::RefPtr<AnimationInfo> normal = face ? face->getAnimationInfo(0) : ot::RefPtr<AnimationInfo>();
     if (!normal)
         return nullptr;
-    auto* item = new GraphicMenuItemAnimation(x, y, normal->getWidth() - 10, normal->getHeight(), 0, ID_FACE, true,
-                                              this, face);
+    auto* item =
+        new GraphicMenuItemAnimation(x, y, normal->getWidth() - 10, normal->getHeight(), 0, ID_FACE, true, this, face);
     // The portraits' outer columns are cut so that three fit side by side.
     item->setTextureRect({5, 0, normal->getWidth() - 10, normal->getHeight()});
     item->setTextureRectUsed(true);
@@ -143,10 +144,7 @@ GraphicMenuItem* GraphicHallOfFame::createFace(int dPosition, int x, int y, int 
     return item;
 }
 
-GraphicMenuItem* GraphicHallOfFame::createFaceAt(int dPosition, int x, int y)
-{
-    return createFace(dPosition, x, y, 0);
-}
+GraphicMenuItem* GraphicHallOfFame::createFaceAt(int dPosition, int x, int y) { return createFace(dPosition, x, y, 0); }
 
 void GraphicHallOfFame::createTexts(int dPosition, int dSlot)
 {
@@ -191,10 +189,7 @@ void GraphicHallOfFame::setWantedIndex(int a) { wantedIndex = a; }
 ot::RefPtr<GraphicSelectorScore> GraphicHallOfFame::getScoreList() { return scoreList; }
 
 // The ranking list shows the best first, so its rows are the positions.
-void GraphicHallOfFame::setWantedFromScoreRow(int dRow)
-{
-    wantedIndex = dRow;
-}
+void GraphicHallOfFame::setWantedFromScoreRow(int dRow) { wantedIndex = dRow; }
 
 void GraphicHallOfFame::setCurrentIndex(int a)
 {
@@ -308,10 +303,7 @@ int GraphicHallOfFame::showPosition(int a)
     return 1;
 }
 
-int GraphicHallOfFame::showCurrent()
-{
-    return showPosition(currentIndex);
-}
+int GraphicHallOfFame::showCurrent() { return showPosition(currentIndex); }
 
 void GraphicHallOfFame::update()
 {
@@ -344,15 +336,9 @@ void GraphicHallOfFame::onClick(int dId)
     }
 }
 
-void GraphicHallOfFame::onEnter(int dId)
-{
-    logger().debug(format("onEnter on highscore menu item dId %d", dId));
-}
+void GraphicHallOfFame::onEnter(int dId) { logger().debug(format("onEnter on highscore menu item dId %d", dId)); }
 
-void GraphicHallOfFame::onMouseClick(int x, int y)
-{
-    logger().debug(format("onMouseClick on menu [%d,%d]", x, y));
-}
+void GraphicHallOfFame::onMouseClick(int x, int y) { logger().debug(format("onMouseClick on menu [%d,%d]", x, y)); }
 
 void GraphicHallOfFame::onShow()
 {

@@ -4,13 +4,13 @@
 #include "gfx.h"
 #include "graphics/anim/Animation.h"
 #include "graphics/anim/AnimationInfo.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/screens/GraphicSelectorInfo.h"
+#include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
-#include "graphics/screens/GraphicSelectorInfo.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -42,15 +42,9 @@ ot::RefPtr<GraphicInfoMenu> GraphicInfoMenu::getInstance()
     return instanceRef();
 }
 
-ot::RefPtr<GraphicInfoMenu> GraphicInfoMenu::getExistingInstance()
-{
-    return instanceRef();
-}
+ot::RefPtr<GraphicInfoMenu> GraphicInfoMenu::getExistingInstance() { return instanceRef(); }
 
-void GraphicInfoMenu::releaseInstance()
-{
-    instanceRef() = nullptr;
-}
+void GraphicInfoMenu::releaseInstance() { instanceRef() = nullptr; }
 
 GraphicInfoMenu::GraphicInfoMenu() : GraphicMenu(16, 115, 41, 467, 466)
 {
@@ -109,10 +103,7 @@ void GraphicInfoMenu::onClick(int dId)
         clearCommands();
 }
 
-void GraphicInfoMenu::onEnter(int dId)
-{
-    logger().debug(format("onEnter on info menu item dId %d", dId));
-}
+void GraphicInfoMenu::onEnter(int dId) { logger().debug(format("onEnter on info menu item dId %d", dId)); }
 
 void GraphicInfoMenu::clearCommands()
 {
@@ -121,15 +112,9 @@ void GraphicInfoMenu::clearCommands()
         menu->closeMenu(getMenuId());
 }
 
-void GraphicInfoMenu::onShow()
-{
-    GraphicMenu::onShow();
-}
+void GraphicInfoMenu::onShow() { GraphicMenu::onShow(); }
 
-void GraphicInfoMenu::onMouseClick(int x, int y)
-{
-    logger().debug(format("onMouseClick on menu [%d,%d]", x, y));
-}
+void GraphicInfoMenu::onMouseClick(int x, int y) { logger().debug(format("onMouseClick on menu [%d,%d]", x, y)); }
 
 void GraphicInfoMenu::draw()
 {

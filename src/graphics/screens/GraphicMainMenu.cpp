@@ -8,23 +8,23 @@
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
 #include "gfx.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/board/GraphicBoard.h"
+#include "graphics/effects/Lens.h"
 #include "graphics/screens/GraphicChat.h"
 #include "graphics/screens/GraphicExtensionMenu.h"
 #include "graphics/screens/GraphicHallOfFame.h"
 #include "graphics/screens/GraphicInfoMenu.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/screens/GraphicOptionsMenu.h"
-#include "graphics/screens/GraphicSelectorSetupFSRes.h"
-#include "graphics/screens/GraphicSetupMenu.h"
-#include "graphics/screens/GraphicSetupMenuSub.h"
-#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/screens/GraphicSelectorMoves.h"
 #include "graphics/screens/GraphicSelectorReplayMenu.h"
 #include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/screens/GraphicSelectorSetupFSRes.h"
+#include "graphics/screens/GraphicSetupMenu.h"
+#include "graphics/screens/GraphicSetupMenuSub.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicSysCom.h"
-#include "graphics/effects/Lens.h"
 #include "ot/io/File.h"
 #include "utils/utils.h"
 #include "vorlaneState.h"
@@ -36,14 +36,11 @@ namespace graphics {
 
 namespace {
 
-log4cpp::Category& logger()
-{
-    return getCategory("graphic.GraphicMainMenu");
-}
+log4cpp::Category& logger() { return getCategory("graphic.GraphicMainMenu"); }
 
-const MenuRegion menuRegionTable[] = {
-    {0, 1, 0, 0},  {1, 0, 1, 1},  {3, 0, 1, 1},  {6, 0, 0, 1},  {10, 0, 0, 1}, {11, 0, 0, 0}, {12, 0, 0, 0},
-    {13, 0, 1, 1}, {14, 0, 1, 0}, {16, 0, 1, 1}, {8, 0, 1, 1},  {9, 0, 1, 1},  {20, 0, 1, 1}, {-1, 0, 0, 0}};
+const MenuRegion menuRegionTable[] = {{0, 1, 0, 0},  {1, 0, 1, 1},  {3, 0, 1, 1},  {6, 0, 0, 1},  {10, 0, 0, 1},
+                                      {11, 0, 0, 0}, {12, 0, 0, 0}, {13, 0, 1, 1}, {14, 0, 1, 0}, {16, 0, 1, 1},
+                                      {8, 0, 1, 1},  {9, 0, 1, 1},  {20, 0, 1, 1}, {-1, 0, 0, 0}};
 
 enum { REGION_LEFT = 0, REGION_CENTRE = 1, REGION_RIGHT = 2 };
 int currentRegionMenu[3] = {-1, -1, -1};
@@ -97,10 +94,7 @@ struct ScreenButton {
 };
 const ScreenButton screenButtons[] = {{4, 20}, {9, 6}, {10, 8}, {11, 9}, {5, 1}, {6, 3}, {8, 13}, {17, 16}};
 
-bool isCentreScreen(int dMenu)
-{
-    return itemOfScreen(dMenu) != -1;
-}
+bool isCentreScreen(int dMenu) { return itemOfScreen(dMenu) != -1; }
 
 } // namespace
 
@@ -111,15 +105,9 @@ ot::RefPtr<GraphicMainMenu> GraphicMainMenu::getInstance()
     return instanceRef();
 }
 
-ot::RefPtr<GraphicMainMenu> GraphicMainMenu::getExistingInstance()
-{
-    return instanceRef();
-}
+ot::RefPtr<GraphicMainMenu> GraphicMainMenu::getExistingInstance() { return instanceRef(); }
 
-void GraphicMainMenu::releaseInstance()
-{
-    instanceRef() = nullptr;
-}
+void GraphicMainMenu::releaseInstance() { instanceRef() = nullptr; }
 
 void GraphicMainMenu::resetRegions()
 {
@@ -195,9 +183,7 @@ int GraphicMainMenu::showMenu(int dMenu)
         setMenuState(0);
         setVisible(true);
         return 1;
-    case 14:
-        screen->setVisible(true);
-        return 1;
+    case 14: screen->setVisible(true); return 1;
     case 6:
         screen->setVisible(true);
         info->setChecked(9, true);
@@ -220,7 +206,16 @@ int GraphicMainMenu::showMenu(int dMenu)
 int GraphicMainMenu::hideMenu(int dMenu)
 {
     switch (dMenu) {
-    case 1: case 3: case 6: case 8: case 9: case 10: case 13: case 14: case 16: case 20: break;
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 13:
+    case 14:
+    case 16:
+    case 20: break;
     default: return 0;
     }
     GraphicMenu* screen = screenOf(dMenu);
@@ -343,8 +338,7 @@ void GraphicMainMenu::checkMainMenuItemStates()
             setItemLook(pause, false, 2);
             setItemLook(cont, true, 0);
             break;
-        case game::GAME_STATUS_NOT_STARTED:
-            break;
+        case game::GAME_STATUS_NOT_STARTED: break;
         default:
             setItemLook(pause, false, 3);
             setItemLook(cont, false, 3);
@@ -406,14 +400,14 @@ void GraphicMainMenu::onClick(int dId)
             try {
                 referee->moveBack();
             } catch (engines::CStopException& e) {
-                logger().debug(format("CStopException in GraphicMainMenu::onClick(INT dId), reason: %s",
-                                      e.toString().c_str()));
+                logger().debug(
+                    format("CStopException in GraphicMainMenu::onClick(INT dId), reason: %s", e.toString().c_str()));
             } catch (engines::EngineException& e) {
-                logger().debug(format("EngineException in GraphicMainMenu::onClick(INT dId), reason: %s",
-                                      e.toString().c_str()));
+                logger().debug(
+                    format("EngineException in GraphicMainMenu::onClick(INT dId), reason: %s", e.toString().c_str()));
             } catch (utils::CException& e) {
-                logger().debug(format("CException in GraphicMainMenu::onClick(INT dId), reason: %s",
-                                      e.toString().c_str()));
+                logger().debug(
+                    format("CException in GraphicMainMenu::onClick(INT dId), reason: %s", e.toString().c_str()));
             }
         }
         break;
@@ -423,7 +417,14 @@ void GraphicMainMenu::onClick(int dId)
             openMenu(10);
         break;
     }
-    case 4: case 9: case 10: case 11: case 5: case 6: case 8: case 17:
+    case 4:
+    case 9:
+    case 10:
+    case 11:
+    case 5:
+    case 6:
+    case 8:
+    case 17:
         // Replay, history, load, save, options, setup, hall of fame and
         // information open screens of their own; those this build lacks
         // leave their buttons disabled.
@@ -446,10 +447,7 @@ void GraphicMainMenu::onClick(int dId)
     }
 }
 
-void GraphicMainMenu::onEnter(int dId)
-{
-    logger().debug(format("onEnter on main menu item dId %d", dId));
-}
+void GraphicMainMenu::onEnter(int dId) { logger().debug(format("onEnter on main menu item dId %d", dId)); }
 
 void GraphicMainMenu::openHelp()
 {
@@ -457,8 +455,8 @@ void GraphicMainMenu::openHelp()
         pushUserEvent(UM_TOGGLE_FULLSCREEN, -1);
     std::string dir = ot::io::File::getCurrentDirectory();
     std::string sep = ot::io::File::separator;
-    logger().debug(format("GraphicMainMenu::onClick(..), opening help %s%shelp%sindex.html", dir.c_str(),
-                          sep.c_str(), sep.c_str()));
+    logger().debug(format("GraphicMainMenu::onClick(..), opening help %s%shelp%sindex.html", dir.c_str(), sep.c_str(),
+                          sep.c_str()));
     std::string file = format("%s%shelp%sindex.html", dir.c_str(), sep.c_str(), sep.c_str());
     GraphicSysCom::openOrTell(file);
 }

@@ -5,8 +5,7 @@ namespace graphics {
 GraphicMenuItemButtonEngine::GraphicMenuItemButtonEngine(int x, int y, const std::string& sText, int dType, int dId,
                                                          bool bVisible, GraphicMenuItemListener* listener)
     : GraphicMenuItemButton(x, y, sText, dType, dId, bVisible, listener)
-{
-}
+{}
 
 bool GraphicMenuItemButtonEngine::isAboveRatingLimit() { return aboveRatingLimit; }
 bool GraphicMenuItemButtonEngine::isBelowRatingLimit() { return belowRatingLimit; }

@@ -8,8 +8,7 @@ namespace graphics {
 GraphicMenuItemButtonMove::GraphicMenuItemButtonMove(int x, int y, const std::string& sText, int dType, int dId,
                                                      bool bVisible, GraphicMenuItemListener* listener)
     : GraphicMenuItemButton(x, y, sText, dType, dId, bVisible, listener)
-{
-}
+{}
 
 void GraphicMenuItemButtonMove::drawAll(Animation* animation, const ButtonStateRecord& record, int dMode)
 {

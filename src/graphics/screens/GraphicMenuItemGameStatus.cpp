@@ -2,9 +2,9 @@
 
 #include "gfx.h"
 #include "graphics/anim/Animation.h"
-#include "graphics/toolkit/GraphicMenuItemText.h"
 #include "graphics/anim/PictureAnimation.h"
 #include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/toolkit/GraphicMenuItemText.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -104,8 +104,8 @@ int GraphicMenuItemGameStatus::getLocalAnimationTypeSort(int sort)
     case 2:
     case -1: return 6;
     default:
-        logger().error(format("Error in GraphicMenuItemGameStatus::getLocalAnimationTypeSort(INT dSort), unknown dSort: %d",
-                              sort));
+        logger().error(format(
+            "Error in GraphicMenuItemGameStatus::getLocalAnimationTypeSort(INT dSort), unknown dSort: %d", sort));
         return 6;
     }
 }

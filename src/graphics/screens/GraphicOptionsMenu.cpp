@@ -4,16 +4,16 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
-#include "graphics/anim/Face.h"
 #include "game/ResourceBundle.h"
 #include "gfx.h"
-#include "graphics/toolkit/EventObject.h"
+#include "graphics/anim/Face.h"
 #include "graphics/screens/GraphicMainMenu.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
-#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/screens/GraphicOptionsMenuGame.h"
 #include "graphics/screens/GraphicOptionsMenuPlayer.h"
 #include "graphics/screens/GraphicSelectorEnginesCommand.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "ot/AutoLock.h"
 
 #include <log4cpp/Category.hh>
@@ -92,8 +92,8 @@ void GraphicOptionsMenu::constructItemsMenu()
                               {ITEM_SWAP, "options.button.swap", 129, 424, 4, 0, 0}};
     GraphicMenuInfo* info = getMenuInfo();
     for (const Button& b : buttons) {
-        auto* item = new GraphicMenuItemButton(b.x, b.y, game::ResourceBundle::getMessage(b.key), b.type, b.id,
-                                               true, this);
+        auto* item =
+            new GraphicMenuItemButton(b.x, b.y, game::ResourceBundle::getMessage(b.key), b.type, b.id, true, this);
         item->setToggleMode(b.toggle);
         item->setEventGroupId(b.group);
         info->addMenuItem(item);
@@ -267,8 +267,7 @@ void GraphicOptionsMenu::showCheckedTab(BOOL bVisible)
         optionsMenuPlayerO->setVisible(false);
         optionsMenuGame->setVisible(bVisible && checked(ITEM_GAME_MODE));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -281,23 +280,16 @@ void GraphicOptionsMenu::onClick(int dId)
         return;
     logger().debug(format("onMouseClick on menu item dId %d", dId));
     switch (dId) {
-    case ITEM_CANCEL:
-        clearCommands();
-        break;
-    case ITEM_DONE:
-        update();
-        break;
+    case ITEM_CANCEL: clearCommands(); break;
+    case ITEM_DONE: update(); break;
     case ITEM_PLAYER_X:
     case ITEM_PLAYER_O:
     case ITEM_GAME_MODE:
         info->setChecked(dId, true);
         showCheckedTab(isVisible());
         break;
-    case ITEM_SWAP:
-        swapPlayers();
-        break;
-    default:
-        break;
+    case ITEM_SWAP: swapPlayers(); break;
+    default: break;
     }
 }
 
@@ -316,15 +308,9 @@ void GraphicOptionsMenu::swapPlayers()
     logger().debug(format("focus: %d, state: %d", isPressed() ? 1 : 0, static_cast<int>(getMenuState())));
 }
 
-void GraphicOptionsMenu::onEnter(int dId)
-{
-    logger().debug(format("onEnter on options menu item dId %d", dId));
-}
+void GraphicOptionsMenu::onEnter(int dId) { logger().debug(format("onEnter on options menu item dId %d", dId)); }
 
-void GraphicOptionsMenu::onMouseClick(int x, int y)
-{
-    logger().debug(format("onMouseClick on menu [%d,%d]", x, y));
-}
+void GraphicOptionsMenu::onMouseClick(int x, int y) { logger().debug(format("onMouseClick on menu [%d,%d]", x, y)); }
 
 // ---- done and cancel ----------------------------------------------------------------------------
 

@@ -3,16 +3,16 @@
 #include "game/Game.h"
 #include "game/GameConfig.h"
 #include "game/GameInfo.h"
-#include "graphics/toolkit/EventObject.h"
+#include "graphics/anim/PictureAnimationInfo.h"
 #include "graphics/board/GBScreenCommand.h"
 #include "graphics/board/GraphicBoard.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
-#include "graphics/toolkit/GraphicMenuItemPictAnimation.h"
-#include "graphics/toolkit/GraphicMenuItemRadioButton.h"
 #include "graphics/screens/GraphicOptionsMenu.h"
 #include "graphics/screens/GraphicOptionsMenuGameCommand.h"
 #include "graphics/screens/GraphicSelectorGames.h"
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemPictAnimation.h"
+#include "graphics/toolkit/GraphicMenuItemRadioButton.h"
 
 #include <log4cpp/Category.hh>
 
@@ -40,10 +40,7 @@ GraphicOptionsMenuGame::GraphicOptionsMenuGame(GraphicOptionsMenu* optionsMenu, 
     selectorGames = new GraphicSelectorGames(this, TRUE);
 }
 
-GraphicOptionsMenuGame::~GraphicOptionsMenuGame()
-{
-    selectorGames = nullptr;
-}
+GraphicOptionsMenuGame::~GraphicOptionsMenuGame() { selectorGames = nullptr; }
 
 GraphicOptionsMenu* GraphicOptionsMenuGame::getOptionsMenu() { return optionsMenu; }
 ot::RefPtr<GraphicSelectorGames> GraphicOptionsMenuGame::getSelectorGames() { return selectorGames; }
@@ -151,9 +148,6 @@ void GraphicOptionsMenuGame::clearCommands()
     GraphicMenu::clearCommands();
 }
 
-void GraphicOptionsMenuGame::draw()
-{
-    GraphicMenu::draw();
-}
+void GraphicOptionsMenuGame::draw() { GraphicMenu::draw(); }
 
 } // namespace graphics

@@ -5,18 +5,18 @@
 #include "game/GameEngineInfo.h"
 #include "game/ResourceBundle.h"
 #include "gfx.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/anim/Face.h"
+#include "graphics/screens/GraphicOptionsMenu.h"
+#include "graphics/screens/GraphicOptionsMenuPlayerCommand.h"
+#include "graphics/screens/GraphicSelectorEngines.h"
+#include "graphics/screens/GraphicSelectorEnginesMenu.h"
+#include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicMenuItemInput.h"
 #include "graphics/toolkit/GraphicMenuItemRadioButton.h"
 #include "graphics/toolkit/GraphicMenuItemText.h"
-#include "graphics/screens/GraphicOptionsMenu.h"
-#include "graphics/screens/GraphicOptionsMenuPlayerCommand.h"
-#include "graphics/screens/GraphicSelectorEngines.h"
-#include "graphics/screens/GraphicSelectorEnginesMenu.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/StringUtils.h"
 
@@ -77,10 +77,7 @@ GraphicOptionsMenuPlayer::GraphicOptionsMenuPlayer(CHAR cSquare, GraphicOptionsM
     selectorEnginesMenu = new GraphicSelectorEnginesMenu(cSquare, this, TRUE);
 }
 
-GraphicOptionsMenuPlayer::~GraphicOptionsMenuPlayer()
-{
-    selectorEnginesMenu = nullptr;
-}
+GraphicOptionsMenuPlayer::~GraphicOptionsMenuPlayer() { selectorEnginesMenu = nullptr; }
 
 INT GraphicOptionsMenuPlayer::getTextureIndex() { return dTextureIndex; }
 void GraphicOptionsMenuPlayer::setTextureIndex(INT d) { dTextureIndex = d; }
@@ -165,9 +162,9 @@ void GraphicOptionsMenuPlayer::constructItemsMenu(const ot::RefPtr<game::GameEng
         }
         addItem(next);
         addItem(previous);
-        auto* caption = new GraphicMenuItemText(158, 289, 192, 23,
-                                                game::ResourceBundle::getMessage("options.players.changeimage"), 2, 2,
-                                                ITEM_FACE_CAPTION, true, this);
+        auto* caption =
+            new GraphicMenuItemText(158, 289, 192, 23, game::ResourceBundle::getMessage("options.players.changeimage"),
+                                    2, 2, ITEM_FACE_CAPTION, true, this);
         caption->setCentered(true);
         caption->layoutText();
         addItem(caption);
@@ -186,9 +183,9 @@ void GraphicOptionsMenuPlayer::constructServerItems(const ot::RefPtr<game::GameE
     const bool server = info->isServer() != FALSE;
     setTextureIndex(server ? TEXTURE_INTERNET_SERVER : TEXTURE_INTERNET);
     // Host names are shown in capitals: the font has no small letters.
-    auto* serverName = new GraphicMenuItemText(161, 200, 187, 23,
-                                               ot::StringUtils::toUpperCase(game::GameConfig::getLocalServerName()), 1,
-                                               0, ITEM_SERVER_NAME, server, this);
+    auto* serverName =
+        new GraphicMenuItemText(161, 200, 187, 23, ot::StringUtils::toUpperCase(game::GameConfig::getLocalServerName()),
+                                1, 0, ITEM_SERVER_NAME, server, this);
     serverName->setCentered(true);
     serverName->layoutText();
     addItem(serverName);
@@ -317,8 +314,7 @@ void GraphicOptionsMenuPlayer::onClick(int dId)
         queuePlayerCommand();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -20,8 +20,7 @@ log4cpp::Category& logger()
 GraphicOptionsMenuPlayerCommand::GraphicOptionsMenuPlayerCommand(
     const ot::RefPtr<game::GameEngineInfo>& copyGameEngineInfo)
     : game::Command(0), copyGameEngineInfo(copyGameEngineInfo)
-{
-}
+{}
 
 GraphicOptionsMenuPlayerCommand::~GraphicOptionsMenuPlayerCommand() = default;
 

@@ -2,12 +2,12 @@
 
 #include "game/CommandProxyManaged.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/toolkit/EventObject.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/screens/GraphicMenuItemButtonEngine.h"
 #include "graphics/screens/GraphicOptionsMenu.h"
 #include "graphics/screens/GraphicOptionsMenuPlayer.h"
 #include "graphics/screens/GraphicSelectorEnginesCommand.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
 
 #include <log4cpp/Category.hh>
 
@@ -46,8 +46,8 @@ void GraphicSelectorEngines::addGameEngineInfoItem(const ot::RefPtr<game::GameEn
     GraphicMenuInfo* rows = getSelectorMenuInfo();
     const int r = rows->getMenuItemsCount();
     const INT id = dNextMenuItemId++;
-    auto* row = new GraphicMenuItemButtonEngine(611, getTopY() + getRowHeight() * r, info->getName(), 13, id, true,
-                                                this);
+    auto* row =
+        new GraphicMenuItemButtonEngine(611, getTopY() + getRowHeight() * r, info->getName(), 13, id, true, this);
     row->setToggleMode(1);
     row->setEventGroupId(1);
     if (getOptionsMenu()->getGameEngineInfoId(cSquare) == info->getUniqueId())

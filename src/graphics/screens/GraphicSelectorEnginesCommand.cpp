@@ -6,12 +6,8 @@ namespace graphics {
 
 GraphicSelectorEnginesCommand::GraphicSelectorEnginesCommand(CHAR cSquare, LONG lUniqueId)
     : cSquare(cSquare), lUniqueId(lUniqueId)
-{
-}
+{}
 
-void GraphicSelectorEnginesCommand::execute()
-{
-    game::GameConfig::setStartGameEngineInfoId(cSquare, lUniqueId);
-}
+void GraphicSelectorEnginesCommand::execute() { game::GameConfig::setStartGameEngineInfoId(cSquare, lUniqueId); }
 
 } // namespace graphics

@@ -6,14 +6,14 @@
 #include "game/ResourceBundle.h"
 #include "gfx.h"
 #include "graphics/anim/AnimationInfo.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/anim/Face.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
-#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/screens/GraphicOptionsMenu.h"
 #include "graphics/screens/GraphicOptionsMenuPlayer.h"
 #include "graphics/screens/GraphicSelectorEngines.h"
 #include "graphics/screens/GraphicSelectorEnginesMenuCommand.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "vorlaneState.h"
 #include "win32/win32.h"
@@ -34,8 +34,7 @@ const INT TEXTURE_EXTENSION_MENU_ENGINES = 21;
 
 } // namespace
 
-GraphicSelectorEnginesMenu::GraphicSelectorEnginesMenu(CHAR cSquare, GraphicOptionsMenuPlayer* optionsMenuPlayer,
-                                                       BOOL)
+GraphicSelectorEnginesMenu::GraphicSelectorEnginesMenu(CHAR cSquare, GraphicOptionsMenuPlayer* optionsMenuPlayer, BOOL)
     : GraphicMenu(7, 582, 41, 216, 466), cSquare(cSquare), optionsMenuPlayer(optionsMenuPlayer)
 {
     logger().debug(format("Constructing GraphicSelectorEnginesMenu, eventVector size:%d",
@@ -67,8 +66,8 @@ void GraphicSelectorEnginesMenu::constructItemsMenu()
                           {ITEM_COMPUTER, "options.selector.engines.button.computerengines", 102}};
     GraphicMenuInfo* info = getMenuInfo();
     for (const Sort& s : sorts) {
-        auto* button = new GraphicMenuItemButton(585, s.y, game::ResourceBundle::getMessage(s.key), 22, s.id, true,
-                                                 this);
+        auto* button =
+            new GraphicMenuItemButton(585, s.y, game::ResourceBundle::getMessage(s.key), 22, s.id, true, this);
         button->setToggleMode(1);
         button->setEventGroupId(2);
         info->addMenuItem(button);
@@ -198,15 +197,9 @@ void GraphicSelectorEnginesMenu::onClick(int dId)
         setSort(game::COMPUTER);
         showSortList(game::COMPUTER);
         break;
-    case ITEM_CREATE:
-        createPlayer();
-        break;
-    case ITEM_DELETE:
-        deletePlayer(dId);
-        break;
-    case ITEM_HOME_PAGE:
-        openHomePage();
-        break;
+    case ITEM_CREATE: createPlayer(); break;
+    case ITEM_DELETE: deletePlayer(dId); break;
+    case ITEM_HOME_PAGE: openHomePage(); break;
     default:
         logger().error(format("Error in GraphicSelectorEnginesMenu::onClick(INT dId), unknown dId: %d", dId));
         break;
@@ -226,10 +219,10 @@ void GraphicSelectorEnginesMenu::createPlayer()
     } else if (sort == game::INTERNET) {
         face = new Face("EMPTY", "EMPTY");
         for (int i = FACE_NORMAL; i <= FACE_LOSE; ++i)
-            face->setAnimationInfo(i, new AnimationInfo(ANIMATION_FORMAT_FLIC, "gfx/engines/disconnected.flc",
-                                                        CYCLIC, 154, 157));
-        face->setAnimationInfo(FACE_MOUSEOVER, new AnimationInfo(ANIMATION_FORMAT_FLIC,
-                                                                 "gfx/engines/disconnected2.flc", CYCLIC, 154, 157));
+            face->setAnimationInfo(
+                i, new AnimationInfo(ANIMATION_FORMAT_FLIC, "gfx/engines/disconnected.flc", CYCLIC, 154, 157));
+        face->setAnimationInfo(FACE_MOUSEOVER, new AnimationInfo(ANIMATION_FORMAT_FLIC, "gfx/engines/disconnected2.flc",
+                                                                 CYCLIC, 154, 157));
     }
     // Computer players are not made here; a person needs a face.
     if (face.isNull())
@@ -249,8 +242,8 @@ void GraphicSelectorEnginesMenu::createPlayer()
             format(game::ResourceBundle::getMessage("options.createduplicatenameofengine"), player->getName()));
         return;
     }
-    options->getCommandProxy()->addCommand(
-        ot::RefPtr<game::Command>(new GraphicSelectorEnginesMenuCommand(GraphicSelectorEnginesMenuCommand::ADD, player)));
+    options->getCommandProxy()->addCommand(ot::RefPtr<game::Command>(
+        new GraphicSelectorEnginesMenuCommand(GraphicSelectorEnginesMenuCommand::ADD, player)));
     options->addGameEngineInfo(player);
     addGameEngineInfoItem(player);
     if (ot::RefPtr<GraphicSelectorEngines> list = getGraphicSelectorEngines(sort))
@@ -283,8 +276,8 @@ void GraphicSelectorEnginesMenu::deletePlayer(int dId)
     if (uid == -1)
         return;
     GraphicOptionsMenu* options = getOptionsMenu();
-    options->getCommandProxy()->addCommand(
-        ot::RefPtr<game::Command>(new GraphicSelectorEnginesMenuCommand(GraphicSelectorEnginesMenuCommand::REMOVE, uid)));
+    options->getCommandProxy()->addCommand(ot::RefPtr<game::Command>(
+        new GraphicSelectorEnginesMenuCommand(GraphicSelectorEnginesMenuCommand::REMOVE, uid)));
     options->removeGameEngineInfo(uid);
     list->removeGameEngineInfo(uid);
 }

@@ -21,14 +21,7 @@ class GraphicSelectorEngines;
 // for done.
 class GraphicSelectorEnginesMenu : public GraphicMenu {
 public:
-    enum {
-        ITEM_LOCAL = 4,
-        ITEM_INTERNET = 5,
-        ITEM_COMPUTER = 6,
-        ITEM_CREATE = 7,
-        ITEM_DELETE = 8,
-        ITEM_HOME_PAGE = 9
-    };
+    enum { ITEM_LOCAL = 4, ITEM_INTERNET = 5, ITEM_COMPUTER = 6, ITEM_CREATE = 7, ITEM_DELETE = 8, ITEM_HOME_PAGE = 9 };
     // Tried in turn when a player is created: "EMPTY", "EMPTY2" ... "EMPTY99".
     static const INT MAX_NAME_CANDIDATES = 100;
 

@@ -15,22 +15,16 @@ GraphicSelectorEnginesMenuCommand::GraphicSelectorEnginesMenuCommand(
 
 GraphicSelectorEnginesMenuCommand::GraphicSelectorEnginesMenuCommand(INT dType, LONG lUniqueId)
     : game::Command(dType), lUniqueId(lUniqueId)
-{
-}
+{}
 
 GraphicSelectorEnginesMenuCommand::~GraphicSelectorEnginesMenuCommand() = default;
 
 void GraphicSelectorEnginesMenuCommand::execute()
 {
     switch (getType()) {
-    case ADD:
-        game::GameConfig::addGameEngineInfo(gameEngineInfo);
-        break;
-    case REMOVE:
-        game::GameConfig::removeGameEngineInfo(lUniqueId);
-        break;
-    default:
-        break;
+    case ADD: game::GameConfig::addGameEngineInfo(gameEngineInfo); break;
+    case REMOVE: game::GameConfig::removeGameEngineInfo(lUniqueId); break;
+    default: break;
     }
 }
 

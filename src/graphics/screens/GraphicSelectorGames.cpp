@@ -4,12 +4,12 @@
 #include "game/GameConfig.h"
 #include "game/GameInfo.h"
 #include "gfx.h"
-#include "graphics/toolkit/EventObject.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
-#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/screens/GraphicOptionsMenu.h"
 #include "graphics/screens/GraphicOptionsMenuGame.h"
 #include "graphics/screens/GraphicSelectorGamesCommand.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
 
 #include <log4cpp/Category.hh>
 
@@ -86,8 +86,8 @@ INT GraphicSelectorGames::getMenuItemId(LONG lGameType)
     for (auto& entry : gameInfoMap)
         if (!entry.second.isNull() && entry.second->getType() == lGameType)
             return entry.first;
-    logger().error(format("Error in GraphicSelectorGames::getMenuItemId(LONG lGameType), unknown lGameType: %ld",
-                          lGameType));
+    logger().error(
+        format("Error in GraphicSelectorGames::getMenuItemId(LONG lGameType), unknown lGameType: %ld", lGameType));
     return -1;
 }
 

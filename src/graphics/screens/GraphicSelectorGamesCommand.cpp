@@ -6,9 +6,6 @@ namespace graphics {
 
 GraphicSelectorGamesCommand::GraphicSelectorGamesCommand(LONG lGameType) : lGameType(lGameType) {}
 
-void GraphicSelectorGamesCommand::execute()
-{
-    game::GameConfig::setStartGameType(lGameType);
-}
+void GraphicSelectorGamesCommand::execute() { game::GameConfig::setStartGameType(lGameType); }
 
 } // namespace graphics

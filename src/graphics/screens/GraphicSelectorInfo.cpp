@@ -1,8 +1,8 @@
 #include "graphics/screens/GraphicSelectorInfo.h"
 
 #include "game/ResourceBundle.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/screens/GraphicInfoMenu.h"
+#include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "utils/utils.h"
@@ -121,9 +121,6 @@ void GraphicSelectorInfo::onClick(int dId)
     GraphicSelector::onClick(dId);
 }
 
-void GraphicSelectorInfo::draw()
-{
-    GraphicSelector::draw();
-}
+void GraphicSelectorInfo::draw() { GraphicSelector::draw(); }
 
 } // namespace graphics

@@ -6,9 +6,9 @@
 #include "game/Referee.h"
 #include "gfx.h"
 #include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/screens/GraphicMenuItemButtonMove.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
-#include "graphics/screens/GraphicMenuItemButtonMove.h"
 #include "ot/AutoLock.h"
 #include "utils/utils.h"
 
@@ -39,15 +39,9 @@ ot::RefPtr<GraphicSelectorMoves> GraphicSelectorMoves::getInstance()
     return instanceRef();
 }
 
-ot::RefPtr<GraphicSelectorMoves> GraphicSelectorMoves::getExistingInstance()
-{
-    return instanceRef();
-}
+ot::RefPtr<GraphicSelectorMoves> GraphicSelectorMoves::getExistingInstance() { return instanceRef(); }
 
-void GraphicSelectorMoves::releaseInstance()
-{
-    instanceRef() = nullptr;
-}
+void GraphicSelectorMoves::releaseInstance() { instanceRef() = nullptr; }
 
 GraphicSelectorMoves::GraphicSelectorMoves() : GraphicSelector(6, 34, 96, 11, 38, 383)
 {

@@ -6,9 +6,9 @@
 #include "gfx.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/screens/GraphicSelectorReplayMoves.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
-#include "graphics/screens/GraphicSelectorReplayMoves.h"
 #include "ot/AutoLock.h"
 #include "utils/utils.h"
 #include "win32/win32.h"
@@ -45,15 +45,9 @@ ot::RefPtr<GraphicSelectorReplayMenu> GraphicSelectorReplayMenu::getInstance()
     return instanceRef();
 }
 
-ot::RefPtr<GraphicSelectorReplayMenu> GraphicSelectorReplayMenu::getExistingInstance()
-{
-    return instanceRef();
-}
+ot::RefPtr<GraphicSelectorReplayMenu> GraphicSelectorReplayMenu::getExistingInstance() { return instanceRef(); }
 
-void GraphicSelectorReplayMenu::releaseInstance()
-{
-    instanceRef() = nullptr;
-}
+void GraphicSelectorReplayMenu::releaseInstance() { instanceRef() = nullptr; }
 
 GraphicSelectorReplayMenu::GraphicSelectorReplayMenu() : GraphicMenu(20, 582, 41, 216, 466)
 {
@@ -81,8 +75,8 @@ void GraphicSelectorReplayMenu::constructItemsMenu()
 {
     GraphicMenuInfo* items = getMenuInfo();
     items->addMenuItem(new GraphicMenuItemButton(585, 470, "", 2, ID_START, true, this));
-    items->addMenuItem(
-        new GraphicMenuItemButton(689, 470, game::ResourceBundle::getMessage("replay.button.cancel"), 2, ID_CANCEL, true, this));
+    items->addMenuItem(new GraphicMenuItemButton(689, 470, game::ResourceBundle::getMessage("replay.button.cancel"), 2,
+                                                 ID_CANCEL, true, this));
 }
 
 GraphicSelectorReplayMoves* GraphicSelectorReplayMenu::getReplayMoves() { return replayMoves; }
@@ -206,9 +200,7 @@ void GraphicSelectorReplayMenu::onClick(int dId)
         if (!GraphicMainMenu::getInstance()->closeMenu(MENU_REPLAY))
             setVisible(false);
         break;
-    default:
-        logger().error("GraphicSelectorReplayMenu::onClick(), unknown Id");
-        break;
+    default: logger().error("GraphicSelectorReplayMenu::onClick(), unknown Id"); break;
     }
     getMenuInfo()->setChecked(dId, true);
 }

@@ -3,9 +3,9 @@
 #include "game/Board.h"
 #include "game/Game.h"
 #include "game/Move.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/screens/GraphicMenuItemButtonMove.h"
 #include "graphics/screens/GraphicSelectorReplayMenu.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
 #include "ot/AutoLock.h"
 #include "utils/utils.h"
 
@@ -66,8 +66,8 @@ void GraphicSelectorReplayMoves::addMove(const ot::RefPtr<game::Move>& move)
     const int k = rows->getMenuItemsCount();
     GraphicMenuItem* last = rows->getLastMenuItem();
     const int y = last ? last->getPosY() + 11 : 96;
-    auto* row = new GraphicMenuItemButtonMove(611, y, format("     %c %d.", move->getSquare() == 'X' ? 'x' : 'o', k + 1),
-                                              13, k + 4, true, this);
+    auto* row = new GraphicMenuItemButtonMove(
+        611, y, format("     %c %d.", move->getSquare() == 'X' ? 'x' : 'o', k + 1), 13, k + 4, true, this);
     row->setTextCentered(false);
     if (!labelBoard)
         labelBoard = new game::Board(19, 19);

@@ -1,14 +1,14 @@
 #include "graphics/screens/GraphicSelectorSaves.h"
 
 #include "game/Properties.h"
+#include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/toolkit/GraphicFont.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
-#include "graphics/screens/GraphicSelectorSavesMenu.h"
 #include "ot/IllegalCharacterException.h"
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
-#include "graphics/toolkit/GraphicFont.h"
 
 #include <log4cpp/Category.hh>
 
@@ -24,10 +24,7 @@ log4cpp::Category& logger()
     return c;
 }
 
-String savesDirectory()
-{
-    return game::Properties::getGlobalString("game.saves.dir", "./saves/");
-}
+String savesDirectory() { return game::Properties::getGlobalString("game.saves.dir", "./saves/"); }
 
 // Rows start at x 611 and must end before the scroll rotor at 767.
 const int ROW_FONT = 13;
@@ -103,10 +100,7 @@ String GraphicSelectorSaves::getFileNameView(const String& sFilePath)
     return view.substr(0, 32);
 }
 
-void GraphicSelectorSaves::reloadFileList()
-{
-    updateFileList(savesDirectory());
-}
+void GraphicSelectorSaves::reloadFileList() { updateFileList(savesDirectory()); }
 
 void GraphicSelectorSaves::updateFileList(const String& sDirectory)
 {
@@ -154,8 +148,9 @@ void GraphicSelectorSaves::constructItemsMenu(const std::vector<SavedGameEntry>&
         updateItemVisibility(true, row);
         rows->addMenuItem(row);
         filePathMap[id] = e.second;
-        logger().debug(format("GraphicSelectorSaves::constructItemsMenu(), dMenuItemId: %d,fileNameView: %s, filePath: %s",
-                              id, e.first.c_str(), e.second.c_str()));
+        logger().debug(
+            format("GraphicSelectorSaves::constructItemsMenu(), dMenuItemId: %d,fileNameView: %s, filePath: %s", id,
+                   e.first.c_str(), e.second.c_str()));
         ++i;
     }
     setTopIndex(0);
@@ -207,7 +202,8 @@ int GraphicSelectorSaves::checkSelected()
             continue;
         String path;
         if (!findFilePath(row->getId(), &path)) {
-            logger().error(format("Error in GraphicSelectorSaves::checkSelected(), itemId: %d not found", row->getId()));
+            logger().error(
+                format("Error in GraphicSelectorSaves::checkSelected(), itemId: %d not found", row->getId()));
             ++k;
             continue;
         }
@@ -223,10 +219,7 @@ int GraphicSelectorSaves::checkSelected()
     return 0;
 }
 
-int GraphicSelectorSaves::getCheckedRowId()
-{
-    return getSelectorMenuInfo()->getCheckedMenuItemId(1);
-}
+int GraphicSelectorSaves::getCheckedRowId() { return getSelectorMenuInfo()->getCheckedMenuItemId(1); }
 
 void GraphicSelectorSaves::onClick(int dId)
 {
@@ -245,8 +238,9 @@ void GraphicSelectorSaves::onClick(int dId)
 void GraphicSelectorSaves::removeFileName(int dMenuItemId)
 {
     if (getSelectorMenuInfo()->getMenuItem(dMenuItemId) == nullptr) {
-        logger().error(format("GraphicSelectorSaves::removeFileName(INT dMenuItemId), menu item not found, dMenuItemId: %d",
-                              dMenuItemId));
+        logger().error(
+            format("GraphicSelectorSaves::removeFileName(INT dMenuItemId), menu item not found, dMenuItemId: %d",
+                   dMenuItemId));
         return;
     }
     auto it = filePathMap.find(dMenuItemId);

@@ -8,11 +8,11 @@
 #include "gfx.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/screens/GraphicSelectorSaves.h"
+#include "graphics/screens/GraphicSelectorSavesMenuCommand.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicMenuItemInput.h"
-#include "graphics/screens/GraphicSelectorSaves.h"
-#include "graphics/screens/GraphicSelectorSavesMenuCommand.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/AutoLock.h"
 #include "ot/StringUtils.h"
@@ -106,12 +106,12 @@ GraphicSelectorSavesMenu::~GraphicSelectorSavesMenu()
 void GraphicSelectorSavesMenu::constructItemsMenu()
 {
     GraphicMenuInfo* items = getMenuInfo();
-    items->addMenuItem(new GraphicMenuItemButton(585, 144, game::ResourceBundle::getMessage("saves.selector.button.delete"),
-                                                 22, ID_DELETE, true, this));
-    items->addMenuItem(new GraphicMenuItemButton(585, 470, game::ResourceBundle::getMessage("saves.selector.button.done"),
-                                                 3, ID_DONE, true, this));
-    items->addMenuItem(new GraphicMenuItemButton(689, 470, game::ResourceBundle::getMessage("saves.selector.button.cancel"),
-                                                 3, ID_CANCEL, true, this));
+    items->addMenuItem(new GraphicMenuItemButton(
+        585, 144, game::ResourceBundle::getMessage("saves.selector.button.delete"), 22, ID_DELETE, true, this));
+    items->addMenuItem(new GraphicMenuItemButton(
+        585, 470, game::ResourceBundle::getMessage("saves.selector.button.done"), 3, ID_DONE, true, this));
+    items->addMenuItem(new GraphicMenuItemButton(
+        689, 470, game::ResourceBundle::getMessage("saves.selector.button.cancel"), 3, ID_CANCEL, true, this));
     auto* input = new GraphicMenuItemInput(603, 106, 169, 23, 0, ID_INPUT, true, this);
     input->setFontType(1);
     input->setVariant(5);
@@ -132,10 +132,7 @@ bool GraphicSelectorSavesMenu::isLoad() { return bLoad; }
 ot::RefPtr<GraphicBoard> GraphicSelectorSavesMenu::getBoard() { return board; }
 String GraphicSelectorSavesMenu::getFileName() { return sFileName; }
 
-void GraphicSelectorSavesMenu::setFileName(const String& sFile)
-{
-    sFileName = ot::StringUtils::trim(sFile);
-}
+void GraphicSelectorSavesMenu::setFileName(const String& sFile) { sFileName = ot::StringUtils::trim(sFile); }
 
 void GraphicSelectorSavesMenu::loadBoardIfNotLoaded()
 {
@@ -274,11 +271,8 @@ void GraphicSelectorSavesMenu::onClick(int dId)
             setVisible(false);
         break;
     case 4:
-    case ID_INPUT:
-        break;
-    default:
-        logger().error("GraphicSelectorSavesMenu::onClick(), unknown Id");
-        break;
+    case ID_INPUT: break;
+    default: logger().error("GraphicSelectorSavesMenu::onClick(), unknown Id"); break;
     }
     getMenuInfo()->setChecked(dId, true);
 }

@@ -31,8 +31,7 @@ log4cpp::Category& logger()
 
 GraphicSelectorSavesMenuCommand::GraphicSelectorSavesMenuCommand(int dType, const String& sFile)
     : game::Command(dType), sFileName(sFile)
-{
-}
+{}
 
 GraphicSelectorSavesMenuCommand::~GraphicSelectorSavesMenuCommand() = default;
 
@@ -43,7 +42,8 @@ bool GraphicSelectorSavesMenuCommand::isDeletableSavedGame(const String& sFile)
     const fs::path file(sFile);
     if (sFile.empty() || !fs::is_regular_file(fs::symlink_status(file, ec)) || ec)
         return false;
-    const fs::path directory = fs::weakly_canonical(game::Properties::getGlobalString("game.saves.dir", "./saves/"), ec);
+    const fs::path directory =
+        fs::weakly_canonical(game::Properties::getGlobalString("game.saves.dir", "./saves/"), ec);
     if (ec)
         return false;
     const fs::path parent = fs::canonical(fs::absolute(file, ec).parent_path(), ec);
@@ -89,12 +89,11 @@ void GraphicSelectorSavesMenuCommand::execute()
         } catch (const ot::io::IOException& e) {
             logger().info(format("Caught IOException in GraphicSelectorSavesMenuCommand(), reason: %s",
                                  e.getDescription().c_str()));
-            GraphicSysCom::postMessage(format(game::ResourceBundle::getMessage("io.deletiongamefailed"), sFileName.c_str()),
-                                       1);
+            GraphicSysCom::postMessage(
+                format(game::ResourceBundle::getMessage("io.deletiongamefailed"), sFileName.c_str()), 1);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

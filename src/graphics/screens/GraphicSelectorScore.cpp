@@ -2,8 +2,8 @@
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/screens/GraphicHallOfFame.h"
+#include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "ot/AutoLock.h"
@@ -73,9 +73,6 @@ void GraphicSelectorScore::onClick(int dId)
         hallOfFame->setWantedFromScoreRow(dId - 4);
 }
 
-void GraphicSelectorScore::draw()
-{
-    GraphicSelector::draw();
-}
+void GraphicSelectorScore::draw() { GraphicSelector::draw(); }
 
 } // namespace graphics

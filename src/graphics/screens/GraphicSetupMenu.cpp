@@ -3,13 +3,13 @@
 #include "game/GameConfig.h"
 #include "game/ResourceBundle.h"
 #include "gfx.h"
-#include "graphics/toolkit/EventObject.h"
 #include "graphics/screens/GraphicMainMenu.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
-#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/screens/GraphicSelectorSetupFSRes.h"
 #include "graphics/screens/GraphicSetupMenuSub.h"
 #include "graphics/screens/GraphicSetupMenuSubCommand.h"
+#include "graphics/toolkit/EventObject.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -39,15 +39,9 @@ ot::RefPtr<GraphicSetupMenu> GraphicSetupMenu::getInstance(int)
     return instanceRef();
 }
 
-ot::RefPtr<GraphicSetupMenu> GraphicSetupMenu::getExistingInstance()
-{
-    return instanceRef();
-}
+ot::RefPtr<GraphicSetupMenu> GraphicSetupMenu::getExistingInstance() { return instanceRef(); }
 
-void GraphicSetupMenu::releaseInstance()
-{
-    instanceRef() = nullptr;
-}
+void GraphicSetupMenu::releaseInstance() { instanceRef() = nullptr; }
 
 GraphicSetupMenu::GraphicSetupMenu() : GraphicMenu(3, 115, 41, 467, 466)
 {
@@ -94,15 +88,9 @@ void GraphicSetupMenu::onClick(int dId)
         update();
 }
 
-void GraphicSetupMenu::onEnter(int dId)
-{
-    logger().debug(format("onEnter on setup menu item dId %d", dId));
-}
+void GraphicSetupMenu::onEnter(int dId) { logger().debug(format("onEnter on setup menu item dId %d", dId)); }
 
-void GraphicSetupMenu::onMouseClick(int x, int y)
-{
-    logger().debug(format("onMouseClick on menu [%d,%d]", x, y));
-}
+void GraphicSetupMenu::onMouseClick(int x, int y) { logger().debug(format("onMouseClick on menu [%d,%d]", x, y)); }
 
 void GraphicSetupMenu::update()
 {

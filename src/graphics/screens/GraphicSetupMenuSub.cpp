@@ -1,12 +1,12 @@
 #include "graphics/screens/GraphicSetupMenuSub.h"
 
 #include "game/GameConfig.h"
+#include "graphics/screens/GraphicSetupMenuSubCommand.h"
+#include "graphics/screens/SetupServerControl.h"
 #include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemInput.h"
 #include "graphics/toolkit/GraphicMenuItemRadioButton.h"
-#include "graphics/screens/GraphicSetupMenuSubCommand.h"
-#include "graphics/screens/SetupServerControl.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>
@@ -149,19 +149,10 @@ void GraphicSetupMenuSub::onEnter(int dId)
     }
 }
 
-void GraphicSetupMenuSub::onClick(int dId)
-{
-    logger().debug(format("onMouseClick on menu item dId %d", dId));
-}
+void GraphicSetupMenuSub::onClick(int dId) { logger().debug(format("onMouseClick on menu item dId %d", dId)); }
 
-void GraphicSetupMenuSub::onMouseClick(int x, int y)
-{
-    logger().debug(format("onMouseClick on menu [%d,%d]", x, y));
-}
+void GraphicSetupMenuSub::onMouseClick(int x, int y) { logger().debug(format("onMouseClick on menu [%d,%d]", x, y)); }
 
-void GraphicSetupMenuSub::draw()
-{
-    GraphicMenu::draw();
-}
+void GraphicSetupMenuSub::draw() { GraphicMenu::draw(); }
 
 } // namespace graphics

@@ -24,8 +24,7 @@ GraphicSetupMenuSubCommand::GraphicSetupMenuSubCommand(int dKind, int dPort) : g
 
 GraphicSetupMenuSubCommand::GraphicSetupMenuSubCommand(int dKind, bool bServerOn, bool bDownloadFaces)
     : game::Command(dKind), serverOn(bServerOn), downloadFaces(bDownloadFaces)
-{
-}
+{}
 
 void GraphicSetupMenuSubCommand::setResolution(int dResolution) { resolution = dResolution; }
 void GraphicSetupMenuSubCommand::setShowMoveNumbers(bool bShow) { showMoveNumbers = bShow; }
@@ -51,12 +50,8 @@ void GraphicSetupMenuSubCommand::execute()
                 server->stop();
         }
         break;
-    case 2:
-        pushUserEvent(UM_SWITCH_SCREEN_MODE, resolution);
-        break;
-    case 3:
-        pushUserEvent(UM_SET_RESOLUTION, resolution);
-        break;
+    case 2: pushUserEvent(UM_SWITCH_SCREEN_MODE, resolution); break;
+    case 3: pushUserEvent(UM_SET_RESOLUTION, resolution); break;
     case 4: {
         game::GameConfig::setShowMoveNumbers(showMoveNumbers);
         if (ot::RefPtr<game::Referee> referee = game::Referee::getInstance())

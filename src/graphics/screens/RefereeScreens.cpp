@@ -20,10 +20,7 @@ namespace {
 
 using game::RefereeScreenCommand;
 
-log4cpp::Category& logger()
-{
-    return getCategory("game.RefereeScreenCommand");
-}
+log4cpp::Category& logger() { return getCategory("game.RefereeScreenCommand"); }
 
 void checkMainMenu()
 {
@@ -112,12 +109,12 @@ void perform(RefereeScreenCommand& c)
 }
 
 ot::RefPtr<game::Command> makeBoardCommand(const ot::RefPtr<game::CommandProxyManaged>& view, int kind, int index,
-                                            int squareType, int value)
+                                           int squareType, int value)
 {
     ot::RefPtr<GraphicBoard> board(dynamic_cast<GraphicBoard*>(view.get()));
     if (!board)
         return ot::RefPtr<game::Command>();
-    GBScreenCommand* c = index < 0         ? new GBScreenCommand(board, kind)
+    GBScreenCommand* c = index < 0        ? new GBScreenCommand(board, kind)
                          : squareType < 0 ? new GBScreenCommand(board, kind, index)
                                           : new GBScreenCommand(board, kind, index, squareType);
     ot::RefPtr<game::Command> command(c);

@@ -7,8 +7,7 @@ int getLastMouseY() { return lastMouseY; }
 
 ClippingButton::ClippingButton(int x, int y, int w, int h) : ClippingButton(x, y, w, h, true) {}
 
-ClippingButton::ClippingButton(int x, int y, int w, int h, bool bRegister)
-    : ClippingObject(x, y, w, h, bRegister)
+ClippingButton::ClippingButton(int x, int y, int w, int h, bool bRegister) : ClippingObject(x, y, w, h, bRegister)
 {
     releaseMode = 1;
     reset();
@@ -45,10 +44,7 @@ void ClippingButton::onLButtonUp(int x, int y)
     pressedInL = false;
 }
 
-void ClippingButton::onRButtonDown(int x, int y)
-{
-    pressedInR = contains(x, y);
-}
+void ClippingButton::onRButtonDown(int x, int y) { pressedInR = contains(x, y); }
 
 void ClippingButton::onRButtonDownRepetition(int x, int y)
 {

@@ -7,8 +7,7 @@ ClippingObject::ClippingObject(int x, int y, int w, int h) : ClippingObject(x, y
 
 ClippingObject::ClippingObject(int x, int y, int w, int h, bool bRegister)
     : EventObject(bRegister), X(x), Y(y), W(w), H(h)
-{
-}
+{}
 
 void ClippingObject::updateCursorIfOver(int x, int y, bool bActive)
 {
@@ -32,10 +31,7 @@ bool ClippingObject::contains(int x, int y)
     return gx <= x && x < gx + getWidth() && gy <= y && y < gy + getHeight();
 }
 
-bool ClippingObject::isActiveAndContains(int x, int y)
-{
-    return isActive() && contains(x, y);
-}
+bool ClippingObject::isActiveAndContains(int x, int y) { return isActive() && contains(x, y); }
 
 int ClippingObject::getX() { return X; }
 int ClippingObject::getY() { return Y; }

@@ -11,10 +11,7 @@ bool rButtonDown = false;
 
 int EventObject::dispatchDepth = 0;
 
-EventObject::DispatchGuard::DispatchGuard()
-{
-    ++dispatchDepth;
-}
+EventObject::DispatchGuard::DispatchGuard() { ++dispatchDepth; }
 
 EventObject::DispatchGuard::~DispatchGuard()
 {
@@ -45,17 +42,14 @@ EventObject::~EventObject()
     if (it == v.end())
         return;
     if (dispatchDepth > 0)
-        *it = nullptr;  // keep the indices of the running walk valid
+        *it = nullptr; // keep the indices of the running walk valid
     else
         v.erase(it);
 }
 
 void EventObject::onTextInput(const char*) {}
 
-bool EventObject::isActive()
-{
-    return active;
-}
+bool EventObject::isActive() { return active; }
 
 void EventObject::setActive(bool bActive)
 {
@@ -67,10 +61,7 @@ void EventObject::setActive(bool bActive)
     }
 }
 
-const void* EventObject::getBlockingOwner()
-{
-    return blockingOwner;
-}
+const void* EventObject::getBlockingOwner() { return blockingOwner; }
 
 void EventObject::setBlockingOwner(const void* owner)
 {
@@ -82,47 +73,20 @@ void EventObject::setBlockingOwner(const void* owner)
     }
 }
 
-bool EventObject::isRegistered()
-{
-    return registered;
-}
+bool EventObject::isRegistered() { return registered; }
 
-bool EventObject::isLButtonRepetitionEnabled()
-{
-    return lRepetition;
-}
+bool EventObject::isLButtonRepetitionEnabled() { return lRepetition; }
 
-void EventObject::setLButtonRepetitionEnabled(bool b)
-{
-    lRepetition = b;
-}
+void EventObject::setLButtonRepetitionEnabled(bool b) { lRepetition = b; }
 
-bool EventObject::isRButtonRepetitionEnabled()
-{
-    return rRepetition;
-}
+bool EventObject::isRButtonRepetitionEnabled() { return rRepetition; }
 
-void EventObject::setRButtonRepetitionEnabled(bool b)
-{
-    rRepetition = b;
-}
+void EventObject::setRButtonRepetitionEnabled(bool b) { rRepetition = b; }
 
-void EventObject::setLButtonDown(bool b)
-{
-    lButtonDown = b;
-}
+void EventObject::setLButtonDown(bool b) { lButtonDown = b; }
 
-bool EventObject::isLButtonDown()
-{
-    return lButtonDown;
-}
+bool EventObject::isLButtonDown() { return lButtonDown; }
 
-void EventObject::setRButtonDown(bool b)
-{
-    rButtonDown = b;
-}
+void EventObject::setRButtonDown(bool b) { rButtonDown = b; }
 
-bool EventObject::isRButtonDown()
-{
-    return rButtonDown;
-}
+bool EventObject::isRButtonDown() { return rButtonDown; }

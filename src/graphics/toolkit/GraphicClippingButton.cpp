@@ -4,8 +4,7 @@ namespace graphics {
 
 GraphicClippingButton::GraphicClippingButton(int x, int y, int w, int h)
     : ClippingButton(x, y, w, h), GraphicObject(true)
-{
-}
+{}
 
 void GraphicClippingButton::setVisible(bool b)
 {

@@ -26,18 +26,25 @@ log4cpp::Category& logger()
 }
 
 struct CursorRow {
-    const char* file;  // null: a cell of the cursor texture
+    const char* file; // null: a cell of the cursor texture
     int w, h, dx, dy;
 };
 
 const CursorRow cursorRows[GraphicCursor::CURSOR_TYPE_COUNT] = {
-    {"gfx/cursors/Cur1ao.flc", 24, 24, 0, 0},  {"gfx/cursors/Cur1ax.flc", 24, 24, 0, 0},
-    {"gfx/cursors/Cur1bo.flc", 24, 24, 0, 0},  {"gfx/cursors/Cur1bx.flc", 24, 24, 0, 0},
-    {"gfx/cursors/Cur1c.flc", 24, 24, 0, 0},   {"gfx/cursors/Cur1d.flc", 24, 24, 0, 0},
-    {nullptr, 29, 30, 14, 3},                  {nullptr, 29, 30, 14, 3},
-    {nullptr, 29, 30, 14, 3},                  {nullptr, 29, 30, 14, 3},
-    {nullptr, 29, 30, 14, 3},                  {nullptr, 29, 30, 14, 3},
-    {"gfx/cursors/Cur03a.flc", 23, 21, 11, 10}, {"gfx/cursors/Cur03b.flc", 23, 21, 11, 10},
+    {"gfx/cursors/Cur1ao.flc", 24, 24, 0, 0},
+    {"gfx/cursors/Cur1ax.flc", 24, 24, 0, 0},
+    {"gfx/cursors/Cur1bo.flc", 24, 24, 0, 0},
+    {"gfx/cursors/Cur1bx.flc", 24, 24, 0, 0},
+    {"gfx/cursors/Cur1c.flc", 24, 24, 0, 0},
+    {"gfx/cursors/Cur1d.flc", 24, 24, 0, 0},
+    {nullptr, 29, 30, 14, 3},
+    {nullptr, 29, 30, 14, 3},
+    {nullptr, 29, 30, 14, 3},
+    {nullptr, 29, 30, 14, 3},
+    {nullptr, 29, 30, 14, 3},
+    {nullptr, 29, 30, 14, 3},
+    {"gfx/cursors/Cur03a.flc", 23, 21, 11, 10},
+    {"gfx/cursors/Cur03b.flc", 23, 21, 11, 10},
     {"gfx/cursors/CurAdvice.flc", 26, 32, 13, 16},
 };
 
@@ -147,10 +154,7 @@ void GraphicCursor::setType(int dType)
     }
 }
 
-void GraphicCursor::setTypeDefault()
-{
-    setType(0);
-}
+void GraphicCursor::setTypeDefault() { setType(0); }
 
 void GraphicCursor::setPosition(int x, int y)
 {

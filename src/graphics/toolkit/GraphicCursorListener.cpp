@@ -2,9 +2,6 @@
 
 namespace graphics {
 
-void GraphicCursorListener::notify()
-{
-    updateGraphicCursor();
-}
+void GraphicCursorListener::notify() { updateGraphicCursor(); }
 
 } // namespace graphics

@@ -9,10 +9,7 @@ namespace graphics {
 
 namespace {
 
-bool singleTableType(int dFontType)
-{
-    return dFontType == 1 || dFontType == 2 || dFontType == 5;
-}
+bool singleTableType(int dFontType) { return dFontType == 1 || dFontType == 2 || dFontType == 5; }
 
 // The table to draw a variant from and its vertical shift in the texture;
 // false when the type or variant has none.
@@ -49,10 +46,7 @@ bool insideTexture(int texture, const RECT& r)
 
 } // namespace
 
-GraphicFont::GraphicFont()
-{
-    getCategory("graphic.GraphicFont").debug("Constructing GraphicFont");
-}
+GraphicFont::GraphicFont() { getCategory("graphic.GraphicFont").debug("Constructing GraphicFont"); }
 
 const GraphicFontGlyph* GraphicFont::getGlyphTable(int dFontType, int dVariant)
 {
@@ -80,10 +74,7 @@ const GraphicFontGlyph* GraphicFont::findGlyph(char c, const GraphicFontGlyph* t
     return nullptr;
 }
 
-bool GraphicFont::hasGlyph(char c, int dFontType)
-{
-    return findGlyph(c, getGlyphTable(dFontType, 0)) != nullptr;
-}
+bool GraphicFont::hasGlyph(char c, int dFontType) { return findGlyph(c, getGlyphTable(dFontType, 0)) != nullptr; }
 
 int GraphicFont::getTextWidth(int dFontType, const char* text)
 {

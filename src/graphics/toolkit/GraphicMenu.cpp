@@ -33,15 +33,9 @@ GraphicMenu::~GraphicMenu()
 
 void GraphicMenu::onDestroy() {}
 
-void GraphicMenu::onEscape(int dId)
-{
-    logger().debug(format("onEscape on menu item dId %d", dId));
-}
+void GraphicMenu::onEscape(int dId) { logger().debug(format("onEscape on menu item dId %d", dId)); }
 
-void GraphicMenu::onBlur(int dId)
-{
-    logger().debug(format("onBlur on menu item dId %d", dId));
-}
+void GraphicMenu::onBlur(int dId) { logger().debug(format("onBlur on menu item dId %d", dId)); }
 
 int GraphicMenu::getMenuId() { return menuId; }
 char GraphicMenu::getMenuState() { return menuState; }
@@ -56,10 +50,7 @@ void GraphicMenu::setMenuState(char dState)
 
 ot::RefPtr<game::CommandProxyManaged> GraphicMenu::getCommandProxy() { return commandProxy; }
 
-void GraphicMenu::addCommand(const ot::RefPtr<game::Command>& command)
-{
-    commandProxy->addCommand(command);
-}
+void GraphicMenu::addCommand(const ot::RefPtr<game::Command>& command) { commandProxy->addCommand(command); }
 
 void GraphicMenu::update() { executeCommands(); }
 void GraphicMenu::clearCommands() { commandProxy->clearCommands(); }
@@ -120,10 +111,7 @@ void GraphicMenu::setActive(bool b)
     EventObject::setActive(b);
 }
 
-void GraphicMenu::onPressedOff(int x, int y)
-{
-    ClippingButton::onPressedOff(x, y);
-}
+void GraphicMenu::onPressedOff(int x, int y) { ClippingButton::onPressedOff(x, y); }
 
 void GraphicMenu::onMouseClick(int x, int y)
 {
@@ -154,7 +142,8 @@ void GraphicMenu::onClickExternal(int dId)
     if (isActive())
         onClick(dId);
     else
-        logger().error(format("Error in GraphicMenu::onClickExternal(INT dId), the menu does not handle events, dId: %d", dId));
+        logger().error(
+            format("Error in GraphicMenu::onClickExternal(INT dId), the menu does not handle events, dId: %d", dId));
 }
 
 void GraphicMenu::onEnterExternal(int dId)
@@ -162,7 +151,8 @@ void GraphicMenu::onEnterExternal(int dId)
     if (isActive())
         onEnter(dId);
     else
-        logger().error(format("Error in GraphicMenu::onEnterExternal(INT dId), the menu does not handle events, dId: %d", dId));
+        logger().error(
+            format("Error in GraphicMenu::onEnterExternal(INT dId), the menu does not handle events, dId: %d", dId));
 }
 
 void GraphicMenu::onEscapeExternal(int dId)
@@ -170,7 +160,8 @@ void GraphicMenu::onEscapeExternal(int dId)
     if (isActive())
         onEscape(dId);
     else
-        logger().error(format("Error in GraphicMenu::onEscapeExternal(INT dId), the menu does not handle events, dId: %d", dId));
+        logger().error(
+            format("Error in GraphicMenu::onEscapeExternal(INT dId), the menu does not handle events, dId: %d", dId));
 }
 
 void GraphicMenu::onBlurExternal(int dId)
@@ -178,7 +169,8 @@ void GraphicMenu::onBlurExternal(int dId)
     if (isActive())
         onBlur(dId);
     else
-        logger().error(format("Error in GraphicMenu::onBlurExternal(INT dId), the menu does not handle events, dId: %d", dId));
+        logger().error(
+            format("Error in GraphicMenu::onBlurExternal(INT dId), the menu does not handle events, dId: %d", dId));
 }
 
 } // namespace graphics

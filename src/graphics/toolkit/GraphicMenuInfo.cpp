@@ -19,10 +19,7 @@ log4cpp::Category& logger()
 
 GraphicMenuInfo::GraphicMenuInfo() : EventObject(true) {}
 
-GraphicMenuInfo::~GraphicMenuInfo()
-{
-    deleteMenuItems();
-}
+GraphicMenuInfo::~GraphicMenuInfo() { deleteMenuItems(); }
 
 template <class F>
 void GraphicMenuInfo::forEachItem(F&& f)
@@ -175,7 +172,7 @@ void GraphicMenuInfo::deleteMenuItems()
     std::vector<GraphicMenuItem*> old;
     old.swap(items);
     if (walkDepth > 0) {
-        items.assign(old.size(), nullptr);  // keep the running walk's indices valid
+        items.assign(old.size(), nullptr); // keep the running walk's indices valid
         for (GraphicMenuItem* item : old)
             if (item != nullptr)
                 doomed.push_back(item);
@@ -284,20 +281,11 @@ void GraphicMenuInfo::removeEventGroup(int dEventGroupId)
     }
 }
 
-void GraphicMenuInfo::removeMenuItem(int dId)
-{
-    removeMenuItem(getMenuItem(dId), true);
-}
+void GraphicMenuInfo::removeMenuItem(int dId) { removeMenuItem(getMenuItem(dId), true); }
 
-void GraphicMenuInfo::removeMenuItem(int dId, bool bDelete)
-{
-    removeMenuItem(getMenuItem(dId), bDelete);
-}
+void GraphicMenuInfo::removeMenuItem(int dId, bool bDelete) { removeMenuItem(getMenuItem(dId), bDelete); }
 
-void GraphicMenuInfo::removeMenuItem(GraphicMenuItem* item)
-{
-    removeMenuItem(item, true);
-}
+void GraphicMenuInfo::removeMenuItem(GraphicMenuItem* item) { removeMenuItem(item, true); }
 
 void GraphicMenuInfo::removeMenuItem(GraphicMenuItem* item, bool bDelete)
 {

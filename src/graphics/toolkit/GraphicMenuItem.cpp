@@ -4,17 +4,13 @@
 
 namespace graphics {
 
-GraphicMenuItem::GraphicMenuItem(int x, int y, int w, int h, int dId, bool bVisible,
-                                 GraphicMenuItemListener* l)
+GraphicMenuItem::GraphicMenuItem(int x, int y, int w, int h, int dId, bool bVisible, GraphicMenuItemListener* l)
     : ClippingButton(x, y, w, h, false), posX(x), posY(y), posW(w), posH(h), id(dId), listener(l)
 {
     setVisible(bVisible);
 }
 
-bool GraphicMenuItem::followsMouse()
-{
-    return toggleMode == 0 || !checked;
-}
+bool GraphicMenuItem::followsMouse() { return toggleMode == 0 || !checked; }
 
 void GraphicMenuItem::updateState(char dState)
 {
@@ -34,10 +30,7 @@ void GraphicMenuItem::onMouseOut(int, int)
         updateState(ITEM_STATE_NORMAL);
 }
 
-void GraphicMenuItem::onPressedOn(int, int)
-{
-    updateState(ITEM_STATE_PRESSED);
-}
+void GraphicMenuItem::onPressedOn(int, int) { updateState(ITEM_STATE_PRESSED); }
 
 void GraphicMenuItem::onPressedOff(int, int)
 {

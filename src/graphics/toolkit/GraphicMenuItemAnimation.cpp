@@ -133,8 +133,7 @@ void GraphicMenuItemAnimation::onMouseOut(int x, int y)
 void GraphicMenuItemAnimation::drawItem()
 {
     try {
-        Animation* current =
-            (getState() == ITEM_STATE_OVER && animationOver) ? animationOver.get() : animation.get();
+        Animation* current = (getState() == ITEM_STATE_OVER && animationOver) ? animationOver.get() : animation.get();
         if (current != nullptr && !current->isHalted() && isVisible()) {
             current->setVisible(true);
             current->draw();

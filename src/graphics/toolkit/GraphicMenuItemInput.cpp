@@ -138,10 +138,7 @@ void GraphicMenuItemInput::onPressedOff(int x, int y)
         getListener()->onBlurExternal(getId());
 }
 
-void GraphicMenuItemInput::onMouseOut(int x, int y)
-{
-    GraphicMenuItemText::onMouseOut(x, y);
-}
+void GraphicMenuItemInput::onMouseOut(int x, int y) { GraphicMenuItemText::onMouseOut(x, y); }
 
 void GraphicMenuItemInput::onKeyDown(const SDL_KeyboardEvent* key)
 {
@@ -231,7 +228,8 @@ void GraphicMenuItemInput::drawItem()
         const int x = getTextX() + measureText(text().substr(0, static_cast<std::size_t>(caretPos)));
         GraphicFont::drawText(6, caret, x, getTextY() + caretYOffset, 0, 1);
     } catch (...) {
-        getCategory("graphic.GraphicMenuItemInput").error("Caught unknown exception in GraphicMenuItemInput::drawItem()");
+        getCategory("graphic.GraphicMenuItemInput")
+            .error("Caught unknown exception in GraphicMenuItemInput::drawItem()");
         throw;
     }
 }

@@ -10,8 +10,7 @@ GraphicMenuItemPictAnimation::GraphicMenuItemPictAnimation(int x, int y, int w, 
                                                            const ot::RefPtr<PictureAnimationInfo>& infoOver)
     : GraphicMenuItemAnimation(x, y, w, h, dAnimationType, dId, bVisible, listener, ot::RefPtr<AnimationInfo>(info),
                                ot::RefPtr<AnimationInfo>(infoOver))
-{
-}
+{}
 
 const char* GraphicMenuItemPictAnimation::missingAnimationText()
 {

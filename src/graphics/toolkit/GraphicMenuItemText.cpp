@@ -7,8 +7,8 @@
 
 namespace graphics {
 
-GraphicMenuItemText::GraphicMenuItemText(int x, int y, int w, int h, const std::string& s, int dFontType,
-                                         int dVariant, int dId, bool bVisible, GraphicMenuItemListener* listener)
+GraphicMenuItemText::GraphicMenuItemText(int x, int y, int w, int h, const std::string& s, int dFontType, int dVariant,
+                                         int dId, bool bVisible, GraphicMenuItemListener* listener)
     : GraphicMenuItem(x, y, w, h, dId, bVisible, listener), sText(s), fontType(dFontType), variant(dVariant)
 {
     layoutText();

@@ -10,30 +10,15 @@ std::vector<GraphicObject*>& GraphicObject::getGraphicObjectVector()
     return graphicObjectVector;
 }
 
-int GraphicObject::getGraphicObjectCount()
-{
-    return static_cast<int>(getGraphicObjectVector().size());
-}
+int GraphicObject::getGraphicObjectCount() { return static_cast<int>(getGraphicObjectVector().size()); }
 
-GraphicObject::GraphicObject(bool bRegister)
-{
-    setRegistered(bRegister);
-}
+GraphicObject::GraphicObject(bool bRegister) { setRegistered(bRegister); }
 
-GraphicObject::~GraphicObject()
-{
-    setRegistered(false);
-}
+GraphicObject::~GraphicObject() { setRegistered(false); }
 
-bool GraphicObject::isVisible()
-{
-    return visible;
-}
+bool GraphicObject::isVisible() { return visible; }
 
-void GraphicObject::setVisible(bool bVisible)
-{
-    visible = bVisible;
-}
+void GraphicObject::setVisible(bool bVisible) { visible = bVisible; }
 
 void GraphicObject::setRegistered(bool bRegister)
 {

@@ -18,21 +18,17 @@ log4cpp::Category& logger()
     return c;
 }
 
-int floorDiv(int a, int b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 } // namespace
 
 GraphicSelector::GraphicSelector(int rowsInView, int topY, int rowHeight, int trackTop, int trackBottom)
     : GraphicSelector(5, rowsInView, topY, rowHeight, trackTop, trackBottom)
-{
-}
+{}
 
 GraphicSelector::GraphicSelector(int dMenuId, int rowsInView, int topY, int rowHeight, int trackTop, int trackBottom)
-    : GraphicMenu(dMenuId, 582, 41, 216, 466), dRows(rowsInView), dTopY(topY), dRowHeight(rowHeight > 0 ? rowHeight : 1),
-      dTrackTop(trackTop), dTrackBottom(trackBottom)
+    : GraphicMenu(dMenuId, 582, 41, 216, 466), dRows(rowsInView), dTopY(topY),
+      dRowHeight(rowHeight > 0 ? rowHeight : 1), dTrackTop(trackTop), dTrackBottom(trackBottom)
 {
     rows = new GraphicMenuInfo();
     logger().debug(format("Constructing GraphicSelector, eventVector size:%d",
@@ -61,10 +57,7 @@ GraphicSelector::GraphicSelector(int dMenuId, int rowsInView, int topY, int rowH
     GraphicMenu::setVisible(false);
 }
 
-GraphicSelector::~GraphicSelector()
-{
-    delete rows;
-}
+GraphicSelector::~GraphicSelector() { delete rows; }
 
 GraphicMenuInfo* GraphicSelector::getSelectorMenuInfo() { return rows; }
 
@@ -200,10 +193,7 @@ bool GraphicSelector::setSelected(int dIndex, bool bSelected)
     return false;
 }
 
-void GraphicSelector::setAllSelected(bool bSelected)
-{
-    rows->setAllChecked(bSelected);
-}
+void GraphicSelector::setAllSelected(bool bSelected) { rows->setAllChecked(bSelected); }
 
 void GraphicSelector::removeItem(int dId)
 {
@@ -292,15 +282,9 @@ void GraphicSelector::setActive(bool b)
             row->setActive(b && inView(row));
 }
 
-void GraphicSelector::onMouseClick(int x, int y)
-{
-    logger().debug(format("onMouseClick on selector [%d,%d]", x, y));
-}
+void GraphicSelector::onMouseClick(int x, int y) { logger().debug(format("onMouseClick on selector [%d,%d]", x, y)); }
 
-void GraphicSelector::onEnter(int dId)
-{
-    logger().debug(format("onEnter on selector menu item dId %d", dId));
-}
+void GraphicSelector::onEnter(int dId) { logger().debug(format("onEnter on selector menu item dId %d", dId)); }
 
 void GraphicSelector::onClick(int dId)
 {

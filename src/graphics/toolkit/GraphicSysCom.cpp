@@ -18,10 +18,7 @@ namespace graphics {
 
 namespace {
 
-log4cpp::Category& logger()
-{
-    return getCategory("graphic.GraphicSysCom");
-}
+log4cpp::Category& logger() { return getCategory("graphic.GraphicSysCom"); }
 
 // The strip is reached from every thread; the reference is guarded so a post
 // never races with its creation or release.
@@ -65,10 +62,7 @@ void GraphicSysCom::releaseInstance()
 
 // Worker threads post here: they only ever reach a strip that the main thread
 // has built, never build one themselves.
-void GraphicSysCom::postMessage(const std::string& sText)
-{
-    postMessage(sText, 0);
-}
+void GraphicSysCom::postMessage(const std::string& sText) { postMessage(sText, 0); }
 
 void GraphicSysCom::postMessage(const std::string& sText, int dType)
 {
@@ -147,8 +141,8 @@ bool GraphicSysCom::addMessage(ot::RefPtr<GraphicSysComMessage> message)
         shownMessages.push_back(message);
         return true;
     }
-    logger().error(format("Error in GraphicSysCom::addMessage(), as max messages count has been exceeded: %d",
-                          maxMessagesCount));
+    logger().error(
+        format("Error in GraphicSysCom::addMessage(), as max messages count has been exceeded: %d", maxMessagesCount));
     return false;
 }
 
@@ -192,20 +186,11 @@ void GraphicSysCom::draw()
     }
 }
 
-void GraphicSysCom::onClick(int dId)
-{
-    logger().debug(format("onMouseClick on syscom item dId %d", dId));
-}
+void GraphicSysCom::onClick(int dId) { logger().debug(format("onMouseClick on syscom item dId %d", dId)); }
 
-void GraphicSysCom::onEnter(int dId)
-{
-    logger().debug(format("onEnter on syscom item dId %d", dId));
-}
+void GraphicSysCom::onEnter(int dId) { logger().debug(format("onEnter on syscom item dId %d", dId)); }
 
-void GraphicSysCom::onMouseClick(int x, int y)
-{
-    logger().debug(format("onMouseClick on syscom [%d,%d]", x, y));
-}
+void GraphicSysCom::onMouseClick(int x, int y) { logger().debug(format("onMouseClick on syscom [%d,%d]", x, y)); }
 
 std::vector<std::string> GraphicSysCom::getShownTexts() const
 {

@@ -19,10 +19,7 @@ GraphicSysComMessage::GraphicSysComMessage(const std::string& text, int type) : 
     measure();
 }
 
-void GraphicSysComMessage::measure()
-{
-    dEndX = dPosX + GraphicFont::getTextWidth(6, sText.c_str());
-}
+void GraphicSysComMessage::measure() { dEndX = dPosX + GraphicFont::getTextWidth(6, sText.c_str()); }
 
 void GraphicSysComMessage::cutLastCharacter()
 {

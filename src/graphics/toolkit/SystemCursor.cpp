@@ -104,8 +104,8 @@ SDL_Surface* rawFrame(Animation* animation, long* frameKey)
         if (!from)
             return nullptr;
         *frameKey = cell.top * 100000L + cell.left;
-        SDL_Surface* out =
-            SDL_CreateRGBSurfaceWithFormat(0, cell.right - cell.left, cell.bottom - cell.top, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, cell.right - cell.left, cell.bottom - cell.top, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
         if (!out)
             return nullptr;
         SDL_Rect src{cell.left, cell.top, out->w, out->h};
@@ -196,8 +196,8 @@ bool SystemCursor::show(int dType, Animation* animation, int hotX, int hotY)
         if (frame)
             SDL_FreeSurface(frame);
         if (!cursor) {
-            logger().error(format("The pointer cannot be shown through the system (%s); it is drawn instead",
-                                  SDL_GetError()));
+            logger().error(
+                format("The pointer cannot be shown through the system (%s); it is drawn instead", SDL_GetError()));
             failed = true;
             hide();
             return false;

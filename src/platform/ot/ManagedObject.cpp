@@ -10,9 +10,6 @@ void ManagedObject::release() const
         const_cast<ManagedObject*>(this)->onFinalRelease();
 }
 
-void ManagedObject::onFinalRelease()
-{
-    delete this;
-}
+void ManagedObject::onFinalRelease() { delete this; }
 
 } // namespace ot

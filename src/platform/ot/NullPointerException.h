@@ -9,7 +9,8 @@ class NullPointerException : public Exception {
 public:
     NullPointerException() : Exception("null pointer") {}
     explicit NullPointerException(const String& sDescription, const String& sTypeName = "")
-        : Exception(sDescription), typeName(sTypeName) {}
+        : Exception(sDescription), typeName(sTypeName)
+    {}
 
     String getTypeName() const { return typeName; }
     const char* getClassName() const override { return "ot::NullPointerException"; }

@@ -6,12 +6,8 @@ namespace ot {
 
 StringTokenizer::StringTokenizer(const std::string& text, const std::string& delimiters)
     : tokens(StringUtils::tokenize(text, delimiters))
-{
-}
+{}
 
-std::string StringTokenizer::nextToken()
-{
-    return hasMoreTokens() ? tokens[next++] : std::string();
-}
+std::string StringTokenizer::nextToken() { return hasMoreTokens() ? tokens[next++] : std::string(); }
 
 } // namespace ot

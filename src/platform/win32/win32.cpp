@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -91,10 +91,7 @@ DWORD timeGetTime()
     return realMilliseconds() + timeOffset.load(std::memory_order_relaxed);
 }
 
-void Sleep(DWORD dwMilliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
-}
+void Sleep(DWORD dwMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds)); }
 
 int wvsprintfA(LPSTR lpOutput, LPCSTR lpFormat, va_list arglist)
 {
@@ -203,15 +200,9 @@ void setFakeTime(DWORD value)
     fakeTimeOn.store(true, std::memory_order_release);
 }
 
-void advanceFakeTime(DWORD delta)
-{
-    fakeTimeValue.fetch_add(delta, std::memory_order_acq_rel);
-}
+void advanceFakeTime(DWORD delta) { fakeTimeValue.fetch_add(delta, std::memory_order_acq_rel); }
 
-void setTimeOffset(DWORD offset)
-{
-    timeOffset.store(offset, std::memory_order_relaxed);
-}
+void setTimeOffset(DWORD offset) { timeOffset.store(offset, std::memory_order_relaxed); }
 
 void resetTime()
 {
@@ -230,10 +221,7 @@ std::string getComputerName()
     return name;
 }
 
-std::string getLastLoadError()
-{
-    return lastLoadError;
-}
+std::string getLastLoadError() { return lastLoadError; }
 
 bool openWithDesktop(const std::string& target, std::function<void()> onFailure)
 {

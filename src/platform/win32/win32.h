@@ -19,7 +19,7 @@ typedef uint8_t BYTE;
 typedef int16_t SHORT;
 typedef uint16_t USHORT;
 typedef uint16_t WORD;
-typedef int32_t LONG;   // 32 bits, as on Windows
+typedef int32_t LONG; // 32 bits, as on Windows
 typedef uint32_t ULONG;
 typedef uint32_t DWORD;
 typedef int32_t HRESULT;
@@ -94,8 +94,8 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // Hands lpFile (a file or an address) to the desktop's opener without a shell
 // and without waiting for it. Only the "open" operation (or none) is known;
 // lpParameters and lpDirectory are not used. Greater than 32 on success.
-HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
-                        LPCSTR lpDirectory, INT nShowCmd);
+HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                        INT nShowCmd);
 
 namespace win32 {
 

@@ -30,8 +30,8 @@ struct Cursor {
   }
 };
 
-void decodeFrame(const std::vector<uint8_t>& b, size_t at, size_t frameEnd, FlcFile& f, std::vector<uint8_t>& px,
-                 bool first) {
+void decodeFrame(const std::vector<uint8_t>& b, size_t at, size_t frameEnd, FlcFile& f,
+                 std::vector<uint8_t>& px, bool first) {
   Cursor c{b, at, frameEnd};
   uint32_t size = c.u32();
   if (c.u16() != 0xF1FA) throw std::runtime_error("FLC: bad frame type");
@@ -104,7 +104,8 @@ void decodeFrame(const std::vector<uint8_t>& b, size_t at, size_t frameEnd, FlcF
           int n = static_cast<int8_t>(d.u8());
           if (n >= 0) {
             if (x + 2 * n > w) throw std::runtime_error("FLC: DELTA_FLC past the line");
-            for (int i = 0; i < 2 * n; ++i) px[static_cast<size_t>(y) * w + x++] = static_cast<uint8_t>(d.u8());
+            for (int i = 0; i < 2 * n; ++i)
+              px[static_cast<size_t>(y) * w + x++] = static_cast<uint8_t>(d.u8());
           } else {
             if (x + 2 * -n > w) throw std::runtime_error("FLC: DELTA_FLC past the line");
             uint8_t a = static_cast<uint8_t>(d.u8()), bb = static_cast<uint8_t>(d.u8());

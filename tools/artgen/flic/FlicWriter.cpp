@@ -74,8 +74,7 @@ FlcWriter::FlcWriter(int width, int height, const Palette& palette, int delayMs)
 }
 
 void FlcWriter::addFrame(const uint8_t* pixels) {
-  if (static_cast<int>(frames_.size()) >= kMaxFrames)
-    throw std::length_error("FlcWriter: too many frames");
+  if (static_cast<int>(frames_.size()) >= kMaxFrames) throw std::length_error("FlcWriter: too many frames");
   frames_.emplace_back(pixels, pixels + static_cast<size_t>(width_) * height_);
 }
 
@@ -87,9 +86,9 @@ void FlcWriter::addFrame(const std::vector<uint8_t>& pixels) {
 
 std::vector<uint8_t> FlcWriter::encodeColor256(const Palette& palette) {
   std::vector<uint8_t> out;
-  put16(out, 1);      // one packet
-  out.push_back(0);   // skip
-  out.push_back(0);   // 0 means 256 colours
+  put16(out, 1);     // one packet
+  out.push_back(0);  // skip
+  out.push_back(0);  // 0 means 256 colours
   for (const Rgb& c : palette) {
     out.push_back(c.r);
     out.push_back(c.g);
@@ -133,8 +132,8 @@ std::vector<uint8_t> FlcWriter::encodeByteRun(const uint8_t* pixels, int width, 
   return out;
 }
 
-std::vector<uint8_t> FlcWriter::encodeDeltaFlc(const uint8_t* previous, const uint8_t* current,
-                                               int width, int height) {
+std::vector<uint8_t> FlcWriter::encodeDeltaFlc(const uint8_t* previous, const uint8_t* current, int width,
+                                               int height) {
   std::vector<uint8_t> out;
   put16(out, 0);  // line count, set at the end
   unsigned lines = 0;
@@ -261,7 +260,8 @@ void FlicBuilder::addFrame(const std::vector<Chunk>& chunks) {
 std::vector<uint8_t> FlicBuilder::bytes() const {
   std::vector<uint8_t> file(kHeaderSize, 0);
   set16(file, 4, magic_);
-  set16(file, 6, static_cast<unsigned>(headerFrames_ >= 0 ? headerFrames_ : static_cast<int>(frames_.size())));
+  set16(file, 6,
+        static_cast<unsigned>(headerFrames_ >= 0 ? headerFrames_ : static_cast<int>(frames_.size())));
   set16(file, 8, static_cast<unsigned>(width_));
   set16(file, 10, static_cast<unsigned>(height_));
   set16(file, 12, static_cast<unsigned>(depth_));
@@ -280,7 +280,9 @@ std::vector<uint8_t> FlicBuilder::bytes() const {
   return file;
 }
 
-Chunk FlicBuilder::color256(const Palette& palette) { return {kChunkColor256, FlcWriter::encodeColor256(palette)}; }
+Chunk FlicBuilder::color256(const Palette& palette) {
+  return {kChunkColor256, FlcWriter::encodeColor256(palette)};
+}
 
 Chunk FlicBuilder::color64(const Palette& palette) {
   std::vector<uint8_t> d = FlcWriter::encodeColor256(palette);

@@ -42,8 +42,8 @@ class FlcWriter {
 
   // Chunk encoders, exposed for tests of the byte layout.
   static std::vector<uint8_t> encodeByteRun(const uint8_t* pixels, int width, int height);
-  static std::vector<uint8_t> encodeDeltaFlc(const uint8_t* previous, const uint8_t* current,
-                                             int width, int height);
+  static std::vector<uint8_t> encodeDeltaFlc(const uint8_t* previous, const uint8_t* current, int width,
+                                             int height);
   static std::vector<uint8_t> encodeColor256(const Palette& palette);
 
  private:

@@ -17,10 +17,8 @@ const std::string File::separator = "/";
 File::File(const std::string& path) : path(path) {}
 
 File::File(const std::string& parent, const std::string& child)
-    : path(parent.empty() ? child
-           : (parent.back() == separatorChar ? parent + child : parent + separator + child))
-{
-}
+    : path(parent.empty() ? child : (parent.back() == separatorChar ? parent + child : parent + separator + child))
+{}
 
 std::string File::getName() const
 {
@@ -56,10 +54,7 @@ bool File::isFile() const
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool File::canWrite() const
-{
-    return exists() && access(path.c_str(), W_OK) == 0;
-}
+bool File::canWrite() const { return exists() && access(path.c_str(), W_OK) == 0; }
 
 int64_t File::length() const
 {

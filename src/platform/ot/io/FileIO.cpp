@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -236,10 +236,8 @@ int removeStaleTemporaries(const std::string& path)
         return 0;
     }
     const size_t slash = target.find_last_of('/');
-    const std::string prefix =
-        (slash == std::string::npos ? target : target.substr(slash + 1)) + TEMPORARY_SUFFIX;
-    return removeMatching(directoryOf(target),
-                          [&](const std::string& name) { return isTemporaryName(name, prefix); });
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + TEMPORARY_SUFFIX;
+    return removeMatching(directoryOf(target), [&](const std::string& name) { return isTemporaryName(name, prefix); });
 }
 
 namespace {
@@ -272,8 +270,7 @@ size_t sequenceLength(const unsigned char* p, const unsigned char* end)
         cp = (cp << 6) | (p[i] & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF.
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return static_cast<size_t>(extra + 1);
 }

@@ -6,8 +6,9 @@ include(GNUInstallDirs)
 set(VORLANE_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/vorlane)
 set(VORLANE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/vorlane)
 set(VORLANE_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/vorlane)
-# hicolor/<size>/apps/vorlane.png, drawn by artgen.
+# hicolor/<size>/apps/vorlane.png, drawn by artgen, which touches the stamp after it.
 set(VORLANE_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(VORLANE_ICON_STAMP ${CMAKE_BINARY_DIR}/tools/artgen/icons.stamp)
 
 install(TARGETS vorlane RUNTIME DESTINATION ${VORLANE_INSTALL_PROGRAMDIR})
 install(DIRECTORY ${VORLANE_SHIPPED_DIR}/ DESTINATION ${VORLANE_INSTALL_DATADIR} PATTERN "*.so" EXCLUDE)

@@ -448,10 +448,32 @@ String checkLogSettings(const String& sFileName)
     return String();
 }
 
+namespace {
+// Shared by both set-ups, so whichever runs first is the only one.
+std::once_flag loggingOnce;
+
+log4cpp::Category& logToConsole(log4cpp::Priority::Value priority)
+{
+    log4cpp::Category& root = log4cpp::Category::getRoot();
+    root.removeAllAppenders();
+    log4cpp::OstreamAppender* console = new log4cpp::OstreamAppender("console", &std::cerr);
+    log4cpp::PatternLayout* layout = new log4cpp::PatternLayout();
+    layout->setConversionPattern("%d{%H:%M:%S,%l} %-5p %c: %m%n");
+    console->setLayout(layout);
+    root.addAppender(console);
+    root.setPriority(priority);
+    return root;
+}
+} // namespace
+
+void initToolLogging()
+{
+    std::call_once(loggingOnce, [] { logToConsole(log4cpp::Priority::ERROR); });
+}
+
 void initLogging()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(loggingOnce, [] {
         String failure;
         try {
             failure = checkLogSettings("log.properties");
@@ -466,16 +488,9 @@ void initLogging()
         } catch (...) {
             failure = "unknown failure";
         }
-        log4cpp::Category& root = log4cpp::Category::getRoot();
-        root.removeAllAppenders();
-        log4cpp::OstreamAppender* console = new log4cpp::OstreamAppender("console", &std::cerr);
-        log4cpp::PatternLayout* layout = new log4cpp::PatternLayout();
-        layout->setConversionPattern("%d{%H:%M:%S,%l} %-5p %c: %m%n");
-        console->setLayout(layout);
-        root.addAppender(console);
-        root.setPriority(log4cpp::Priority::INFO);
-        root.error(
-            format("Error in initLogging(), log.properties could not be used (%s), logging to the console", failure));
+        logToConsole(log4cpp::Priority::INFO)
+            .error(format("Error in initLogging(), log.properties could not be used (%s), logging to the console",
+                          failure));
     });
 }
 

@@ -151,6 +151,9 @@ String format(const String& fmt, const Args&... args)
 // missing or broken, logging goes to the console and says so once.
 log4cpp::Category& getCategory(const String& sName);
 void initLogging();
+// Errors on standard error, no set-up file read: for the command-line tools,
+// which call it before any category is fetched (tools/logging).
+void initToolLogging();
 // What makes the logging set-up file unusable, "" when it is fine or missing:
 // an appender the program does not use, a size, count or mode out of range,
 // a file appender without a writable directory. Checked before the file is

@@ -1,6 +1,7 @@
 // libFuzzer target over the FLIC decoder. Each input is decoded twice: from a
 // memory stream (frames are read in place) and from a stream of unknown kind
-// (frames are copied into the decoder's buffer).
+// (frames are copied into the decoder's buffer). The check without SDL must
+// say what opening the memory stream and decoding each frame once says.
 
 #include "flic/FliDecoder.h"
 
@@ -73,6 +74,16 @@ void exercise(SDL_RWops* rw)
     FLI_Close(d);
 }
 
+int decodeEveryFrame(SDL_RWops* rw)
+{
+    FliDecoder* d = nullptr;
+    int rc = FLI_Open(rw, &d);
+    for (unsigned i = 0; rc == FLI_OK && i < d->state->frameCount; ++i)
+        rc = FLI_DecodeNextFrame(d);
+    FLI_Close(d);
+    return rc;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -80,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     if (SDL_RWops* mem = SDL_RWFromConstMem(data, static_cast<int>(size))) {
+        if (decodeEveryFrame(mem) != FLI_Check(data, size))
+            std::abort();
+        SDL_RWseek(mem, 0, RW_SEEK_SET);
         exercise(mem);
         SDL_RWclose(mem);
     }

@@ -7,38 +7,14 @@
 //
 // Every operation returns one of the FliResult codes. Damaged input is
 // reported as FLI_CORRUPT; no write ever leaves the surface, the palette or
-// the chunk that carries the data.
+// the chunk that carries the data. The format itself is read by FliFormat.h.
 
 #include <SDL.h>
 
+#include "flic/FliFormat.h"
+
 #include <cstdint>
 #include <vector>
-
-enum FliResult {
-    FLI_OK = 0,
-    FLI_READ_ERROR = -1, // the stream gave fewer bytes than asked
-    FLI_CORRUPT = -2,    // corrupt or unsupported data
-    FLI_SDL_ERROR = -3,  // surface creation or filling failed
-    FLI_OUT_OF_MEMORY = -4,
-    FLI_NOT_FLIC = -5
-};
-
-enum : int {
-    FLI_MAGIC_FLI = 0xAF11,
-    FLI_MAGIC_FLC = 0xAF12,
-    FLI_MAX_FRAMES = 4000,
-    // Larger pictures than this are refused as damaged headers.
-    FLI_MAX_DIMENSION = 4096
-};
-
-struct FliState {
-    int magic = 0;
-    unsigned int frameCount = 0;
-    int firstFrameOffset = 0;
-    int nextFrameOffset = 0;
-    unsigned int frameNumber = 1; // 1-based number of the frame decoded next
-    int delay = 0;                // milliseconds per frame from the header
-};
 
 struct FliDecoder;
 

@@ -488,3 +488,69 @@ TEST(FliDecoder, WriterFilesDecodeToTheirFrames)
         EXPECT_EQ(o.color(77).g, 178);
     }
 }
+
+namespace {
+
+// What the SDL decoder makes of the bytes: the code of opening them, else of
+// the first of their frames that does not decode.
+int openAndDecodeEveryFrame(const Bytes& bytes)
+{
+    Opened o(bytes);
+    if (o.rc != FLI_OK)
+        return o.rc;
+    for (unsigned int i = 0; i < o.d->state->frameCount; ++i)
+        if (int rc = FLI_DecodeNextFrame(o.d))
+            return rc;
+    return FLI_OK;
+}
+
+}  // namespace
+
+// The check without SDL says what the decoder says of whole files, of files
+// cut short anywhere and of files with any one byte changed.
+TEST(FlicCheck, AgreesWithTheDecoderOnWholeCutAndDamagedFiles)
+{
+    flicwriter::Palette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[static_cast<size_t>(i)] = {static_cast<std::uint8_t>(i), 9, static_cast<std::uint8_t>(255 - i)};
+    flicwriter::FlcWriter writer(9, 5, palette, 30);
+    Bytes picture(45);
+    for (int f = 0; f < 3; ++f) {
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = static_cast<std::uint8_t>((i * (f + 1)) % 11);
+        writer.addFrame(picture);
+    }
+    const Header fli{false, -1, 320, 200, 8, 5};  // FLI, 320 x 200, 5 ticks a frame
+    Bytes deltaFli;
+    put16(deltaFli, 1);
+    put16(deltaFli, 1);
+    deltaFli.insert(deltaFli.end(), {1, 2, 2, 0xAA, 0xBB});
+    const Bytes pic = ramp(8, 4);
+    const std::vector<Bytes> whole = {
+        writer.encode(),
+        file(fli, {frame({chunk(11, colorPacket(0, 1, {63, 63, 63})), chunk(16, ramp(320, 200))}),
+                   frame({chunk(12, deltaFli)}), frame({chunk(13, {})})}),
+        file({}, {frame({chunk(16, pic)}), frame({chunk(15, byteRun(pic, 8, 4)), chunk(18, Bytes(9, 1))})}),
+    };
+
+    std::vector<Bytes> files = whole;
+    for (const Bytes& w : whole) {
+        EXPECT_EQ(FLI_Check(w.data(), w.size()), FLI_OK);
+        for (size_t length = 0; length<w.size(); length += w.size()> 2000 ? 97 : 1)
+            files.emplace_back(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(length));
+        if (w.size() > 2000)
+            continue;
+        for (size_t at = 0; at < w.size(); ++at)
+            for (std::uint8_t value : {std::uint8_t(0), std::uint8_t(0xFF), std::uint8_t(w[at] ^ 0x80)}) {
+                Bytes damaged = w;
+                damaged[at] = value;
+                files.push_back(damaged);
+            }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Bytes& f = files[i];
+        ASSERT_EQ(FLI_Check(f.data(), f.size()), openAndDecodeEveryFrame(f))
+            << "file " << i << ", " << f.size() << " bytes";
+    }
+    EXPECT_EQ(FLI_Check(nullptr, 0), FLI_READ_ERROR);
+}

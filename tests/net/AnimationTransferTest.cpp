@@ -133,6 +133,9 @@ TEST_F(AnimationTransfer, RefusedNamesAndBrokenOrEmptyDataWriteNothing)
         EXPECT_EQ(received(&soap, sent, c.name).storeFile(), 0) << c.name;
     }
     EXPECT_EQ(log.count("Error in AnimationInfoInternet::storeFile(), refused file name: ../outside.flc"), 1);
+    for (const char* name : {"gfx/half.flc", "gfx/empty.flc", "gfx/text.flc"})
+        EXPECT_EQ(log.count(std::string("Error in AnimationInfoInternet::storeFile(), not a whole FLIC animation: ") + name), 1)
+            << name;
     // Data over the limit is dropped on arrival.
     api__Animation wire;
     AnimationInfoInternet(0, 1, new graphics::FlicAnimationInfo("gfx/local/Face.flc", 0, 154, 157))

@@ -9,7 +9,7 @@
 
 #include <log4cpp/Category.hh>
 
-#include "flic/FliDecoder.h"
+#include "flic/FliFormat.h"
 #include "game/GameConfig.h"
 #include "ot/Base64.h"
 #include "ot/Thread.h"
@@ -171,20 +171,7 @@ String AnimationInfoInternet::receivedFileName(const String& sPeerName)
 
 bool AnimationInfoInternet::isAcceptedFlic(const String& bytes)
 {
-    if (bytes.empty())
-        return false;
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!stream)
-        return false;
-    FliDecoder* decoder = nullptr;
-    bool accepted = FLI_Open(stream, &decoder) == FLI_OK;
-    if (accepted) {
-        for (unsigned int i = 0; accepted && i < decoder->state->frameCount; ++i)
-            accepted = FLI_DecodeNextFrame(decoder) == FLI_OK;
-        FLI_Close(decoder);
-    }
-    SDL_RWclose(stream);
-    return accepted;
+    return !bytes.empty() && FLI_Check(bytes.data(), bytes.size()) == FLI_OK;
 }
 
 bool AnimationInfoInternet::isAcceptedFlicFile(const String& sFileName)

@@ -1,8 +1,9 @@
-# The model library must link neither SDL nor gSOAP. Checked twice: here at
-# configure time over everything the model links and includes, and by the
-# program model_link_check, which takes every object of the model (not only
-# those some caller needs) and links it against nothing else; a model object
-# that needs SDL, gSOAP or a layer above stops its link.
+# The model library links neither SDL nor gSOAP, network play neither SDL nor
+# the user interface. Checked at configure time over everything each links and
+# includes, and by the programs model_link_check and net_link_check, which take
+# every object of their library (not only those some caller needs) and link it
+# against the layers below alone; an object that needs a layer above stops the
+# link.
 function(vorlane_collect_links TARGET OUT)
   set(seen ${${OUT}})
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
@@ -22,22 +23,32 @@ function(vorlane_collect_links TARGET OUT)
   set(${OUT} ${seen} PARENT_SCOPE)
 endfunction()
 
-set(VORLANE_MODEL_LINKS "")
-vorlane_collect_links(vorlane_model VORLANE_MODEL_LINKS)
-foreach(link ${VORLANE_MODEL_LINKS})
-  if(link MATCHES "SDL|gsoap|GSOAP|vorlane_net|vorlane_ui")
-    message(FATAL_ERROR "vorlane_model links ${link}: the model links neither SDL nor gSOAP nor a layer above it")
-  endif()
-  if(TARGET ${link})
-    get_target_property(dirs ${link} INTERFACE_INCLUDE_DIRECTORIES)
-    if(dirs MATCHES "SDL|gsoap")
-      message(FATAL_ERROR "vorlane_model compiles with the include paths of ${link} (${dirs})")
+# Fails configuring when TARGET links anything whose name matches LINKS, or
+# compiles with include paths that match INCLUDES.
+function(vorlane_check_layer TARGET LINKS INCLUDES WHAT)
+  set(seen "")
+  vorlane_collect_links(${TARGET} seen)
+  foreach(link ${seen})
+    if(link MATCHES "${LINKS}")
+      message(FATAL_ERROR "${TARGET} links ${link}: ${WHAT}")
     endif()
-  endif()
-endforeach()
+    if(TARGET ${link})
+      get_target_property(dirs ${link} INTERFACE_INCLUDE_DIRECTORIES)
+      if(dirs MATCHES "${INCLUDES}")
+        message(FATAL_ERROR "${TARGET} compiles with the include paths of ${link} (${dirs})")
+      endif()
+    endif()
+  endforeach()
+endfunction()
 
-add_executable(model_link_check ${CMAKE_SOURCE_DIR}/tests/layers/ModelLinkCheck.cpp)
+vorlane_check_layer(vorlane_model "SDL|gsoap|GSOAP|vorlane_net|vorlane_ui" "SDL|gsoap"
+                    "the model links neither SDL nor gSOAP nor a layer above it")
+vorlane_check_layer(vorlane_net "SDL|vorlane_ui" "SDL" "network play links neither SDL nor the user interface")
+
+add_executable(model_link_check ${CMAKE_SOURCE_DIR}/tests/layers/LayerLinkCheck.cpp)
 target_link_libraries(model_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vorlane_model>")
+add_executable(net_link_check ${CMAKE_SOURCE_DIR}/tests/layers/LayerLinkCheck.cpp)
+target_link_libraries(net_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vorlane_net>")
 
 # Every source file under src/ belongs to one library's list (or is the entry point).
 file(GLOB_RECURSE VORLANE_ALL_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src

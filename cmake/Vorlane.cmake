@@ -18,8 +18,12 @@ function(vorlane_add_gtest TARGET)
     set(VORLANE_TEST_LAYER vorlane_ui)
   endif()
   target_link_libraries(${TARGET} PRIVATE ${VORLANE_TEST_LAYER} GTest::gtest_main GTest::gmock)
-  # Above the model, games build their human and network players as the program does.
+  # Above the model, games build their network (and on the user interface also
+  # their human) players as the program does.
   if(NOT VORLANE_TEST_LAYER STREQUAL vorlane_model)
+    target_sources(${TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/RegisterNetworkEngines.cpp)
+  endif()
+  if(VORLANE_TEST_LAYER STREQUAL vorlane_ui)
     target_sources(${TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/RegisterEngines.cpp)
   endif()
   target_compile_definitions(${TARGET} PRIVATE

@@ -17,10 +17,10 @@
 #include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
 #include "graphics/anim/FlicAnimationInfo.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "soap/soapH.h"
 #include "NetScenario.h"
 #include "NetTestSupport.h"
+#include "PostedTexts.h"
 #include "SmallFlic.h"
 
 namespace fs = std::filesystem;
@@ -56,15 +56,12 @@ protected:
         std::ofstream("messages_en.properties") << "game.client.wrongsquare=CLIENT WRONG %c\n"
                                                    "game.server.wrongsquare=SERVER WRONG %c\n";
         applicationResourceBundle = new ResourceBundle("./messages", "en");
-        strip = graphics::GraphicSysCom::getInstance();
     }
     void TearDown() override
     {
         downloader->stop();
         downloader = nullptr;
         client = nullptr;
-        strip = nullptr;
-        graphics::GraphicSysCom::releaseInstance();
         applicationResourceBundle = nullptr;
         InternetServer::releaseInstance();
         fs::current_path(old);
@@ -86,9 +83,9 @@ protected:
         answer->setGameEngineInfoInternet(description(cSquare, normalFile));
         client->pushIncomingCommand(answer);
     }
-    std::vector<std::string> posted() { return strip->getPostedTexts(); }
+    std::vector<testsupport::PostedTexts::Post> posted() { return messages.posts(); }
 
-    ot::RefPtr<graphics::GraphicSysCom> strip;
+    testsupport::PostedTexts messages;
 
     // The server's answer to a face request: the local file under the name.
     void answerAnimation(const ot::RefPtr<graphics::AnimationInfo>& file, const char* name)
@@ -177,14 +174,13 @@ TEST_F(Downloader, ABrokenFaceFailsAndOnlyAWholeCopyCountsAsPresent)
 {
     nettest::Scenario scenario('X', "Local", false);
     applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
-    ot::RefPtr<graphics::GraphicSysCom> strip = graphics::GraphicSysCom::getInstance();
     GameConfig::setDownloadAnimations(1);
     fs::create_directories("gfx/local");
     std::ofstream("gfx/local/broken.flc", std::ios::binary) << "FLIC but not one";
     answerAnimation(new graphics::FlicAnimationInfo("gfx/local/broken.flc", 0, 154, 157), "gfx/peer/face.flc");
     EXPECT_EQ(downloader->downloadFile2Client(0, 31, 'O', "gfx/peer/face.flc"), 0);
     EXPECT_FALSE(fs::exists("faces/remote/face.flc"));
-    const std::vector<std::string> texts = strip->getPostedTexts();
+    const std::vector<std::string> texts = messages.texts();
     const std::string failed = ResourceBundle::getMessage("game.client.download.animation.failed");
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                             [&](const std::string& t) { return t.find(failed) != std::string::npos; }));
@@ -214,8 +210,6 @@ TEST_F(Downloader, ABrokenFaceFailsAndOnlyAWholeCopyCountsAsPresent)
     EXPECT_THROW(downloader->processClient(), engines::CStopException);
     stopper.join();
     EXPECT_EQ(asked, 1);  // the first face fetched is the empty one
-    strip = nullptr;
-    graphics::GraphicSysCom::releaseInstance();
     applicationResourceBundle = nullptr;
 }
 
@@ -242,7 +236,7 @@ TEST_F(Downloader, ADescriptionIsInstalledOnlyOnTheSideOfTheRightNetworkOpponent
     for (const Case& c : cases) {
         const std::string label = std::string(c.serving ? "serving" : "calling") + " local " + c.local + " named " + c.named;
         nettest::Scenario scenario(c.local, "Local", c.serverEntry);
-        strip->update();
+        messages.clear();
         if (c.serving) {
             serving->setSquare(getOpponentSquare(c.local));
             // Addressed as the serving side takes it; the side it names is the peer's word.
@@ -260,9 +254,10 @@ TEST_F(Downloader, ADescriptionIsInstalledOnlyOnTheSideOfTheRightNetworkOpponent
         EXPECT_EQ(scenario.remote->getRemoteName(), installed ? "Remote" : "") << label;
         EXPECT_EQ(scenario.local->getRemoteName(), "") << label;
         if (!installed) {
-            EXPECT_EQ(posted(), std::vector<std::string>{std::string("\x05 ") + c.message}) << label;
+            const std::vector<testsupport::PostedTexts::Post> warning{{c.message, 1}};
+            EXPECT_EQ(posted(), warning) << label;
         } else {
-            EXPECT_EQ(posted(), std::vector<std::string>{}) << label;
+            EXPECT_TRUE(posted().empty()) << label;
         }
         client->reset();
         server->reset();

@@ -15,9 +15,9 @@
 #include "game/net/InternetServer.h"
 #include "game/ResourceBundle.h"
 #include "graphics/anim/Face.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "soap/soapH.h"
 #include "NetTestSupport.h"
+#include "PostedTexts.h"
 
 using namespace game;
 
@@ -28,23 +28,20 @@ protected:
     void SetUp() override
     {
         applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
-        strip = graphics::GraphicSysCom::getInstance();
     }
     void TearDown() override
     {
-        strip = nullptr;
-        graphics::GraphicSysCom::releaseInstance();
         applicationResourceBundle = nullptr;
     }
     int posted(const std::string& key)
     {
         const std::string text = ResourceBundle::getMessage(key);
-        std::vector<std::string> texts = strip->getPostedTexts();
+        std::vector<std::string> texts = messages.texts();
         return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) {
             return t.find(text.substr(0, 20)) != std::string::npos;
         }));
     }
-    ot::RefPtr<graphics::GraphicSysCom> strip;
+    testsupport::PostedTexts messages;
 };
 
 // Answers every start with the version refusal.
@@ -120,9 +117,9 @@ TEST_F(Messages, APortInUseIsToldWithItsNumber)
     server->setPort(port);
     EXPECT_TRUE(server->start());
     EXPECT_TRUE(nettest::waitFor([&] { return server->isStopped() != 0; }));
-    const std::string told = "\x05 " + format(ResourceBundle::getMessage("server.bindingfailed"), port);
-    const std::vector<std::string> texts = strip->getPostedTexts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << told;
+    const testsupport::PostedTexts::Post told{format(ResourceBundle::getMessage("server.bindingfailed"), port), 1};
+    const std::vector<testsupport::PostedTexts::Post> posts = messages.posts();
+    EXPECT_EQ(std::count(posts.begin(), posts.end(), told), 1) << told.first;
     server->stop();
     InternetServer::releaseInstance();
 }

@@ -38,13 +38,16 @@ namespace {
 
 log4cpp::Category& logger() { return getCategory("graphic.GraphicMainMenu"); }
 
-const MenuRegion menuRegionTable[] = {{0, 1, 0, 0},  {1, 0, 1, 1},  {3, 0, 1, 1},  {6, 0, 0, 1},  {10, 0, 0, 1},
-                                      {11, 0, 0, 0}, {12, 0, 0, 0}, {13, 0, 1, 1}, {14, 0, 1, 0}, {16, 0, 1, 1},
-                                      {8, 0, 1, 1},  {9, 0, 1, 1},  {20, 0, 1, 1}, {-1, 0, 0, 0}};
+// menu id, left, centre, right
+const MenuRegion menuRegionTable[] = {{MENU_MAIN, 1, 0, 0},     {MENU_OPTIONS, 0, 1, 1},      {MENU_SETUP, 0, 1, 1},
+                                      {MENU_MOVES, 0, 0, 1},    {MENU_STATUS_PANEL, 0, 0, 1}, {MENU_CHAT, 0, 0, 0},
+                                      {MENU_MESSAGES, 0, 0, 0}, {MENU_HALL_OF_FAME, 0, 1, 1}, {MENU_BOARD, 0, 1, 0},
+                                      {MENU_INFO, 0, 1, 1},     {MENU_LOAD, 0, 1, 1},         {MENU_SAVE, 0, 1, 1},
+                                      {MENU_REPLAY, 0, 1, 1},   {MENU_NONE, 0, 0, 0}};
 
 enum { REGION_LEFT = 0, REGION_CENTRE = 1, REGION_RIGHT = 2 };
-int currentRegionMenu[3] = {-1, -1, -1};
-int previousRegionMenu[3] = {-1, -1, -1};
+int currentRegionMenu[3] = {MENU_NONE, MENU_NONE, MENU_NONE};
+int previousRegionMenu[3] = {MENU_NONE, MENU_NONE, MENU_NONE};
 
 ot::RefPtr<GraphicMainMenu>& instanceRef()
 {
@@ -54,35 +57,35 @@ ot::RefPtr<GraphicMainMenu>& instanceRef()
 
 // The screens of the main menu, when they exist; a lookup never builds one.
 // A button whose screen does not exist is shown disabled and does nothing.
-GraphicMenu* screenOf(int dMenu)
+GraphicMenu* screenOf(MenuId dMenu)
 {
     switch (dMenu) {
-    case 0: return GraphicMainMenu::getExistingInstance().get();
-    case 1: return GraphicOptionsMenu::getExistingInstance().get();
-    case 3: return GraphicSetupMenu::getExistingInstance().get();
-    case 13: return GraphicHallOfFame::getExistingInstance().get();
-    case 16: return GraphicInfoMenu::getExistingInstance().get();
-    case 6: return GraphicSelectorMoves::getExistingInstance().get();
-    case 8: return GraphicSelectorSavesMenu::getExistingInstance(true).get();
-    case 9: return GraphicSelectorSavesMenu::getExistingInstance(false).get();
-    case 10: return GraphicExtensionMenu::getExistingInstance().get();
-    case 14: return GraphicBoard::getExistingInstance().get();
-    case 20: return GraphicSelectorReplayMenu::getExistingInstance().get();
+    case MENU_MAIN: return GraphicMainMenu::getExistingInstance().get();
+    case MENU_OPTIONS: return GraphicOptionsMenu::getExistingInstance().get();
+    case MENU_SETUP: return GraphicSetupMenu::getExistingInstance().get();
+    case MENU_HALL_OF_FAME: return GraphicHallOfFame::getExistingInstance().get();
+    case MENU_INFO: return GraphicInfoMenu::getExistingInstance().get();
+    case MENU_MOVES: return GraphicSelectorMoves::getExistingInstance().get();
+    case MENU_LOAD: return GraphicSelectorSavesMenu::getExistingInstance(true).get();
+    case MENU_SAVE: return GraphicSelectorSavesMenu::getExistingInstance(false).get();
+    case MENU_STATUS_PANEL: return GraphicExtensionMenu::getExistingInstance().get();
+    case MENU_BOARD: return GraphicBoard::getExistingInstance().get();
+    case MENU_REPLAY: return GraphicSelectorReplayMenu::getExistingInstance().get();
     default: return nullptr;
     }
 }
 
 // The main-menu button of each centre screen.
-int itemOfScreen(int dMenu)
+int itemOfScreen(MenuId dMenu)
 {
     switch (dMenu) {
-    case 1: return 5;
-    case 3: return 6;
-    case 8: return 10;
-    case 9: return 11;
-    case 13: return 8;
-    case 16: return 17;
-    case 20: return 4;
+    case MENU_OPTIONS: return 5;
+    case MENU_SETUP: return 6;
+    case MENU_LOAD: return 10;
+    case MENU_SAVE: return 11;
+    case MENU_HALL_OF_FAME: return 8;
+    case MENU_INFO: return 17;
+    case MENU_REPLAY: return 4;
     default: return -1;
     }
 }
@@ -90,11 +93,12 @@ int itemOfScreen(int dMenu)
 // The main-menu buttons that open a screen, with that screen's menu id.
 struct ScreenButton {
     int dItemId;
-    int dMenuId;
+    MenuId dMenuId;
 };
-const ScreenButton screenButtons[] = {{4, 20}, {9, 6}, {10, 8}, {11, 9}, {5, 1}, {6, 3}, {8, 13}, {17, 16}};
+const ScreenButton screenButtons[] = {{4, MENU_REPLAY},  {9, MENU_MOVES}, {10, MENU_LOAD},        {11, MENU_SAVE},
+                                      {5, MENU_OPTIONS}, {6, MENU_SETUP}, {8, MENU_HALL_OF_FAME}, {17, MENU_INFO}};
 
-bool isCentreScreen(int dMenu) { return itemOfScreen(dMenu) != -1; }
+bool isCentreScreen(MenuId dMenu) { return itemOfScreen(dMenu) != -1; }
 
 } // namespace
 
@@ -112,8 +116,8 @@ void GraphicMainMenu::releaseInstance() { instanceRef() = nullptr; }
 void GraphicMainMenu::resetRegions()
 {
     for (int i = 0; i < 3; ++i) {
-        currentRegionMenu[i] = -1;
-        previousRegionMenu[i] = -1;
+        currentRegionMenu[i] = MENU_NONE;
+        previousRegionMenu[i] = MENU_NONE;
     }
 }
 
@@ -124,13 +128,13 @@ int GraphicMainMenu::getCurrentRegionMenu(int dRegion)
 
 const MenuRegion* GraphicMainMenu::getMenuRegion(int dMenu)
 {
-    for (const MenuRegion* r = menuRegionTable; r->dMenuId != -1; ++r)
+    for (const MenuRegion* r = menuRegionTable; r->dMenuId != MENU_NONE; ++r)
         if (r->dMenuId == dMenu)
             return r;
     return nullptr;
 }
 
-GraphicMainMenu::GraphicMainMenu() : GraphicMenu(0, 9, 56, 102, 434)
+GraphicMainMenu::GraphicMainMenu() : GraphicMenu(MENU_MAIN, 9, 56, 102, 434)
 {
     logger().debug(format("Constructing GraphicMainMenu, eventVector size:%d",
                           static_cast<int>(EventObject::getEventObjectVector().size())));
@@ -174,30 +178,31 @@ void GraphicMainMenu::addButton(int row, int id, int type, const char* key)
 
 int GraphicMainMenu::showMenu(int dMenu)
 {
-    GraphicMenu* screen = screenOf(dMenu);
+    const MenuId menu = static_cast<MenuId>(dMenu);
+    GraphicMenu* screen = screenOf(menu);
     if (!screen)
         return 0;
     GraphicMenuInfo* info = getMenuInfo();
-    switch (dMenu) {
-    case 0:
+    switch (menu) {
+    case MENU_MAIN:
         setMenuState(0);
         setVisible(true);
         return 1;
-    case 14: screen->setVisible(true); return 1;
-    case 6:
+    case MENU_BOARD: screen->setVisible(true); return 1;
+    case MENU_MOVES:
         screen->setVisible(true);
         info->setChecked(9, true);
         return 1;
-    case 10:
+    case MENU_STATUS_PANEL:
         screen->setVisible(true);
         info->setChecked(7, true);
         return 1;
     default:
-        if (!isCentreScreen(dMenu))
+        if (!isCentreScreen(menu))
             return 0;
         screen->setVisible(true);
         setMenuState(3);
-        if (GraphicMenuItem* item = info->getMenuItem(itemOfScreen(dMenu)))
+        if (GraphicMenuItem* item = info->getMenuItem(itemOfScreen(menu)))
             item->setChecked(true);
         return 1;
     }
@@ -205,24 +210,25 @@ int GraphicMainMenu::showMenu(int dMenu)
 
 int GraphicMainMenu::hideMenu(int dMenu)
 {
-    switch (dMenu) {
-    case 1:
-    case 3:
-    case 6:
-    case 8:
-    case 9:
-    case 10:
-    case 13:
-    case 14:
-    case 16:
-    case 20: break;
+    const MenuId menu = static_cast<MenuId>(dMenu);
+    switch (menu) {
+    case MENU_OPTIONS:
+    case MENU_SETUP:
+    case MENU_MOVES:
+    case MENU_LOAD:
+    case MENU_SAVE:
+    case MENU_STATUS_PANEL:
+    case MENU_HALL_OF_FAME:
+    case MENU_BOARD:
+    case MENU_INFO:
+    case MENU_REPLAY: break;
     default: return 0;
     }
-    GraphicMenu* screen = screenOf(dMenu);
+    GraphicMenu* screen = screenOf(menu);
     if (!screen)
         return 0;
     screen->setVisible(false);
-    if (isCentreScreen(dMenu))
+    if (isCentreScreen(menu))
         setMenuState(0);
     return 1;
 }
@@ -236,7 +242,7 @@ void GraphicMainMenu::hideRegionMenus(int dMenu)
     for (int r = 0; r < 3; ++r) {
         if (!flags[r])
             continue;
-        if (currentRegionMenu[r] != -1)
+        if (currentRegionMenu[r] != MENU_NONE)
             hideMenu(currentRegionMenu[r]);
         previousRegionMenu[r] = currentRegionMenu[r];
         currentRegionMenu[r] = dMenu;
@@ -255,12 +261,12 @@ void GraphicMainMenu::showPreviousMenus(int dMenu)
         if (showMenu(previousRegionMenu[r])) {
             currentRegionMenu[r] = previousRegionMenu[r];
         } else if (r == REGION_RIGHT) {
-            currentRegionMenu[r] = 10;
-            showMenu(10);
+            currentRegionMenu[r] = MENU_STATUS_PANEL;
+            showMenu(MENU_STATUS_PANEL);
         } else {
-            currentRegionMenu[r] = -1;
+            currentRegionMenu[r] = MENU_NONE;
         }
-        previousRegionMenu[r] = -1;
+        previousRegionMenu[r] = MENU_NONE;
     }
 }
 
@@ -286,9 +292,9 @@ void GraphicMainMenu::showStartMenus()
         currentMenu->setVisible(false);
     ot::RefPtr<GraphicMainMenu> menu = instanceRef();
     if (menu) {
-        menu->openMenu(0);
-        menu->openMenu(14);
-        menu->openMenu(10);
+        menu->openMenu(MENU_MAIN);
+        menu->openMenu(MENU_BOARD);
+        menu->openMenu(MENU_STATUS_PANEL);
     }
     if (ot::RefPtr<GraphicChat> chat = GraphicChat::getExistingInstance())
         chat->setVisible(true);
@@ -412,9 +418,9 @@ void GraphicMainMenu::onClick(int dId)
         }
         break;
     case 7: {
-        GraphicMenu* panel = screenOf(10);
+        GraphicMenu* panel = screenOf(MENU_STATUS_PANEL);
         if (panel && !panel->isVisible())
-            openMenu(10);
+            openMenu(MENU_STATUS_PANEL);
         break;
     }
     case 4:

@@ -15,6 +15,8 @@ enum MenuId : int {
     MENU_LOAD = 8,
     MENU_SAVE = 9,
     MENU_STATUS_PANEL = 10,
+    MENU_CHAT = 11,
+    MENU_MESSAGES = 12,
     MENU_HALL_OF_FAME = 13,
     MENU_BOARD = 14,
     MENU_INFO = 16,

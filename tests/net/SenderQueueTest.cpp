@@ -5,6 +5,7 @@
 
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/net/InternetSender.h"
+#include "game/net/SoapBlocks.h"
 #include "soap/soapH.h"
 
 using namespace game;
@@ -145,6 +146,42 @@ TEST(NetworkHelpers, TextsBecomeBlocksWithTheirNul)
         EXPECT_EQ(block.__ptr[c.second - 1], 0);
         delete[] block.__ptr;
     }
+}
+
+// Both sides read a peer's text block alike: up to its NUL, never past its
+// size, and at most MAX_BLOCK_TEXT characters.
+TEST(NetworkHelpers, AReceivedBlockEndsAtItsNulItsSizeOrTheCap)
+{
+    struct Case {
+        std::string bytes;
+        int size;
+        std::string expected;
+    };
+    const std::string overLong(MAX_BLOCK_TEXT + 50, 'x');
+    const Case cases[] = {
+        {std::string("abc\0def", 8), 8, "abc"},
+        {"abcdef", 3, "abc"},
+        {"abc", 0, ""},
+        {"abc", -4, ""},
+        {overLong, static_cast<int>(overLong.size()), std::string(MAX_BLOCK_TEXT, 'x')},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.bytes;
+        xsd__base64Binary block{};
+        block.__ptr = reinterpret_cast<unsigned char*>(&bytes[0]);
+        block.__size = c.size;
+        EXPECT_EQ(blockText(&block), c.expected) << c.bytes.substr(0, 10) << " / " << c.size;
+    }
+    EXPECT_EQ(blockText(nullptr), "");
+
+    struct soap soap;
+    soap_init(&soap);
+    xsd__base64Binary* sent = contextBlock(&soap, "move 7");
+    EXPECT_EQ(sent->__size, 7);
+    EXPECT_EQ(blockText(sent), "move 7");
+    soap_destroy(&soap);
+    soap_end(&soap);
+    soap_done(&soap);
 }
 
 TEST(NetworkHelpers, AReceivedDescriptionKeepsItsValuesAndBoundsItsTexts)

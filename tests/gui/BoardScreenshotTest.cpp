@@ -3,11 +3,16 @@
 
 #include "graphics/board/GBScreenCommand.h"
 #include "graphics/board/GraphicBoard.h"
+#include "graphics/anim/Animation.h"
 #include "graphics/toolkit/GraphicCursor.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicObject.h"
 #include "graphics/board/GraphicSquare.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -108,6 +113,64 @@ TEST(BoardScreenshotTest, APositionShowsStonesNumbersAndMarksOnTheWood)
     graphicCursor = nullptr;
     graphics::GraphicCursor::pointerInsideWindow = probeBefore;
     graphics::GraphicCursor::releaseAnimationInfos();
+    applicationState = APP_STATE_INTRO;
+}
+
+// The clear screen is a light that sweeps the board from left to right: ahead
+// of it the board as it was shows through (its black is transparent), behind
+// it the empty board.
+TEST(BoardScreenshotTest, TheClearScreenLeavesTheBoardShowingAheadOfItsSweep)
+{
+    GuiGfx gfxContext;
+    if (!gfxContext.ready() || !gfxContext.hasTexture(10))
+        GTEST_SKIP() << "the game folder's pictures are not generated";
+    applicationState = APP_STATE_RUNNING;
+    RefPtr<GraphicBoard> board(new GraphicBoard(19, 19));
+    board->setVisible(true);
+    SDL_Surface* empty = drawFrame(gfxContext);
+    for (int c : {1, 17})
+        board->addCommand(RefPtr<game::Command>(
+            new graphics::GBScreenCommand(board, graphics::GB_SET_SQUARE_TYPE, 9 * 19 + c, 14)));
+    GraphicBoard::executeCommandsOfAllBoards();
+    SDL_Surface* stones = drawFrame(gfxContext);
+
+    board->showClearScreen();
+    auto* item = dynamic_cast<graphics::GraphicMenuItemAnimation*>(board->getMenuInfo()->getMenuItem(1));
+    ASSERT_NE(item, nullptr);
+    RefPtr<graphics::Animation> sweep = item->getAnimation();
+    ASSERT_TRUE(sweep);
+    const SDL_Rect area{129, 55, 438, 438};
+    auto differing = [&](SDL_Surface* a, SDL_Surface* b) {
+        int n = 0;
+        for (int y = area.y; y < area.y + area.h; ++y)
+            for (int x = area.x; x < area.x + area.w; ++x)
+                n += GuiGfx::pixel(a, x, y) != GuiGfx::pixel(b, x, y) ? 1 : 0;
+        return n;
+    };
+    // Mean brightness difference over one square.
+    auto distance = [](SDL_Surface* a, SDL_Surface* b, int column) {
+        const int x0 = 130 + 23 * column, y0 = 56 + 23 * 9;
+        long sum = 0;
+        for (int y = y0; y < y0 + 22; ++y)
+            for (int x = x0; x < x0 + 22; ++x)
+                sum += std::abs(GuiGfx::brightness(GuiGfx::pixel(a, x, y)) - GuiGfx::brightness(GuiGfx::pixel(b, x, y)));
+        return sum / (22 * 22);
+    };
+    // Before the light comes in, the whole board shows as it was.
+    SDL_Surface* first = drawFrame(gfxContext);
+    gfxContext.save(first, "board-clear-first.png");
+    EXPECT_EQ(differing(first, stones), 0);
+    // Half way, the left stone is swept away and the right one still shows.
+    while (sweep->getFrameIndex() < sweep->getFrameCount() / 2)
+        sweep->updateFrame();
+    SDL_Surface* half = drawFrame(gfxContext);
+    gfxContext.save(half, "board-clear-half.png");
+    EXPECT_LT(distance(half, empty, 1) * 4, distance(half, stones, 1));
+    EXPECT_EQ(distance(half, stones, 17), 0);
+    EXPECT_GT(distance(half, empty, 17), 20);
+
+    for (SDL_Surface* s : {empty, stones, first, half})
+        SDL_FreeSurface(s);
     applicationState = APP_STATE_INTRO;
 }
 

@@ -288,9 +288,12 @@ const PaletteData& paletteData() {
 
 const flicwriter::Palette& palette() { return paletteData().colors; }
 
-std::vector<uint8_t> quantize(const Canvas& canvas, bool keyed, uint32_t backing) {
+std::vector<uint8_t> quantize(const Canvas& canvas, bool keyed, uint32_t backing, bool blackKey) {
   static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   const PaletteData& pd = paletteData();
+  uint8_t black = 0;
+  for (int i = 1; i < 256 && !black; ++i)
+    if (pd.colors[i].r == 0 && pd.colors[i].g == 0 && pd.colors[i].b == 0) black = static_cast<uint8_t>(i);
   cairo_surface_flush(canvas.surface());
   const unsigned char* data = cairo_image_surface_get_data(canvas.surface());
   int stride = cairo_image_surface_get_stride(canvas.surface());
@@ -300,6 +303,11 @@ std::vector<uint8_t> quantize(const Canvas& canvas, bool keyed, uint32_t backing
     for (int x = 0; x < canvas.width(); ++x) {
       uint32_t p = row[x];
       uint32_t a = p >> 24;
+      if (blackKey && black && p == 0xFF000000u) {
+        // Dithering would lift it to a dark grey that is not the key.
+        out[static_cast<size_t>(y) * canvas.width() + x] = black;
+        continue;
+      }
       if (keyed && a < 24) {
         out[static_cast<size_t>(y) * canvas.width() + x] = 0;
         continue;
@@ -410,7 +418,8 @@ void Output::png(const std::string& rel, const Canvas& canvas, PngMode mode) {
 }
 
 void Output::flic(const std::string& rel, int width, int height, int frames, bool keyed,
-                  const std::function<void(Canvas&, int)>& draw, int delayMs, uint32_t keyBacking) {
+                  const std::function<void(Canvas&, int)>& draw, int delayMs, uint32_t keyBacking,
+                  bool blackKey) {
   flicwriter::FlcWriter writer(width, height, palette(), delayMs);
   const flicwriter::Palette& p = palette();
   Entry e{rel, width, height, frames, {}, width, height};
@@ -423,7 +432,7 @@ void Output::flic(const std::string& rel, int width, int height, int frames, boo
     cairo_save(canvas.cr());
     draw(canvas, i);
     cairo_restore(canvas.cr());
-    std::vector<uint8_t> idx = quantize(canvas, keyed, keyBacking);
+    std::vector<uint8_t> idx = quantize(canvas, keyed, keyBacking, blackKey);
     writer.addFrame(idx);
     if (std::find(picks.begin(), picks.end(), i) != picks.end()) {
       std::vector<uint32_t> argb(idx.size());

@@ -95,9 +95,12 @@ uint32_t hashText(const std::string& s);
 const flicwriter::Palette& palette();
 // Maps a canvas to palette indexes with ordered dithering. keyed: nearly clear
 // pixels become index 0; soft edges are composited over a dark backing.
+// blackKey: opaque pure black becomes the palette's first black, the entry
+// the program's colour key 0 finds, so that it stays transparent.
 // Soft edges of a keyed picture are laid over this colour before mapping.
 const uint32_t kDarkBacking = 0x141110;
-std::vector<uint8_t> quantize(const Canvas& canvas, bool keyed, uint32_t backing = kDarkBacking);
+std::vector<uint8_t> quantize(const Canvas& canvas, bool keyed, uint32_t backing = kDarkBacking,
+                              bool blackKey = false);
 
 enum class PngMode {
   Alpha,   // keeps the alpha channel
@@ -113,9 +116,10 @@ class Output {
 
   void png(const std::string& rel, const Canvas& canvas, PngMode mode);
   // frames: number of frames; draw(canvas, i) paints frame i onto a cleared canvas.
+  // blackKey: as in quantize, for animations whose colour key is black.
   void flic(const std::string& rel, int width, int height, int frames, bool keyed,
             const std::function<void(Canvas&, int)>& draw, int delayMs = 50,
-            uint32_t keyBacking = kDarkBacking);
+            uint32_t keyBacking = kDarkBacking, bool blackKey = false);
   // Copies an already written file to a second name (case variants).
   void copy(const std::string& fromRel, const std::string& toRel);
   void textFile(const std::string& path, const std::string& content);

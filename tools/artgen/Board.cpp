@@ -388,29 +388,32 @@ void addBoardJobs(Output& out, Jobs& jobs) {
     Canvas board(438, 438);
     drawBoardPicture(board, false);
     const int frames = 14;
-    out.flic("gfx/menus/clscr.flc", 466, 466, frames, false, [&](Canvas& c, int i) {
-      cairo_t* cr = c.cr();
-      setSource(cr, hex(0x000000));
-      cairo_paint(cr);
-      double p = -40 + (466 + 80) * ease(static_cast<double>(i) / (frames - 1));
-      cairo_save(cr);
-      cairo_rectangle(cr, 14, 14, std::max(0.0, std::min(438.0, p - 14)), 438);
-      cairo_clip(cr);
-      cairo_set_source_surface(cr, board.surface(), 14, 14);
-      cairo_paint(cr);
-      cairo_restore(cr);
-      if (i < frames - 1) {
-        cairo_pattern_t* g = cairo_pattern_create_linear(p - 26, 0, p + 4, 0);
-        cairo_pattern_add_color_stop_rgba(g, 0, 0.89, 0.76, 0.46, 0);
-        cairo_pattern_add_color_stop_rgba(g, 0.8, 1, 0.93, 0.7, 0.85);
-        cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.97, 0.85, 0);
-        cairo_rectangle(cr, std::max(14.0, p - 26), 14, 30, 438);
-        cairo_clip(cr);
-        cairo_set_source(cr, g);
-        cairo_paint(cr);
-        cairo_pattern_destroy(g);
-      }
-    });
+    out.flic(
+        "gfx/menus/clscr.flc", 466, 466, frames, false,
+        [&](Canvas& c, int i) {
+          cairo_t* cr = c.cr();
+          setSource(cr, hex(0x000000));
+          cairo_paint(cr);
+          double p = -40 + (466 + 80) * ease(static_cast<double>(i) / (frames - 1));
+          cairo_save(cr);
+          cairo_rectangle(cr, 14, 14, std::max(0.0, std::min(438.0, p - 14)), 438);
+          cairo_clip(cr);
+          cairo_set_source_surface(cr, board.surface(), 14, 14);
+          cairo_paint(cr);
+          cairo_restore(cr);
+          if (i < frames - 1) {
+            cairo_pattern_t* g = cairo_pattern_create_linear(p - 26, 0, p + 4, 0);
+            cairo_pattern_add_color_stop_rgba(g, 0, 0.89, 0.76, 0.46, 0);
+            cairo_pattern_add_color_stop_rgba(g, 0.8, 1, 0.93, 0.7, 0.85);
+            cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.97, 0.85, 0);
+            cairo_rectangle(cr, std::max(14.0, p - 26), 14, 30, 438);
+            cairo_clip(cr);
+            cairo_set_source(cr, g);
+            cairo_paint(cr);
+            cairo_pattern_destroy(g);
+          }
+        },
+        50, kDarkBacking, true);
   });
 }
 

@@ -25,6 +25,7 @@ log4cpp::Category& logger = getCategory(ROOT_LOGGER_ID);
 
 void realSleep(DWORD ms) { Sleep(ms); }
 gfx::FlipSleeper flipSleeper = realSleep;
+gfx::FlipTiming flipTiming;
 std::vector<gfx::BltRecord>* bltRecorder = nullptr;
 
 const Uint32 WINDOW_FLAGS_FULLSCREEN = SDL_WINDOW_FULLSCREEN;
@@ -630,6 +631,7 @@ HRESULT Flip() { return Flip(true); }
 HRESULT Flip(bool present)
 {
     DWORD now = timeGetTime();
+    flipTiming.due = g_next_flip_time != 0 ? g_next_flip_time : now;
     if (g_next_flip_time != 0 && isBefore(now, g_next_flip_time)) {
         DWORD again = timeGetTime();
         if (!isBefore(g_next_flip_time, again))
@@ -641,6 +643,9 @@ HRESULT Flip(bool present)
     assert(g_b_sdlvideo_init);
     if (g_renderer && present)
         gfx::presentScaled();
+    flipTiming.start = g_last_flip_time;
+    flipTiming.presented = g_renderer && present;
+    flipTiming.end = timeGetTime();
     long period = flipPeriod();
     g_next_flip_time += static_cast<DWORD>(period);
     DWORD clock = timeGetTime();
@@ -730,6 +735,8 @@ bool takeScreenModeFailure()
 }
 
 void setFlipSleeper(FlipSleeper sleeper) { flipSleeper = sleeper ? sleeper : realSleep; }
+
+const FlipTiming& lastFlipTiming() { return flipTiming; }
 
 void setBltRecorder(std::vector<BltRecord>* recorder) { bltRecorder = recorder; }
 

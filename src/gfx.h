@@ -96,6 +96,17 @@ namespace gfx {
 typedef void (*FlipSleeper)(DWORD milliseconds);
 void setFlipSleeper(FlipSleeper sleeper);
 
+// The times of the last Flip, by the millisecond clock: when its frame was
+// due by the pacing, when the wait ended, when it returned, and whether it
+// presented.
+struct FlipTiming {
+    DWORD due = 0;
+    DWORD start = 0;
+    DWORD end = 0;
+    bool presented = false;
+};
+const FlipTiming& lastFlipTiming();
+
 // Blits that go to a recorder instead of the renderer, for tests of drawing
 // code: BltObject (either form) and SignBltObject append here and succeed
 // when a recorder is set. drawSignedBltObjects then only empties the queue.

@@ -30,6 +30,21 @@ namespace {
 
 log4cpp::Category& rootLog() { return getCategory(ROOT_LOGGER_ID); }
 
+// One DEBUG line per frame, for measuring the pacing; off unless
+// "log.properties" sets this category to DEBUG.
+log4cpp::Category& frameLog()
+{
+    static log4cpp::Category& c = getCategory("frames");
+    return c;
+}
+
+void logFrame(DWORD begin, bool changing)
+{
+    const gfx::FlipTiming& t = gfx::lastFlipTiming();
+    frameLog().debug(format("Frame begin %u due %u start %u end %u presented %d changing %d", begin, t.due, t.start,
+                            t.end, t.presented ? 1 : 0, changing ? 1 : 0));
+}
+
 } // namespace
 
 int frameTick()
@@ -37,6 +52,8 @@ int frameTick()
     int state = applicationState.load();
     if (state != APP_STATE_INTRO && state != APP_STATE_RUNNING && state != APP_STATE_OUTRO)
         return 1;
+    const bool timed = frameLog().isDebugEnabled();
+    const DWORD begin = timed ? timeGetTime() : 0;
     // A person's click waits a moment for its stone, which then shows in
     // this frame.
     if (auto board = graphics::GraphicBoard::getInstance())
@@ -44,6 +61,10 @@ int frameTick()
     updateGameAndScreens();
     if (!DrawScreen())
         return 0;
+    if (timed) {
+        auto board = graphics::GraphicBoard::getInstance();
+        logFrame(begin, board && board->hasChangingSquare());
+    }
     updateBoardSquares();
     // The outro's end is seen on the frame that shows it, not on the state
     // timer's next tick.

@@ -506,6 +506,14 @@ void GraphicBoard::updateSquares()
         s->updateFromQueue();
 }
 
+bool GraphicBoard::hasChangingSquare() const
+{
+    for (const GraphicSquare* s : squares)
+        if (s->isChanging())
+            return true;
+    return false;
+}
+
 void GraphicBoard::updateGraphicCursorType(int x, int y)
 {
     if (!game || graphicCursor == nullptr)

@@ -79,6 +79,8 @@ public:
     void undrawAdvice();
     void showClearScreen();
     void updateSquares();
+    // Some square is changing (GraphicSquare::isChanging).
+    bool hasChangingSquare() const;
     bool checkBoardFrameXY(int squareX, int squareY);
     void updateGraphicCursorType(int x, int y);
     void updateNumberHighlights();

@@ -84,6 +84,12 @@ void GraphicSquare::updateFromQueue()
     setType(next);
 }
 
+bool GraphicSquare::isChanging() const
+{
+    return !pendingTypes.empty() ||
+           (animation && !bFinished && (animation->getPlayMode() == ONCE || animation->getPlayMode() == ONCE_DISABLE));
+}
+
 void GraphicSquare::drawSquare()
 {
     if (dType == 0)

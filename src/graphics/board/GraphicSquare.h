@@ -26,6 +26,9 @@ public:
     // or its animation has reached its last frame.
     void updateFromQueue();
     void drawSquare();
+    // A type is waiting, or an animation that plays once has not ended:
+    // the appearance of a new stone is under way.
+    bool isChanging() const;
 
     int getType() const { return dType; }
     Animation* getAnimation() const { return animation.get(); }

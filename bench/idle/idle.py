@@ -24,6 +24,16 @@ the square changes in the other copy's window (peer ms: the caller's row is the 
 copy's move shown on the caller, the serving row the caller's move shown on
 the serving copy). The table holds the medians over the runs; with --compare
 an earlier output of this command, each figure is also given as now/earlier.
+
+Frames: each copy logs every frame's times (log category "frames" at DEBUG,
+set in the copy's log.properties). Of the frames in which a new stone's
+animation ran (the engines' moves, the people's nine clicks of the menu state
+and four more stones placed after the person state's interval, the network
+moves) the table gives how many the frame pacing
+("graphics.screen.flipperiod") asked for (anim fr), how many of them were not
+presented before the next one was due (late fr: a frame that ended a period
+or more after it was due, and the periods it left without a frame), and the
+longest interval between two frames that ends in one of them (worst ms).
 """
 import argparse
 import ctypes
@@ -40,13 +50,18 @@ import tempfile
 import threading
 import time
 
-BOARD_X, BOARD_Y, PITCH = 129, 55, 23
-SKIP, QUIT = (400, 300), (60, 481)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "play", "e2e"))
+import e2e_support  # noqa: E402
+from e2e_support import QUIT, SKIP, prepare, read_properties, start_network_game, start_xvfb  # noqa: E402
+
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 SCENARIOS = ["intro", "menu", "person", "engines", "net-call", "net-serve"]
 # Every request of the game's SOAP client is one XML document.
 MARK = b"<?xml "
-COLUMNS = ["cpu%", "rss MB", "threads", "req/s", "peer ms", "window s"]
+COLUMNS = ["cpu%", "rss MB", "threads", "req/s", "peer ms", "window s", "anim fr", "late fr", "worst ms"]
+# The program logs each frame's times to this category at DEBUG.
+FRAME_LOG = {"frames": "DEBUG"}
+FRAME_LINE = re.compile(r"Frame begin (\d+) due (\d+) start (\d+) end (\d+) presented ([01]) changing ([01])")
 
 
 def die(message):
@@ -55,46 +70,6 @@ def die(message):
 
 
 # ---- the program's folder and process ---------------------------------------------------
-
-def read_properties(path):
-    values = {}
-    for line in open(path, encoding="utf-8"):
-        if "=" in line:
-            k, v = line.split("=", 1)
-            values[k.strip()] = v.strip()
-    return values
-
-
-def prepare(source, folder, x, o, port=None):
-    shutil.copytree(source, folder)
-    for old in glob.glob(os.path.join(folder, "*.log")):
-        os.remove(old)
-    path = os.path.join(folder, "vorlane.properties")
-    props = read_properties(path)
-    props.update({"game.start.engineNameX": x, "game.start.engineNameO": o, "game.start.type": "0",
-                  "graphics.screen.fullscreen": "N"})
-    if port:
-        props["server.port"] = str(port)
-    with open(path, "w", encoding="utf-8") as f:
-        for k in sorted(props):
-            f.write("%s = %s\n" % (k, props[k]))
-
-
-def point_client_at(folder, port):
-    path = os.path.join(folder, "engines_user.xml")
-    text = open(path, encoding="utf-8").read()
-    text, n = re.subn(r'(<engine\b[^>]*\bname="CLIENT"[^>]*\baddress=")[^"]*("[^>]*\bport=")\d+',
-                      r"\g<1>127.0.0.1\g<2>%d" % port, text)
-    if not n:
-        die("no CLIENT entry with address and port in %s" % path)
-    open(path, "w", encoding="utf-8").write(text)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
 
 def cpu_ticks(pid, task=None):
     path = "/proc/%d/task/%s/stat" % (pid, task) if task else "/proc/%d/stat" % pid
@@ -162,47 +137,12 @@ class X11:
         self.lib.XCloseDisplay(self.dpy)
 
 
-class Program:
+class Program(e2e_support.Program):
     def __init__(self, folder, env, left=None):
-        self.folder, self.env = folder, env
-        before = set(self.xdo("search", "--name", "Vorlane").split())
-        self.out = open(os.path.join(folder, "idle-stdout.txt"), "w")
-        started = time.monotonic()
-        self.proc = subprocess.Popen(["./vorlane"], cwd=folder, env=env, stdout=self.out,
-                                     stderr=subprocess.STDOUT)
-        self.window = None
-        end = started + 20
-        while time.monotonic() < end and self.window is None:
-            ids = [i for i in self.xdo("search", "--onlyvisible", "--name", "Vorlane").split()
-                   if i not in before]
-            if ids:
-                self.window = ids[0]
-            elif self.proc.poll() is not None:
-                die("%s ended before its window appeared (exit %s)" % (folder, self.proc.returncode))
-            else:
-                time.sleep(0.01)
-        if self.window is None:
-            die("no window titled Vorlane for " + folder)
-        self.window_seconds = time.monotonic() - started
-        if left is not None:
-            time.sleep(0.5)
-            self.xdo("windowmove", self.window, str(left), "0")
-            time.sleep(0.3)
-
-    @property
-    def pid(self):
-        return self.proc.pid
-
-    def xdo(self, *args):
-        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True).stdout
-
-    def click(self, x, y):
-        self.xdo("mousemove", "--window", self.window, str(x), str(y))
-        time.sleep(0.08)
-        self.xdo("click", "1")
+        super().__init__(folder, env, left, timeout=20, stdout_name="idle-stdout.txt")
 
     def square(self, r, c):
-        return BOARD_X + c * PITCH + 11, BOARD_Y + r * PITCH + 11
+        return self.square_at(r, c)
 
     def stop(self):
         if self.proc.poll() is None:
@@ -215,6 +155,43 @@ class Program:
                 self.proc.kill()
                 self.proc.wait()
         self.out.close()
+
+
+def flip_period(folder):
+    props = read_properties(os.path.join(folder, "vorlane.properties"))
+    try:
+        return min(max(int(props.get("graphics.screen.flipperiod", "50")), 1), 1000)
+    except ValueError:
+        return 50
+
+
+def frame_figures(program):
+    """The frames of the log in which a new stone's animation ran: how many the pacing
+    asked for, how many were not presented before the next was due, and the longest
+    interval between two frames (ms) that ends in one of them."""
+    period = flip_period(program.folder)
+    frames = [tuple(int(v) for v in m.groups()) for m in FRAME_LINE.finditer(program.log())]
+    due = late = 0
+    worst = None
+    for i, (begin, due_at, start, end, presented, changing) in enumerate(frames):
+        if not changing:
+            continue
+        # A frame ended a period or more after it was due was not on the screen in
+        # time; the pacing then starts again from its end, and the slots in between
+        # had no frame at all.
+        missed = max(0, end - due_at) // period
+        due += 1 + max(0, missed - 1)
+        late += missed
+        if i > 0:
+            interval = start - frames[i - 1][2]
+            worst = interval if worst is None else max(worst, interval)
+    return {"anim fr": due, "late fr": late, "worst ms": worst}
+
+
+def place_stones(program, squares, pause):
+    for r, c in squares:
+        program.click(*program.square(r, c))
+        time.sleep(pause)
 
 
 def measure(programs, seconds, per_thread):
@@ -313,19 +290,6 @@ class Forwarder:
 
 # ---- the states -----------------------------------------------------------------------------
 
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1700x700x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        die("Xvfb did not start")
-    return xvfb, ":" + number
-
-
 def wait_pixel_change(x11, window, x, y, before, timeout=5.0):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -353,9 +317,9 @@ def timed_move(x11, mover, watcher, r, c):
 def run_single(name, source, work, env, seconds, per_thread):
     folder = os.path.join(work, name)
     if name == "engines":
-        prepare(source, folder, "COPPER I", "COPPER II")
+        prepare(source, folder, "COPPER I", "COPPER II", log_levels=FRAME_LOG)
     else:
-        prepare(source, folder, "LOCAL FEMALE 01", "LOCAL FEMALE 02")
+        prepare(source, folder, "LOCAL FEMALE 01", "LOCAL FEMALE 02", log_levels=FRAME_LOG)
     p = Program(folder, env)
     try:
         if name == "intro":
@@ -365,37 +329,31 @@ def run_single(name, source, work, env, seconds, per_thread):
         p.click(*SKIP)
         time.sleep(2.0)
         if name == "menu":
-            for i in range(5):
-                p.click(*p.square(9, 5 + i))
-                time.sleep(0.4)
-                if i < 4:
-                    p.click(*p.square(11, 5 + i))
-                    time.sleep(0.4)
+            # X wins on row 9; O answers on row 11.
+            place_stones(p, [(r, 5 + i // 2) for i, r in enumerate([9, 11] * 4 + [9])], 0.4)
             time.sleep(2.0)
-        return measure([p], seconds, per_thread)[0]
+        row = measure([p], seconds, per_thread)[0]
+        if name == "person":
+            # Then the people place four stones, each animation left to end.
+            place_stones(p, [(9, 9), (10, 10), (9, 11), (10, 12)], 1.5)
+        row.update(frame_figures(p))
+        return row
     finally:
         p.stop()
 
 
 def run_network(source, work, env, display, seconds, per_thread):
-    port_a, port_b = free_port(), free_port()
-    while port_b == port_a:
-        port_b = free_port()
-    folder_a, folder_b = os.path.join(work, "net-a"), os.path.join(work, "net-b")
-    prepare(source, folder_b, "SERVER", "LOCAL MALE 01", port_b)
-    prepare(source, folder_a, "LOCAL FEMALE 01", "CLIENT", port_a)
-    forwarder = Forwarder(port_b)
-    point_client_at(folder_a, forwarder.port)
+    forwarder = None
     programs = []
     x11 = X11(display)
+
+    def route(port):
+        nonlocal forwarder
+        forwarder = Forwarder(port)
+        return forwarder.port
+
     try:
-        b = Program(folder_b, env, 850)
-        programs.append(b)
-        a = Program(folder_a, env, 0)
-        programs.append(a)
-        time.sleep(1.0)
-        a.click(*SKIP)
-        b.click(*SKIP)
+        a, b = start_network_game(source, work, env, programs, Program, route, FRAME_LOG)
         time.sleep(6.0)   # the connection and the start of the game on both copies
         before = forwarder.count()
         figures = measure([a, b], seconds, per_thread)
@@ -405,17 +363,21 @@ def run_network(source, work, env, display, seconds, per_thread):
         to_a = timed_move(x11, b, a, 9, 10)
         figures[0]["req/s"] = figures[1]["req/s"] = rate
         figures[0]["peer ms"], figures[1]["peer ms"] = to_a, to_b
+        time.sleep(1.5)
+        for row, p in zip(figures, (a, b)):
+            row.update(frame_figures(p))
         return figures
     finally:
         for p in reversed(programs):
             p.stop()
-        forwarder.close()
+        if forwarder:
+            forwarder.close()
         x11.close()
 
 
 def one_run(source, only, seconds, per_thread, keep):
     work = tempfile.mkdtemp(prefix="vorlane-idle-")
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("1700x700")
     env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
     results = {}
     try:
@@ -440,7 +402,7 @@ def one_run(source, only, seconds, per_thread, keep):
 def cell(value, column):
     if value is None:
         return "-"
-    if column in ("threads",):
+    if column in ("threads", "anim fr", "late fr", "worst ms"):
         return "%d" % round(value)
     if column == "window s":
         return "%.2f" % value
@@ -451,7 +413,8 @@ def parse_table(path):
     rows = {}
     for line in open(path, encoding="utf-8"):
         parts = line.split()
-        if parts and parts[0] in SCENARIOS and len(parts) >= 1 + len(COLUMNS):
+        # Tables of older runs may have fewer columns.
+        if parts and parts[0] in SCENARIOS and len(parts) >= 2:
             values = {}
             for column, text in zip(COLUMNS, parts[1:1 + len(COLUMNS)]):
                 try:
@@ -517,6 +480,11 @@ def main():
                 print("    threads: " + ", ".join("%s %.1f" % kv for kv in r["per-thread"][:8]))
         spread = [r["cpu%"] for r in rows]
         print("%-10s cpu%% of each run: %s" % ("", " ".join("%.1f" % v for v in spread)))
+        late = [r.get("late fr") for r in rows if r.get("late fr") is not None]
+        if late:
+            print("%-10s late frames of each run: %s, worst interval of all runs: %s ms"
+                  % ("", " ".join("%d" % v for v in late),
+                     max((r["worst ms"] for r in rows if r.get("worst ms") is not None), default="-")))
 
 
 if __name__ == "__main__":

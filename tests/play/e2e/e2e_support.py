@@ -1,11 +1,15 @@
 """Pieces shared by the end-to-end drivers of the real program under Xvfb."""
 import glob
 import os
+import re
 import shutil
+import socket
 import subprocess
 import sys
+import time
 
 BOARD_X, BOARD_Y, PITCH = 129, 55, 23
+SKIP, QUIT = (400, 300), (60, 481)
 
 
 def fail(message):
@@ -52,3 +56,122 @@ def start_xvfb(size):
     if not number:
         fail("Xvfb did not start")
     return xvfb, ":" + number
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def prepare(source, folder, x, o, port=None, log_levels=None):
+    """Copies the game folder to `folder` without its old logs and sets the players of
+    the game started at start-up (X and O), windowed, and the own server's port.
+    `log_levels` maps categories ("root" for the root category) to the level they log at."""
+    shutil.copytree(source, folder)
+    for old in glob.glob(os.path.join(folder, "*.log")):
+        os.remove(old)
+    path = os.path.join(folder, "vorlane.properties")
+    props = read_properties(path)
+    props.update({"game.start.engineNameX": x, "game.start.engineNameO": o, "game.start.type": "0",
+                  "graphics.screen.fullscreen": "N"})
+    if port:
+        props["server.port"] = str(port)
+    with open(path, "w", encoding="utf-8") as f:
+        for k in sorted(props):
+            f.write("%s = %s\n" % (k, props[k]))
+    if log_levels:
+        logprops = os.path.join(folder, "log.properties")
+        text = open(logprops).read()
+        for category, level in log_levels.items():
+            if category == "root":
+                text = re.sub(r"(?m)^(log4cpp\.rootCategory\s*=\s*)\w+", r"\g<1>" + level, text)
+            else:
+                text += "\nlog4cpp.category.%s=%s\n" % (category, level)
+        # One file holds the whole run.
+        text = re.sub(r"(?m)^(log4cpp\.appender\.\w+\.maxFileSize\s*=\s*)\d+", r"\g<1>1000000000", text)
+        open(logprops, "w").write(text)
+
+
+def point_client_at(folder, port):
+    """Points the CLIENT network opponent of the folder's catalogue at a loopback port."""
+    path = os.path.join(folder, "engines_user.xml")
+    text = open(path, encoding="utf-8").read()
+    text, n = re.subn(r'(<engine\b[^>]*\bname="CLIENT"[^>]*\baddress=")[^"]*("[^>]*\bport=")\d+',
+                      r"\g<1>127.0.0.1\g<2>%d" % port, text)
+    if not n:
+        fail("no CLIENT entry with address and port in %s" % path)
+    open(path, "w", encoding="utf-8").write(text)
+
+
+class Program:
+    """The program started from a game folder; waits until its window titled Vorlane is
+    shown and then moves it to x = `left` when given."""
+
+    def __init__(self, folder, env, left=None, timeout=60, stdout_name="e2e-stdout.txt"):
+        self.folder, self.env = folder, env
+        before = set(self.xdo("search", "--name", "Vorlane").split())
+        self.out = open(os.path.join(folder, stdout_name), "w")
+        started = time.monotonic()
+        self.proc = subprocess.Popen(["./vorlane"], cwd=folder, env=env, stdout=self.out,
+                                     stderr=subprocess.STDOUT)
+        self.window = None
+        end = started + timeout
+        while time.monotonic() < end and self.window is None:
+            ids = [i for i in self.xdo("search", "--onlyvisible", "--name", "Vorlane").split()
+                   if i not in before]
+            if ids:
+                self.window = ids[0]
+            elif self.proc.poll() is not None:
+                fail("%s ended before its window appeared (exit %s)" % (folder, self.proc.returncode))
+            else:
+                time.sleep(0.01)
+        if self.window is None:
+            fail("no new window titled Vorlane for %s" % folder)
+        self.window_seconds = time.monotonic() - started
+        if left is not None:
+            time.sleep(0.5)
+            self.xdo("windowmove", self.window, str(left), "0")
+            time.sleep(0.3)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def xdo(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True).stdout
+
+    def click(self, x, y):
+        self.xdo("mousemove", "--window", self.window, str(x), str(y))
+        time.sleep(0.08)
+        self.xdo("click", "1")
+
+    @staticmethod
+    def square_at(r, c):
+        """The window coordinates of the centre of board square (r, c)."""
+        return BOARD_X + c * PITCH + 11, BOARD_Y + r * PITCH + 11
+
+    def log(self):
+        return "".join(open(p, encoding="utf-8", errors="replace").read()
+                       for p in sorted(glob.glob(os.path.join(self.folder, "*.log"))))
+
+
+def start_network_game(source, work, env, programs, make=Program, route=None, log_levels=None):
+    """Two copies of the game folder under one display: "b" serves the game (its network
+    opponent SERVER plays X), "a" calls it over loopback (its network opponent CLIENT plays
+    O), at b's port or at route(b's port). Each copy is appended to `programs` once started,
+    so that the caller can stop what was started; the intros are skipped. Returns (a, b)."""
+    port_a, port_b = free_port(), free_port()
+    while port_b == port_a:
+        port_b = free_port()
+    folder_a, folder_b = os.path.join(work, "a"), os.path.join(work, "b")
+    prepare(source, folder_b, "SERVER", "LOCAL MALE 01", port_b, log_levels)
+    prepare(source, folder_a, "LOCAL FEMALE 01", "CLIENT", port_a, log_levels)
+    point_client_at(folder_a, route(port_b) if route else port_b)
+    b = make(folder_b, env, 850)
+    programs.append(b)
+    a = make(folder_a, env, 0)
+    programs.append(a)
+    a.click(*SKIP)
+    b.click(*SKIP)
+    return a, b

@@ -15,89 +15,18 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
-from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties, start_xvfb
-QUIT, SKIP = (60, 481), (400, 300)
+import e2e_support
+from e2e_support import QUIT, SKIP, begin, fail, read_properties, start_network_game, start_xvfb
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-
-def prepare(source, folder, x, o, port):
-    shutil.copytree(source, folder)
-    for old in glob.glob(os.path.join(folder, "*.log")):
-        os.remove(old)
-    path = os.path.join(folder, "vorlane.properties")
-    props = read_properties(path)
-    props.update({"game.start.engineNameX": x, "game.start.engineNameO": o, "game.start.type": "0",
-                  "graphics.screen.fullscreen": "N", "server.port": str(port)})
-    with open(path, "w", encoding="utf-8") as f:
-        for k in sorted(props):
-            f.write("%s = %s\n" % (k, props[k]))
-    # The moves and the strip's texts are read from the debug log.
-    logprops = os.path.join(folder, "log.properties")
-    text = open(logprops).read()
-    text = re.sub(r"(?m)^(log4cpp\.rootCategory\s*=\s*)\w+", r"\1DEBUG", text)
-    text = re.sub(r"(?m)^(log4cpp\.appender\.\w+\.maxFileSize\s*=\s*)\d+", r"\g<1>1000000000", text)
-    open(logprops, "w").write(text)
-
-
-def point_client_at(folder, port):
-    path = os.path.join(folder, "engines_user.xml")
-    text = open(path, encoding="utf-8").read()
-    text, n = re.subn(r'(<engine\b[^>]*\bname="CLIENT"[^>]*\baddress=")[^"]*("[^>]*\bport=")\d+',
-                      r"\g<1>127.0.0.1\g<2>%d" % port, text)
-    if not n:
-        fail("no CLIENT entry with address and port in %s" % path)
-    open(path, "w", encoding="utf-8").write(text)
-
-
-class Program:
-    def __init__(self, folder, env, left):
-        self.folder, self.env = folder, env
-        before = set(self.xdo("search", "--name", "Vorlane").split())
-        self.out = open(os.path.join(folder, "e2e-stdout.txt"), "w")
-        self.proc = subprocess.Popen(["./vorlane"], cwd=folder, env=env, stdout=self.out,
-                                     stderr=subprocess.STDOUT)
-        self.window = None
-        end = time.time() + 60
-        while time.time() < end and self.window is None:
-            ids = [i for i in self.xdo("search", "--name", "Vorlane").split() if i not in before]
-            if ids:
-                self.window = ids[0]
-            elif self.proc.poll() is not None:
-                fail("%s ended before its window appeared (exit %s)" % (folder, self.proc.returncode))
-            else:
-                time.sleep(0.2)
-        if self.window is None:
-            fail("no new window titled Vorlane for %s" % folder)
-        time.sleep(0.5)
-        self.xdo("windowmove", self.window, str(left), "0")
-        time.sleep(0.3)
-
-    def xdo(self, *args):
-        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True).stdout
-
-    def click(self, x, y):
-        self.xdo("mousemove", "--window", self.window, str(x), str(y))
-        time.sleep(0.08)
-        self.xdo("click", "1")
-
+class Program(e2e_support.Program):
     def square(self, r, c):
-        self.click(BOARD_X + c * PITCH + 11, BOARD_Y + r * PITCH + 11)
-
-    def log(self):
-        return "".join(open(p, encoding="utf-8", errors="replace").read()
-                       for p in glob.glob(os.path.join(self.folder, "*.log")))
+        self.click(*self.square_at(r, c))
 
     def plays(self):
         return re.findall(r"Plays (\w),\[(\d+),(\d+)\]", self.log())
@@ -139,27 +68,15 @@ def move(who, other, r, c, count):
 def main():
     source, out = begin(sys.argv, __doc__)
     work = tempfile.mkdtemp(prefix="vorlane-net-")
-    port_a, port_b = free_port(), free_port()
-    while port_b == port_a:
-        port_b = free_port()
-    folder_a, folder_b = os.path.join(work, "a"), os.path.join(work, "b")
     messages = read_properties(os.path.join(source, "messages_en.properties"))
-    prepare(source, folder_b, "SERVER", "LOCAL MALE 01", port_b)
-    prepare(source, folder_a, "LOCAL FEMALE 01", "CLIENT", port_a)
-    point_client_at(folder_a, port_b)
-
     xvfb, display = start_xvfb("1700x700")
     env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
     shot = lambda name: subprocess.run(["import", "-window", "root", os.path.join(out, name)], env=env,
                                        capture_output=True)
     programs = []
     try:
-        b = Program(folder_b, env, 850)
-        programs.append(b)
-        a = Program(folder_a, env, 0)
-        programs.append(a)
-        a.click(*SKIP)
-        b.click(*SKIP)
+        # The moves and the strip's texts are read from the debug log.
+        a, b = start_network_game(source, work, env, programs, Program, log_levels={"root": "DEBUG"})
         started = messages["game.started"]
         wait_until("the game to start on both copies",
                    lambda: started in a.texts() and started in b.texts(), 60)

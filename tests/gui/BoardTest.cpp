@@ -128,6 +128,30 @@ TEST_F(BoardTest, QueuedTypesShowInOrderAfterTheOneShotEnds)
     EXPECT_TRUE(s->getPendingTypes().empty());
 }
 
+// The frame log counts the frames of a new stone's appearance: from its
+// queueing until the cycling stone has taken over.
+TEST_F(BoardTest, ANewStoneIsChangingUntilItsAppearanceEnds)
+{
+    EXPECT_FALSE(board->hasChangingSquare());
+    post(graphics::GB_QUEUE_SQUARE_TYPE, 20, 56);
+    post(graphics::GB_QUEUE_SQUARE_TYPE, 20, 63);
+    GraphicBoard::executeCommandsOfAllBoards();
+    GraphicSquare* s = board->getSquare(20);
+    EXPECT_TRUE(s->isChanging());
+    EXPECT_TRUE(board->hasChangingSquare());
+    int frames = 0;
+    while (s->getType() != 63 && frames < 200) {
+        EXPECT_TRUE(board->hasChangingSquare()) << "frame " << frames;
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(63, s->getType());
+    EXPECT_FALSE(s->isChanging());
+    EXPECT_FALSE(board->hasChangingSquare());
+    frame();
+    EXPECT_FALSE(board->hasChangingSquare());  // the cycling stone goes on without end
+}
+
 TEST_F(BoardTest, SetTypeDropsWhatWasQueued)
 {
     post(graphics::GB_QUEUE_SQUARE_TYPE, 7, 56);

@@ -84,11 +84,7 @@ void GraphicSquare::updateFromQueue()
     setType(next);
 }
 
-bool GraphicSquare::isChanging() const
-{
-    return !pendingTypes.empty() ||
-           (animation && !bFinished && (animation->getPlayMode() == ONCE || animation->getPlayMode() == ONCE_DISABLE));
-}
+bool GraphicSquare::isChanging() const { return !pendingTypes.empty(); }
 
 void GraphicSquare::drawSquare()
 {

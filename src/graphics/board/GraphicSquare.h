@@ -26,8 +26,8 @@ public:
     // or its animation has reached its last frame.
     void updateFromQueue();
     void drawSquare();
-    // A type is waiting, or an animation that plays once has not ended:
-    // the appearance of a new stone is under way.
+    // A type is waiting to be shown: a new stone's appearance is under way
+    // (the cycling stone waits in the queue until the appearance ends).
     bool isChanging() const;
 
     int getType() const { return dType; }

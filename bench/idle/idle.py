@@ -19,10 +19,10 @@ over S seconds, as % of one core), VmRSS and the thread count at the end of
 the interval, and the time from the start to the window's appearance. In the
 network game the calling copy reaches the serving one through a counting
 forwarder on loopback: the requests (XML documents sent by the caller) per second on the wire while
-both wait, and the time from a click on one copy until the first pixel of
-the square changes in the other copy's window (peer ms: the caller's row is the serving
+both wait, and the time from a click on one copy (sent through XTest) until the first
+pixel of the square changes in the other copy's window (peer ms: the caller's row is the serving
 copy's move shown on the caller, the serving row the caller's move shown on
-the serving copy). The table holds the medians over the runs; with --compare
+the serving copy; each run's figure is listed too). The table holds the medians over the runs; with --compare
 an earlier output of this command, each figure is also given as now/earlier.
 
 Frames: each copy logs every frame's times (log category "frames" at DEBUG,
@@ -120,9 +120,22 @@ class X11:
         self.lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
         self.dpy = self.lib.XOpenDisplay(display.encode())
         if not self.dpy:
             die("cannot open display " + display)
+        name = ctypes.util.find_library("Xtst")
+        if not name:
+            die("libXtst is not installed")
+        self.xtest = ctypes.CDLL(name)
+        self.xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+    def click(self):
+        """Presses and releases the first button where the pointer is; returns when the server has
+        both events."""
+        self.xtest.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        self.xtest.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        self.lib.XFlush(self.dpy)
 
     def pixels(self, window, x, y, w=1, h=1):
         """The raw bytes of a w x h rectangle of the window."""
@@ -302,14 +315,15 @@ def wait_pixel_change(x11, window, x, y, before, timeout=5.0):
 
 def timed_move(x11, mover, watcher, r, c):
     """Milliseconds from the click on `mover` until the first pixel of square (r, c) changes on
-    `watcher` (the stone starts to show)."""
+    `watcher` (the stone starts to show). The click goes through XTest on the bench's own display
+    connection, so the time does not include the start of a helper program."""
     x, y = watcher.square(r, c)
     before = x11.pixels(watcher.window, x - 10, y - 10, 21, 21)
     mx, my = mover.square(r, c)
     mover.xdo("mousemove", "--window", mover.window, str(mx), str(my))
     time.sleep(0.15)
     t0 = time.monotonic()
-    mover.xdo("click", "1")
+    x11.click()
     seen = wait_pixel_change(x11, watcher.window, x, y, before)
     return None if seen is None else 1000.0 * (seen - t0)
 
@@ -485,6 +499,9 @@ def main():
             print("%-10s late frames of each run: %s, worst interval of all runs: %s ms"
                   % ("", " ".join("%d" % v for v in late),
                      max((r["worst ms"] for r in rows if r.get("worst ms") is not None), default="-")))
+        peers = [r.get("peer ms") for r in rows if "peer ms" in r]
+        if peers:
+            print("%-10s peer ms of each run: %s" % ("", " ".join(cell(v, "peer ms") for v in peers)))
 
 
 if __name__ == "__main__":

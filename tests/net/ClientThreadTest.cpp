@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/net/InternetClient.h"
+#include "win32/win32.h"
 #include "NetTestSupport.h"
 
 using namespace game;
@@ -180,6 +181,38 @@ TEST(ClientThread, APollAnsweredNotReadyWaitsBeforeItIsAskedAgain)
     client->disable();
     // Three waits of 100 ms lie between the first and the fourth call.
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), 290);
+}
+
+// With a pass of a minute, the next call comes at once only when the pass
+// need not wait: a command not tried yet waits behind the poll, or the poll's
+// call itself took the whole pass (a peer that held it for its answer).
+TEST(ClientThread, ThePassAfterANotReadyAnswerWaitsOnlyWhenItMust)
+{
+    struct Case {
+        const char* name;
+        std::vector<INT> queued;
+        bool longCall;
+        INT next;
+    };
+    for (const Case& c : {Case{"an untried command", {WS_GET_SERVER_MOVE_ID, WS_SET_CLIENT_MOVE_ID}, false,
+                               WS_SET_CLIENT_MOVE_ID},
+                          Case{"a call as long as the pass", {WS_GET_SERVER_MOVE_ID}, true, WS_GET_SERVER_MOVE_ID}}) {
+        SCOPED_TRACE(c.name);
+        ot::RefPtr<ScriptedWrapper> wrapper = new ScriptedWrapper({{-3, 1, false}});
+        ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+        client->setPassMillis(60000);
+        client->setSquare('O');
+        for (INT id : c.queued)
+            client->pushOutcomingCommand(new InternetSenderCommandWS(id));
+        if (c.longCall)
+            wrapper->setOnCall([&] { client->setLastSendTime(static_cast<LONG>(timeGetTime()) - 60000); });
+        ASSERT_TRUE(client->start());
+        EXPECT_TRUE(nettest::waitFor([&] { return wrapper->getCalls().size() >= 2; }));
+        client->disable();
+        std::vector<INT> calls = wrapper->getCalls();
+        calls.resize(2, -1);
+        EXPECT_EQ(calls[1], c.next);
+    }
 }
 
 TEST(ClientThread, APushEndsTheWaitOfTheQueue)

@@ -23,7 +23,6 @@ log4cpp::Category& logger()
     return category;
 }
 
-const long IDLE_MILLIS = 100;
 const LONG ATTEMPT_MILLIS = 50;
 const LONG VERSION_WARNING_MILLIS = 10000;
 
@@ -122,7 +121,8 @@ BOOL InternetClient::requeueIfNotReady(INT dResult, const InternetSenderCommandW
     ot::AutoLock lock(*this);
     if (!isStopped() && dResult == -3 && currentCommand && command &&
         currentCommand->getCommandId() == command->getCommandId()) {
-        requeuePushes = pushOutcomingCommand(command) ? 1 : 0;
+        if (pushOutcomingCommand(command) && std::find(retried.begin(), retried.end(), command) == retried.end())
+            retried.push_back(command);
         return 1;
     }
     return 0;
@@ -248,9 +248,15 @@ void InternetClient::run()
                 }
             } while (!isStopped() && !bSuccess);
             if (requeueIfNotReady(dResult, command)) {
-                // Answered "not ready": the pass waits as one with nothing to
-                // send, unless a command came since it was taken.
-                waitForOutgoing(seen + requeuePushes, IDLE_MILLIS);
+                // Answered "not ready": the pass lasts its period from the
+                // send, unless a command waits that was not tried yet; a
+                // push ends the wait.
+                const uint64_t pushes = getOutgoingPushes();
+                const long spent =
+                    std::max(0L, static_cast<long>(static_cast<LONG>(timeGetTime()) - getLastSendTime()));
+                const long rest = passMillis.load() - spent;
+                if (rest > 0 && !hasUntriedCommand())
+                    waitForOutgoing(pushes, rest);
             } else if (bSuccess && command->isResultQueued() && answer) {
                 pushIncomingCommand(answer);
             }
@@ -262,6 +268,22 @@ void InternetClient::run()
     }
     wrapper->release();
     logger().debug("InternetClient::run() is finishing");
+}
+
+bool InternetClient::hasUntriedCommand()
+{
+    const std::vector<InternetSenderCommandWSPtr> queued = getOutgoingCommands();
+    auto queuedNow = [&](const InternetSenderCommandWSPtr& c) {
+        return std::find(queued.begin(), queued.end(), c) != queued.end();
+    };
+    // What left the queue in other ways is forgotten.
+    retried.erase(std::remove_if(retried.begin(), retried.end(),
+                                 [&](const InternetSenderCommandWSPtr& c) { return !queuedNow(c); }),
+                  retried.end());
+    for (const InternetSenderCommandWSPtr& c : queued)
+        if (std::find(retried.begin(), retried.end(), c) == retried.end())
+            return true;
+    return false;
 }
 
 void InternetClient::trackSilence(BOOL bAnswered)

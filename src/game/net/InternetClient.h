@@ -23,6 +23,8 @@ public:
     // Calls left unanswered this long (the serving side's silence limit too)
     // show that the opponent does not answer.
     static constexpr LONG SILENCE_MILLIS = 20000;
+    // The wait of a pass with nothing to send or after a failed call.
+    static constexpr long IDLE_MILLIS = 100;
 
     explicit InternetClient(const ot::RefPtr<GameEngineInfo>& info);
     InternetClient();
@@ -49,6 +51,9 @@ public:
 
     void setSquare(CHAR cSquare);
     CHAR getSquare();
+    // The least time from the send of a call answered "not ready" to the next
+    // call, unless a command not yet tried waits (for tests; 100 ms).
+    void setPassMillis(long lMillis) { passMillis.store(lMillis); }
     String getEndpoint() const { return endpoint; }
 
     static ot::RefPtr<ot::SynchronizedObject> getSync();
@@ -63,6 +68,9 @@ private:
     void unregisterClient();
     // Shows a silence of the peer once and clears it with the next answer.
     void trackSilence(BOOL bAnswered);
+    // After a "not ready" answer: true when the queue holds a command that
+    // has not been answered "not ready" yet (run thread).
+    bool hasUntriedCommand();
 
     String endpoint;
     ot::RefPtr<AbstractProtocolWrapper> wrapper;
@@ -70,8 +78,9 @@ private:
     InternetSenderCommandWSPtr currentCommand;
     std::atomic<LONG> lastSendTime{-1};
     INT failures = 0;
-    // 1 when the last requeue went into the queue, else 0 (run thread).
-    uint64_t requeuePushes = 0;
+    // The commands answered "not ready" and queued again (run thread).
+    std::vector<InternetSenderCommandWSPtr> retried;
+    std::atomic<long> passMillis{IDLE_MILLIS};
     LONG lastVersionWarning = 0;
     // The time of the first unanswered call since the last answer, or -1;
     // and whether the silence has been shown. Client thread only.

@@ -178,8 +178,10 @@ bool InternetSender::waitFor(const uint64_t& count, uint64_t seen, long lMillis)
 {
     std::unique_lock<std::mutex> lock(pushMutex);
     const uint64_t wakeUpsBefore = wakeUps;
+    ++waiting;
     pushed.wait_for(lock, std::chrono::milliseconds(lMillis > 0 ? lMillis : 0),
                     [&] { return count != seen || wakeUps != wakeUpsBefore; });
+    --waiting;
     return count != seen;
 }
 
@@ -194,6 +196,12 @@ void InternetSender::wakeWaiters()
         ++wakeUps;
     }
     pushed.notify_all();
+}
+
+int InternetSender::getWaitCount()
+{
+    std::lock_guard<std::mutex> lock(pushMutex);
+    return waiting;
 }
 
 void InternetSender::disable() {}
@@ -218,6 +226,12 @@ INT InternetSender::getOutgoingCount()
 {
     ot::AutoLock lock(*this);
     return static_cast<INT>(outgoingCommandVector.size());
+}
+
+std::vector<InternetSenderCommandWSPtr> InternetSender::getOutgoingCommands()
+{
+    ot::AutoLock lock(*this);
+    return outgoingCommandVector;
 }
 
 void InternetSender::reset()

@@ -46,6 +46,8 @@ public:
     // The incoming commands that came from one peer address.
     INT getIncomingCountFrom(unsigned int uPeerAddress);
     virtual INT getOutgoingCount();
+    // A copy of the outgoing queue, oldest first.
+    std::vector<InternetSenderCommandWSPtr> getOutgoingCommands();
     // Empties both queues; the connection flag and the game id stay.
     virtual void reset();
     virtual LONG getGameId();
@@ -63,6 +65,8 @@ public:
     bool waitForOutgoing(uint64_t seen, long lMillis);
     // Ends every wait at once (a stop).
     void wakeWaiters();
+    // The threads in one of the waits now.
+    int getWaitCount();
 
     BOOL isConnected() const { return connected.load(); }
     void setConnected(BOOL bConnected) { connected.store(bConnected != 0); }
@@ -79,6 +83,7 @@ private:
     uint64_t incomingPushes = 0;
     uint64_t outgoingPushes = 0;
     uint64_t wakeUps = 0;
+    int waiting = 0;
 
     CommandVector incomingCommandVector;
     CommandVector outgoingCommandVector;

@@ -254,6 +254,33 @@ TEST_F(HostilePeer, TheMoveExchangeSurvivesRepeatedCalls)
     EXPECT_EQ(peer.getMove().dMovePosition, 101);
 }
 
+// The request for the serving side's move waits for the move, so a move
+// made meanwhile is answered at once; a stop ends the wait.
+TEST_F(HostilePeer, ARequestForTheMoveWaitsForItUntilAStop)
+{
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    EXPECT_EQ(peer.start().dResult, -3);
+    answerStart();
+    EXPECT_EQ(peer.start().dResult, 0);
+    InternetSenderCommandWSPtr taken;
+    std::thread asker([&] { taken = server->takeServerMove('O', 60000); });
+    EXPECT_TRUE(nettest::waitFor([&] { return server->getWaitCount() == 1; }));
+    offerMove(100);
+    asker.join();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->getMovePosition(), 100);
+
+    // The peer's move confirms the served one: the next request waits again.
+    EXPECT_EQ(peer.setMove(7, std::string(7, 'N') + "X" + std::string(353, 'N')), 0);
+    std::thread waiting([&] { taken = server->takeServerMove('O', 60000); });
+    EXPECT_TRUE(nettest::waitFor([&] { return server->getWaitCount() == 1; }));
+    const auto stop = std::chrono::steady_clock::now();
+    server->stop();
+    waiting.join();
+    EXPECT_FALSE(taken);
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(30));
+}
+
 namespace {
 
 // Sends its text one byte per 100 ms over a loopback connection until it is

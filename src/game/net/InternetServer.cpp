@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include <log4cpp/Category.hh>
@@ -239,6 +240,7 @@ void InternetServer::setStopped(bool bStopped)
     Threadable::setStopped(bStopped);
     logger().debug("InternetServer::setStopped(), start");
     if (bStopped) {
+        wakeWaiters();
         try {
             // Ends a pending accept and every connection being served; the
             // threads themselves close the sockets and release the contexts,
@@ -345,16 +347,26 @@ bool InternetServer::pushPeerCommand(const InternetSenderCommandWSPtr& command, 
     return pushIncomingCommand(command);
 }
 
-InternetSenderCommandWSPtr InternetServer::takeServerMove(CHAR cSquare)
+InternetSenderCommandWSPtr InternetServer::takeServerMove(CHAR cSquare, long lWaitMillis)
 {
-    ot::AutoLock lock(*this);
-    const int i = sideIndex(cSquare);
-    if (i < 0)
-        return nullptr;
-    InternetSenderCommandWSPtr move = popOutgoingCommand(WS_GET_SERVER_MOVE_ID, cSquare);
-    if (move)
-        sides[i].servedMove = move;
-    return sides[i].servedMove;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(lWaitMillis);
+    for (;;) {
+        const uint64_t seen = getOutgoingPushes();
+        {
+            ot::AutoLock lock(*this);
+            const int i = sideIndex(cSquare);
+            if (i < 0)
+                return nullptr;
+            InternetSenderCommandWSPtr move = popOutgoingCommand(WS_GET_SERVER_MOVE_ID, cSquare);
+            if (move)
+                sides[i].servedMove = move;
+            if (sides[i].servedMove)
+                return sides[i].servedMove;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (isStopped() || left.count() <= 0 || !waitForOutgoing(seen, static_cast<long>(left.count())))
+            return nullptr;
+    }
 }
 
 bool InternetServer::acceptClientMove(const InternetSenderCommandWSPtr& move, unsigned int uAddress)

@@ -125,7 +125,7 @@ int ns__GetServerMove(struct soap* soap, int lGameId, char cSquare, struct api__
         return SOAP_OK;
     if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns_GetServerMove(), wrong gameId: %ld"))
         return SOAP_OK;
-    ot::RefPtr<InternetSenderCommandWS> move = server->takeServerMove(cSquare);
+    ot::RefPtr<InternetSenderCommandWS> move = server->takeServerMove(cSquare, InternetServer::MOVE_WAIT_MILLIS);
     if (move) {
         result.cBoard = contextBlock(soap, move->getBoard());
         result.dMovePosition = move->getMovePosition();

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -655,6 +656,24 @@ HRESULT Flip(bool present)
 }
 
 HRESULT Repaint() { return Flip(); }
+
+DWORD millisUntilFrameStart()
+{
+    if (g_next_flip_time == 0)
+        return 0;
+    const DWORD start = g_next_flip_time - FRAME_WORK_MILLIS;
+    const DWORD now = timeGetTime();
+    if (!isBefore(now, start))
+        return 0;
+    // Never more than a period, whatever the clock did.
+    return std::min<DWORD>(start - now, static_cast<DWORD>(flipPeriod()));
+}
+
+void waitForFrameStart()
+{
+    if (const DWORD rest = millisUntilFrameStart())
+        flipSleeper(rest);
+}
 
 // ---- screen modes ------------------------------------------------------------
 

@@ -58,6 +58,8 @@ int frameTick()
     // this frame.
     if (auto board = graphics::GraphicBoard::getInstance())
         board->waitForClickedMove(30);
+    // The frame is made just before it is due, with what arrived meanwhile.
+    waitForFrameStart();
     updateGameAndScreens();
     if (!DrawScreen())
         return 0;

@@ -231,6 +231,28 @@ TEST_F(Gfx, FlipPacesPresentsByThePeriod)
     EXPECT_EQ(sleeps, (std::vector<DWORD>{40, 40, 40, 1}));
 }
 
+// A frame first waits until FRAME_WORK_MILLIS before its present is due and
+// then does its work; the presents stay one period apart, and after a frame
+// whose work overran, the schedule starts from that late present.
+TEST_F(Gfx, AFrameStartsJustBeforeItsPresentIsDue)
+{
+    FakeClock clock;
+    Flip();
+    std::vector<DWORD> presents{g_last_flip_time};
+    for (DWORD work : {5u, 5u, 120u, 5u}) {
+        waitForFrameStart();
+        win32::advanceFakeTime(work);
+        Flip();
+        presents.push_back(g_last_flip_time);
+    }
+    const DWORD before = 50 - FRAME_WORK_MILLIS, rest = FRAME_WORK_MILLIS - 5;
+    EXPECT_EQ(sleeps, (std::vector<DWORD>{before, rest, before, rest, before, before, rest}));
+    std::vector<DWORD> gaps;
+    for (size_t i = 1; i < presents.size(); ++i)
+        gaps.push_back(presents[i] - presents[i - 1]);
+    EXPECT_EQ(gaps, (std::vector<DWORD>{50, 50, before + 120, 50}));
+}
+
 TEST_F(Gfx, FlipPeriodIsReadEveryFrameAndClamped)
 {
     FakeClock clock;

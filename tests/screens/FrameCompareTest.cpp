@@ -5,9 +5,12 @@
 #include "ScreensSupport.h"
 
 #include "graphics/board/GBScreenCommand.h"
+#include "graphics/board/GraphicSquare.h"
 #include "gfxFrame.h"
+#include "win32/win32.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -182,6 +185,43 @@ TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
     ASSERT_EQ(stone.size(), 1u);
     EXPECT_LE(stone[0].w, 23);
     EXPECT_LE(stone[0].h, 23);
+}
+
+namespace {
+// Moves the fake clock; the first sleep of a frame also lets a stone arrive.
+std::function<void()> duringFirstSleep;
+void sleepAndLetArrive(DWORD ms)
+{
+    win32::advanceFakeTime(ms);
+    if (duringFirstSleep) {
+        auto arrive = duringFirstSleep;
+        duringFirstSleep = nullptr;
+        arrive();
+    }
+}
+} // namespace
+
+// A stone that arrives while a frame waits for its turn is in the picture
+// that frame presents, not in the one after.
+TEST_F(FrameCompareTest, AStoneThatArrivesWhileTheFrameWaitsShowsInThatFrame)
+{
+    applicationState = APP_STATE_RUNNING;
+    showStartLayout();
+    useGame(players[0], players[1], 'X');
+    win32::setFakeTime(100000);
+    gfx::setFlipSleeper(sleepAndLetArrive);
+    g_next_flip_time = 0;
+    ASSERT_TRUE(DrawScreen());
+    duringFirstSleep = [&] { place(9, 9, 14); };
+    EXPECT_EQ(frameTick(), 1);
+    duringFirstSleep = nullptr;
+    win32::resetTime();
+    const SDL_Rect square{130 + 23 * 9, 56 + 23 * 9, 22, 22};
+    bool drawn = false;
+    for (const SDL_Rect& r : gfx::lastDamage())
+        drawn = drawn || SDL_HasIntersection(&r, &square);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(graphics::GraphicBoard::getInstance()->getSquare(9 * 19 + 9)->getType(), 14);
 }
 
 // Run under a window system with GL (the tests' Xvfb): the GL renderer,

@@ -26,7 +26,7 @@ log4cpp::Category& logger = getCategory(ROOT_LOGGER_ID);
 
 void realSleep(DWORD ms) { Sleep(ms); }
 gfx::FlipSleeper flipSleeper = realSleep;
-gfx::FlipTiming flipTiming;
+gfx::FlipObserver flipObserver = nullptr;
 std::vector<gfx::BltRecord>* bltRecorder = nullptr;
 
 const Uint32 WINDOW_FLAGS_FULLSCREEN = SDL_WINDOW_FULLSCREEN;
@@ -632,7 +632,8 @@ HRESULT Flip() { return Flip(true); }
 HRESULT Flip(bool present)
 {
     DWORD now = timeGetTime();
-    flipTiming.due = g_next_flip_time != 0 ? g_next_flip_time : now;
+    gfx::FlipTiming timing;
+    timing.due = g_next_flip_time != 0 ? g_next_flip_time : now;
     if (g_next_flip_time != 0 && isBefore(now, g_next_flip_time)) {
         DWORD again = timeGetTime();
         if (!isBefore(g_next_flip_time, again))
@@ -644,14 +645,16 @@ HRESULT Flip(bool present)
     assert(g_b_sdlvideo_init);
     if (g_renderer && present)
         gfx::presentScaled();
-    flipTiming.start = g_last_flip_time;
-    flipTiming.presented = g_renderer && present;
-    flipTiming.end = timeGetTime();
+    timing.start = g_last_flip_time;
+    timing.presented = g_renderer && present;
+    timing.end = timeGetTime();
     long period = flipPeriod();
     g_next_flip_time += static_cast<DWORD>(period);
     DWORD clock = timeGetTime();
     if (isBefore(g_next_flip_time, clock))
         g_next_flip_time = clock + static_cast<DWORD>(period);
+    if (flipObserver)
+        flipObserver(timing);
     return 0;
 }
 
@@ -755,7 +758,7 @@ bool takeScreenModeFailure()
 
 void setFlipSleeper(FlipSleeper sleeper) { flipSleeper = sleeper ? sleeper : realSleep; }
 
-const FlipTiming& lastFlipTiming() { return flipTiming; }
+void setFlipObserver(FlipObserver observer) { flipObserver = observer; }
 
 void setBltRecorder(std::vector<BltRecord>* recorder) { bltRecorder = recorder; }
 

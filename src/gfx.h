@@ -103,8 +103,8 @@ namespace gfx {
 typedef void (*FlipSleeper)(DWORD milliseconds);
 void setFlipSleeper(FlipSleeper sleeper);
 
-// The times of the last Flip, by the millisecond clock: when its frame was
-// due by the pacing, when the wait ended, when it returned, and whether it
+// The times of a Flip, by the millisecond clock: when its frame was due by
+// the pacing, when the wait ended, when it returned, and whether it
 // presented.
 struct FlipTiming {
     DWORD due = 0;
@@ -112,7 +112,9 @@ struct FlipTiming {
     DWORD end = 0;
     bool presented = false;
 };
-const FlipTiming& lastFlipTiming();
+// Called at the end of every Flip with its times; nullptr for none.
+typedef void (*FlipObserver)(const FlipTiming& timing);
+void setFlipObserver(FlipObserver observer);
 
 // Blits that go to a recorder instead of the renderer, for tests of drawing
 // code: BltObject (either form) and SignBltObject append here and succeed

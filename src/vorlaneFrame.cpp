@@ -38,11 +38,18 @@ log4cpp::Category& frameLog()
     return c;
 }
 
-void logFrame(DWORD begin, bool changing)
+// When the work of the frame being made began; 0 for a Flip outside a
+// frame (the cleared frame at the end of the intro).
+DWORD frameBegin = 0;
+
+void logFlip(const gfx::FlipTiming& t)
 {
-    const gfx::FlipTiming& t = gfx::lastFlipTiming();
-    frameLog().debug(format("Frame begin %u due %u start %u end %u presented %d changing %d", begin, t.due, t.start,
-                            t.end, t.presented ? 1 : 0, changing ? 1 : 0));
+    auto board = graphics::GraphicBoard::getInstance();
+    const bool changing = board && board->hasChangingSquare();
+    frameLog().debug(format("Frame begin %u due %u start %u end %u presented %d changing %d",
+                            frameBegin ? frameBegin : t.start, t.due, t.start, t.end, t.presented ? 1 : 0,
+                            changing ? 1 : 0));
+    frameBegin = 0;
 }
 
 } // namespace
@@ -52,8 +59,10 @@ int frameTick()
     int state = applicationState.load();
     if (state != APP_STATE_INTRO && state != APP_STATE_RUNNING && state != APP_STATE_OUTRO)
         return 1;
-    const bool timed = frameLog().isDebugEnabled();
-    const DWORD begin = timed ? timeGetTime() : 0;
+    if (frameLog().isDebugEnabled()) {
+        gfx::setFlipObserver(logFlip);
+        frameBegin = timeGetTime();
+    }
     // A person's click waits a moment for its stone, which then shows in
     // this frame.
     if (auto board = graphics::GraphicBoard::getInstance())
@@ -63,10 +72,6 @@ int frameTick()
     updateGameAndScreens();
     if (!DrawScreen())
         return 0;
-    if (timed) {
-        auto board = graphics::GraphicBoard::getInstance();
-        logFrame(begin, board && board->hasChangingSquare());
-    }
     updateBoardSquares();
     // The outro's end is seen on the frame that shows it, not on the state
     // timer's next tick.

@@ -253,6 +253,39 @@ TEST_F(Gfx, AFrameStartsJustBeforeItsPresentIsDue)
     EXPECT_EQ(gaps, (std::vector<DWORD>{50, 50, before + 120, 50}));
 }
 
+namespace {
+std::vector<gfx::FlipTiming> seenFlips;
+void seeFlip(const gfx::FlipTiming& t) { seenFlips.push_back(t); }
+} // namespace
+
+// Every Flip reports its times, a Repaint's as well as a frame's: when the
+// pacing wanted it, when its wait ended, when it returned, and whether it
+// presented.
+TEST_F(Gfx, EveryFlipReportsItsTimes)
+{
+    FakeClock clock;
+    seenFlips.clear();
+    gfx::setFlipObserver(seeFlip);
+    Flip();
+    win32::advanceFakeTime(10);
+    Flip(false);
+    win32::advanceFakeTime(70);
+    Repaint();
+    gfx::setFlipObserver(nullptr);
+    Flip();
+    ASSERT_EQ(seenFlips.size(), 3u);
+    const DWORD first = seenFlips[0].start;
+    EXPECT_EQ(seenFlips[0].due, first);
+    EXPECT_EQ(seenFlips[1].due, first + 50);
+    EXPECT_EQ(seenFlips[1].start, first + 50);
+    EXPECT_FALSE(seenFlips[1].presented);
+    // Called 20 ms after it was due, the repaint does not wait.
+    EXPECT_EQ(seenFlips[2].due, first + 100);
+    EXPECT_EQ(seenFlips[2].start, first + 120);
+    for (const gfx::FlipTiming& t : seenFlips)
+        EXPECT_GE(t.end, t.start);
+}
+
 TEST_F(Gfx, FlipPeriodIsReadEveryFrameAndClamped)
 {
     FakeClock clock;

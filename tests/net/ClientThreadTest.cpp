@@ -215,6 +215,28 @@ TEST(ClientThread, ThePassAfterANotReadyAnswerWaitsOnlyWhenItMust)
     }
 }
 
+// The chat strip pushes a fresh copy of its poll while the poll is in
+// flight; that copy waits its pass like the poll itself.
+TEST(ClientThread, AFreshCopyOfAPollAnsweredNotReadyWaitsItsPass)
+{
+    ot::RefPtr<ScriptedWrapper> wrapper = new ScriptedWrapper({{-3, 1, false}});
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", wrapper);
+    client->setPassMillis(60000);
+    client->setSquare('O');
+    auto poll = [] {
+        InternetSenderCommandWSPtr c = new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID);
+        c->setUnique(1);
+        return c;
+    };
+    client->pushOutcomingCommand(poll());
+    wrapper->setOnCall([&] { client->pushOutcomingCommand(poll()); });
+    ASSERT_TRUE(client->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return client->getWaitCount() == 1; }));
+    EXPECT_EQ(wrapper->getCalls().size(), 1u);
+    EXPECT_EQ(client->getOutgoingCount(), 1);
+    client->disable();
+}
+
 TEST(ClientThread, APushEndsTheWaitOfTheQueue)
 {
     ot::RefPtr<InternetSender> sender = new InternetSender();

@@ -51,6 +51,12 @@ ot::RefPtr<ot::SynchronizedObject> checkedSync()
 
 void post(const char* key, int type) { game::postMessage(ResourceBundle::getMessage(key), type); }
 
+// Commands of one id for one square: a unique poll and its fresh copy.
+bool sameKind(const InternetSenderCommandWSPtr& a, const InternetSenderCommandWSPtr& b)
+{
+    return a->getCommandId() == b->getCommandId() && a->getSquare() == b->getSquare();
+}
+
 } // namespace
 
 InternetClient::InternetClient(const ot::RefPtr<GameEngineInfo>& info)
@@ -121,7 +127,10 @@ BOOL InternetClient::requeueIfNotReady(INT dResult, const InternetSenderCommandW
     ot::AutoLock lock(*this);
     if (!isStopped() && dResult == -3 && currentCommand && command &&
         currentCommand->getCommandId() == command->getCommandId()) {
-        if (pushOutcomingCommand(command) && std::find(retried.begin(), retried.end(), command) == retried.end())
+        // A copy pushed meanwhile (a unique poll) stands in for the command.
+        pushOutcomingCommand(command);
+        if (std::find_if(retried.begin(), retried.end(),
+                         [&](const InternetSenderCommandWSPtr& c) { return sameKind(c, command); }) == retried.end())
             retried.push_back(command);
         return 1;
     }
@@ -273,17 +282,19 @@ void InternetClient::run()
 bool InternetClient::hasUntriedCommand()
 {
     const std::vector<InternetSenderCommandWSPtr> queued = getOutgoingCommands();
-    auto queuedNow = [&](const InternetSenderCommandWSPtr& c) {
-        return std::find(queued.begin(), queued.end(), c) != queued.end();
+    auto answeredNotReady = [&](const InternetSenderCommandWSPtr& c) {
+        return std::any_of(retried.begin(), retried.end(),
+                           [&](const InternetSenderCommandWSPtr& r) { return sameKind(r, c); });
     };
-    // What left the queue in other ways is forgotten.
+    // Kinds no longer queued are forgotten.
     retried.erase(std::remove_if(retried.begin(), retried.end(),
-                                 [&](const InternetSenderCommandWSPtr& c) { return !queuedNow(c); }),
+                                 [&](const InternetSenderCommandWSPtr& r) {
+                                     return std::none_of(
+                                         queued.begin(), queued.end(),
+                                         [&](const InternetSenderCommandWSPtr& c) { return sameKind(r, c); });
+                                 }),
                   retried.end());
-    for (const InternetSenderCommandWSPtr& c : queued)
-        if (std::find(retried.begin(), retried.end(), c) == retried.end())
-            return true;
-    return false;
+    return !std::all_of(queued.begin(), queued.end(), answeredNotReady);
 }
 
 void InternetClient::trackSilence(BOOL bAnswered)

@@ -68,8 +68,8 @@ private:
     void unregisterClient();
     // Shows a silence of the peer once and clears it with the next answer.
     void trackSilence(BOOL bAnswered);
-    // After a "not ready" answer: true when the queue holds a command that
-    // has not been answered "not ready" yet (run thread).
+    // After a "not ready" answer: true when the queue holds a command of a
+    // kind (id and square) not answered "not ready" yet (run thread).
     bool hasUntriedCommand();
 
     String endpoint;
@@ -78,7 +78,8 @@ private:
     InternetSenderCommandWSPtr currentCommand;
     std::atomic<LONG> lastSendTime{-1};
     INT failures = 0;
-    // The commands answered "not ready" and queued again (run thread).
+    // One command of each kind answered "not ready" and queued again (run
+    // thread).
     std::vector<InternetSenderCommandWSPtr> retried;
     std::atomic<long> passMillis{IDLE_MILLIS};
     LONG lastVersionWarning = 0;

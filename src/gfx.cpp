@@ -664,7 +664,7 @@ DWORD millisUntilFrameStart()
 {
     if (g_next_flip_time == 0)
         return 0;
-    const DWORD start = g_next_flip_time - FRAME_WORK_MILLIS;
+    const DWORD start = g_next_flip_time;
     const DWORD now = timeGetTime();
     if (!isBefore(now, start))
         return 0;

@@ -82,13 +82,12 @@ HRESULT Flip();
 // Paces like Flip; presents only when asked (a frame that drew nothing).
 HRESULT Flip(bool present);
 HRESULT Repaint();
-// Sleeps until FRAME_WORK_MILLIS before the next present is due, so that the
-// frame's update and drawing take in what came during the period and the
-// present follows them at once.
+// Sleeps until the next present is due, so that the frame's update and
+// drawing take in what came during the period and the present follows them
+// at once (Flip then finds the present due).
 void waitForFrameStart();
 // The milliseconds left until waitForFrameStart would return, 0 when due.
 DWORD millisUntilFrameStart();
-constexpr DWORD FRAME_WORK_MILLIS = 12;
 
 void toggleFullScreen();
 void switchScreenMode(INT dResolution);

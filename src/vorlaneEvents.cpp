@@ -74,13 +74,6 @@ void runEventLoop()
             rButtonRepeater->checkRepetition();
         if (keyRepeater)
             keyRepeater->checkRepetition();
-        // Until the frame is due, an event is served as it comes.
-        const DWORD rest = millisUntilFrameStart();
-        if (rest > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(rest))) {
-            if (dispatchEvent(&event))
-                return;
-            continue;
-        }
         if (frameTick() == 0)
             pushQuitEvent();
     }

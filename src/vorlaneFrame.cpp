@@ -67,7 +67,7 @@ int frameTick()
     // this frame.
     if (auto board = graphics::GraphicBoard::getInstance())
         board->waitForClickedMove(30);
-    // The frame is made just before it is due, with what arrived meanwhile.
+    // The frame is made when it is due, with what arrived meanwhile.
     waitForFrameStart();
     updateGameAndScreens();
     if (!DrawScreen())

@@ -231,26 +231,29 @@ TEST_F(Gfx, FlipPacesPresentsByThePeriod)
     EXPECT_EQ(sleeps, (std::vector<DWORD>{40, 40, 40, 1}));
 }
 
-// A frame first waits until FRAME_WORK_MILLIS before its present is due and
-// then does its work; the presents stay one period apart, and after a frame
-// whose work overran, the schedule starts from that late present.
-TEST_F(Gfx, AFrameStartsJustBeforeItsPresentIsDue)
+// A frame first waits until its present is due and then does its work, so
+// Flip presents at once; after a frame whose work overran its period, the
+// schedule starts from that late present.
+TEST_F(Gfx, AFrameWaitsForItsPresentBeforeItsWork)
 {
     FakeClock clock;
     Flip();
     std::vector<DWORD> presents{g_last_flip_time};
-    for (DWORD work : {5u, 5u, 120u, 5u}) {
+    std::vector<DWORD> starts;
+    for (DWORD work : {0u, 0u, 120u, 0u}) {
         waitForFrameStart();
+        starts.push_back(timeGetTime());
         win32::advanceFakeTime(work);
         Flip();
         presents.push_back(g_last_flip_time);
     }
-    const DWORD before = 50 - FRAME_WORK_MILLIS, rest = FRAME_WORK_MILLIS - 5;
-    EXPECT_EQ(sleeps, (std::vector<DWORD>{before, rest, before, rest, before, before, rest}));
+    EXPECT_EQ(sleeps, (std::vector<DWORD>{50, 50, 50, 50}));
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_EQ(starts[i], presents[i] + 50) << i;
     std::vector<DWORD> gaps;
     for (size_t i = 1; i < presents.size(); ++i)
         gaps.push_back(presents[i] - presents[i - 1]);
-    EXPECT_EQ(gaps, (std::vector<DWORD>{50, 50, before + 120, 50}));
+    EXPECT_EQ(gaps, (std::vector<DWORD>{50, 50, 170, 50}));
 }
 
 namespace {

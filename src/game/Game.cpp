@@ -103,7 +103,7 @@ Game::Game(engines::AbstractEngine* pEngineX, RefPtr<GameEngineInfo> infoX, engi
 
 Game::Game(RefPtr<Game> other)
 {
-    assert(&(*other) != 0);
+    assert(other.get() != nullptr);
     ot::AutoLock lock(*this);
     ot::AutoLock otherLock(*other);
     initNewGame();
@@ -693,7 +693,7 @@ int Game::assignGameId()
         return gameId;
     }
     RefPtr<ot::SynchronizedObject> sync = getGameSync();
-    assert(&(*sync) != 0);
+    assert(sync.get() != nullptr);
     ot::AutoLock counterLock(*sync);
     // A peer must not guess the id of a running game: 31 random bits from a
     // generator seeded once from the system's entropy source.

@@ -660,6 +660,9 @@ HRESULT Flip(bool present)
 
 HRESULT Repaint() { return Flip(); }
 
+namespace {
+
+// The milliseconds left until the next present is due, 0 when due.
 DWORD millisUntilFrameStart()
 {
     if (g_next_flip_time == 0)
@@ -671,6 +674,8 @@ DWORD millisUntilFrameStart()
     // Never more than a period, whatever the clock did.
     return std::min<DWORD>(start - now, static_cast<DWORD>(flipPeriod()));
 }
+
+} // namespace
 
 void waitForFrameStart()
 {

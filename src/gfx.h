@@ -86,8 +86,6 @@ HRESULT Repaint();
 // drawing take in what came during the period and the present follows them
 // at once (Flip then finds the present due).
 void waitForFrameStart();
-// The milliseconds left until waitForFrameStart would return, 0 when due.
-DWORD millisUntilFrameStart();
 
 void toggleFullScreen();
 void switchScreenMode(INT dResolution);

@@ -21,10 +21,10 @@ log4cpp::Category& logger()
 }
 
 // Logs at error level, then throws.
-[[noreturn]] void fail(const String& sMethod, const String& sReason)
+[[noreturn]] void fail(const String& sMethod, const String& sReason, const String& sFailure = String())
 {
     logger().error(sMethod + ", " + sReason);
-    throw EngineException(sMethod, sReason);
+    throw EngineException(sMethod, sReason, sFailure);
 }
 
 String missingFunction(const char* name) { return format("unable to find DLL function name: %s", name); }
@@ -56,7 +56,8 @@ DllEngine::DllEngine(const String& sName, int dParameter)
         library = LoadLibraryA(sPath.c_str());
     if (!library) {
         logger().debug(format("DllEngine loader error: %s", win32::getLastLoadError()));
-        fail("Error in DllEngine(String sDllName)", format("unable to load DLL name: %s", sDllName));
+        fail("Error in DllEngine(String sDllName)", format("unable to load DLL name: %s", sDllName),
+             "could not be loaded");
     }
     // A library without the query speaks the first version.
     auto versionFn = reinterpret_cast<vorlane_abi_version_fn>(getFunction(VORLANE_PLUGIN_ABI_VERSION_QUERY));
@@ -65,7 +66,8 @@ DllEngine::DllEngine(const String& sName, int dParameter)
         FreeLibrary(library);
         library = nullptr;
         fail("Error in DllEngine(String sDllName)",
-             format("unsupported plug-in interface version %d, DLL name: %s", static_cast<int>(version), sDllName));
+             format("unsupported plug-in interface version %d, DLL name: %s", static_cast<int>(version), sDllName),
+             format("uses an unknown interface version %d", static_cast<int>(version)));
     }
 }
 
@@ -98,6 +100,21 @@ void DllEngine::release()
                    sDllName, intToString(id)));
 }
 
+void DllEngine::failed(const String& sMethod, const String& sReason, const String& sFailure)
+{
+    {
+        std::lock_guard<std::mutex> guard(failureLock);
+        failure = sFailure;
+    }
+    fail(sMethod, sReason, sFailure);
+}
+
+String DllEngine::getFailure() const
+{
+    std::lock_guard<std::mutex> guard(failureLock);
+    return failure;
+}
+
 FARPROC DllEngine::getFunction(const char* name) const { return library ? GetProcAddress(library, name) : nullptr; }
 
 String DllEngine::getDllDirectory() const
@@ -116,13 +133,14 @@ void DllEngine::init(ot::RefPtr<game::Board> board)
 {
     auto fn = reinterpret_cast<vorlane_init_fn>(getFunction(VORLANE_PLUGIN_INIT));
     if (!fn)
-        fail("Error in DllEngine::init(..)", missingFunction(VORLANE_PLUGIN_INIT));
+        failed("Error in DllEngine::init(..)", missingFunction(VORLANE_PLUGIN_INIT), "has no init");
     if (!board)
         fail("Error in DllEngine::init(..)", format("no board for dll engine, DLL name: %s", sDllName));
     const String sDirectory = getDllDirectory();
     const int32_t id = fn(dllInitParameter, board->getColumns(), board->getRows(), 'X', 'O', 'N', sDirectory.c_str());
     if (id < 0)
-        fail("Error in DllEngine::init(..)", format("initialization of dll engine has failed, DLL name: %s", sDllName));
+        failed("Error in DllEngine::init(..)",
+               format("initialization of dll engine has failed, DLL name: %s", sDllName), "failed in init");
     // A second init (a reused engine) gives up the instance it had before.
     release();
     instanceId.store(id);
@@ -137,7 +155,7 @@ int DllEngine::move(const char* board, char square, long remainingTime)
         throw CPauseException("DllEngine::move()", "DllEngine engine has been paused.");
     auto fn = reinterpret_cast<vorlane_move_fn>(getFunction(VORLANE_PLUGIN_MOVE));
     if (!fn)
-        fail("Error in DllEngine::move(..)", missingFunction(VORLANE_PLUGIN_MOVE));
+        failed("Error in DllEngine::move(..)", missingFunction(VORLANE_PLUGIN_MOVE), "has no move");
     requireInstance("Error in DllEngine::move(..)");
     const long clamped = remainingTime > INT32_MAX ? INT32_MAX : remainingTime < INT32_MIN ? INT32_MIN : remainingTime;
     const int32_t result = fn(instanceId.load(), board, square, static_cast<int32_t>(clamped));

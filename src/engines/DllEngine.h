@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "engines/AbstractEngine.h"
 #include "utils/utils.h"
@@ -40,9 +41,14 @@ public:
     String getDllDirectory() const;
     // -1 until init succeeded.
     int getInstanceId() const { return instanceId.load(); }
+    // What ended the engine, as the failure text of EngineException ("" while
+    // it can play).
+    String getFailure() const;
 
 private:
     void release();
+    // Keeps the failure text, then logs and throws as the failure table says.
+    [[noreturn]] void failed(const String& sMethod, const String& sReason, const String& sFailure);
     FARPROC getFunction(const char* name) const;
     // An export the library may leave out; its absence is logged once.
     FARPROC optionalFunction(const char* name, const char* method);
@@ -56,6 +62,8 @@ private:
     std::atomic<int> instanceId;
     // The optional exports whose absence has been logged.
     std::atomic<unsigned> missingWarned;
+    mutable std::mutex failureLock;
+    String failure;
 };
 
 } // namespace engines

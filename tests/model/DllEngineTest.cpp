@@ -188,6 +188,30 @@ TEST(DllEngineTest, AnEngineWithoutInstanceNeverCallsTheLibrary) {
     EXPECT_FALSE(engine.isPauseSupported());
 }
 
+TEST(DllEngineTest, FailuresCarryATextForThePlayer) {
+    struct Case {
+        const char* library;
+        int parameter;
+        const char* failure;
+    } cases[] = {{"/nonexistent/libx.so", 0, "could not be loaded"},
+                 {PROBE_FUTURE_PLUGIN, 0, "uses an unknown interface version 2"},
+                 {PROBE_PLUGIN, -3, "failed in init"}};
+    for (const Case& c : cases) {
+        std::string failure = "(no exception)";
+        std::unique_ptr<DllEngine> engine;
+        try {
+            engine.reset(new DllEngine(c.library, c.parameter));
+            engine->init(newBoard());
+        } catch (const EngineException& e) {
+            failure = e.getFailure();
+        }
+        EXPECT_EQ(failure, c.failure) << c.library;
+        if (engine) {
+            EXPECT_EQ(engine->getFailure(), c.failure);
+        }
+    }
+}
+
 TEST(DllEngineTest, AnInterfaceVersionTheGameDoesNotKnowIsRefused) {
     // The complete probe answers the current version, the minimal one has no
     // query (the first version); both load.

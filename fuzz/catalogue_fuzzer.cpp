@@ -8,7 +8,7 @@
 #include "engines/XMLEngineConfig.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -9,7 +9,7 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/XMLGameState.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "gfxDriver.h"
 #include "gfxFrame.h"
 #include "graphics/anim/Animation.h"
-#include "graphics/anim/PictureAnimationInfo.h"
 #include "graphics/effects/Effect.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 #include "graphics/toolkit/GraphicCursor.h"
 #include "vorlaneState.h"
 

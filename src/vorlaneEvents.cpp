@@ -8,7 +8,7 @@
 #include "gfx.h"
 #include "gfxFrame.h"
 #include "graphics/anim/Animation.h"
-#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 #include "graphics/screens/GraphicMainMenu.h"
 #include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicCursor.h"

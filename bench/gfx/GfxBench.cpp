@@ -18,8 +18,8 @@
 #include "game/GameConfig.h"
 #include "gfx.h"
 #include "graphics/anim/FlicAnimation.h"
-#include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/anim/FlicFileCache.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 
 using game::GameConfig;
 using graphics::FlicAnimation;

@@ -5,7 +5,7 @@
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/Properties.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"

@@ -8,7 +8,7 @@
 #include "game/GameEngineInfo.h"
 #include "game/Properties.h"
 #include "game/ResourceBundle.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"

@@ -3,9 +3,9 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/Properties.h"
-#include "graphics/anim/Face.h"
-#include "graphics/anim/FlicAnimationInfo.h"
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/FlicAnimationInfo.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 #include "ot/io/File.h"
 
 // The faces of the catalogue: faces from their properties keys, the built-in

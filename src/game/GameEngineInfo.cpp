@@ -7,7 +7,7 @@
 #include "game/GameConfig.h"
 #include "game/Properties.h"
 #include "game/ResourceBundle.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/net/MalformedURLException.h"
 #include "ot/net/URL.h"

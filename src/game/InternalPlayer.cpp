@@ -6,6 +6,7 @@
 #include "engines/EngineException.h"
 #include "engines/RemoteEngine.h"
 #include "game/Board.h"
+#include "game/GBScreenCommandType.h"
 #include "game/Game.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
@@ -14,7 +15,6 @@
 #include "game/Referee.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
-#include "graphics/board/GBScreenCommandType.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>

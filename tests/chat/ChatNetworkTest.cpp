@@ -6,7 +6,7 @@
 
 #include "../net/NetTestSupport.h"
 
-#include "game/AbstractProtocolWrapper.h"
+#include "game/net/AbstractProtocolWrapper.h"
 #include "game/net/InternetClient.h"
 #include "game/net/InternetSenderCommandWS.h"
 #include "soap/soapH.h"

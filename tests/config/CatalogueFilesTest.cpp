@@ -5,8 +5,8 @@
 #include "engines/XMLHelper.h"
 #include "engines/XMLPlatformGuard.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;

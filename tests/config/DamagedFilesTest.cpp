@@ -14,7 +14,7 @@
 #include "engines/XMLEngineConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/ResourceBundle.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;

@@ -1,9 +1,9 @@
 #include "ConfigFixture.h"
 #include "LogCapture.h"
 #include "engines/XMLEngineConfig.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 
 using engines::XMLEngineConfig;
 using graphics::AnimationInfo;

@@ -2,7 +2,7 @@
 #include "LogCapture.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "ot/io/File.h"
 
 using game::GameEngineInfo;

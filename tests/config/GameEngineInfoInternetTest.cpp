@@ -1,10 +1,10 @@
+#include "game/net/GameEngineInfoInternet.h"
 #include "ConfigFixture.h"
 #include "LogCapture.h"
 #include "game/GameEngineInfo.h"
-#include "game/net/GameEngineInfoInternet.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
-#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 
 #include <cstdint>
 

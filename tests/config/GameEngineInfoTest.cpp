@@ -5,8 +5,8 @@
 #include "LogCapture.h"
 #include "game/GameEngineInfo.h"
 #include "game/Properties.h"
-#include "graphics/anim/FlicAnimationInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;

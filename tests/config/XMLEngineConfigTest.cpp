@@ -8,8 +8,8 @@
 #include "engines/XMLHelper.h"
 #include "engines/XMLPlatformGuard.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
 
 using engines::XMLEngineConfig;
 using game::GameEngineInfo;

@@ -11,10 +11,10 @@
 #include "FlicWriter.h"
 #include "graphics/anim/Animation.h"
 #include "graphics/anim/FlicAnimation.h"
-#include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/anim/FlicFileCache.h"
 #include "graphics/anim/PictureAnimation.h"
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/FlicAnimationInfo.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 
 using namespace gfxtest;
 using graphics::FlicAnimation;

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
-#include "graphics/anim/FlicAnimationInfo.h"
 #include "game/GameInfo.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 
 #include <log4cpp/Category.hh>
 

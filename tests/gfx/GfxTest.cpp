@@ -8,7 +8,7 @@
 
 #include "flic/FliDecoder.h"
 #include "graphics/anim/FlicAnimation.h"
-#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 
 #include "gfx.h"
 #include "graphics/toolkit/GraphicCursor.h"

@@ -1,10 +1,10 @@
 #include "GuiSuite.h"
 
 #include "graphics/anim/Animation.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicMenuItemPictAnimation.h"
-#include "graphics/anim/PictureAnimationInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include "graphics/board/GBScreenCommand.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/board/GraphicBoardNumber.h"
-#include "graphics/anim/Face.h"
+#include "graphics/board/GraphicSquare.h"
+#include "graphics/faces/Face.h"
 #include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
-#include "graphics/board/GraphicSquare.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/ResourceBundle.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "win32/win32.h"
 
 #include "ReadFile.h"

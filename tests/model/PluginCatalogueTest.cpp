@@ -8,8 +8,8 @@
 #include "game/Board.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
 #include "ot/io/File.h"
 
 // The game folder ships the sample plug-ins: the catalogue finds each with

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "SmallFlic.h"
 #include "game/GameConfig.h"
 #include "game/net/AnimationInfoInternet.h"
-#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 #include "soap/soapH.h"
-#include "LogCapture.h"
 
 namespace fs = std::filesystem;
 using graphics::AnimationInfoInternet;

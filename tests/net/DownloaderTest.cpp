@@ -10,18 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "NetScenario.h"
+#include "NetTestSupport.h"
+#include "PostedTexts.h"
+#include "SmallFlic.h"
 #include "engines/CStopException.h"
 #include "game/ResourceBundle.h"
 #include "game/net/AnimationInfoInternet.h"
 #include "game/net/GameEngineInfoDownloader.h"
 #include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
-#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 #include "soap/soapH.h"
-#include "NetScenario.h"
-#include "NetTestSupport.h"
-#include "PostedTexts.h"
-#include "SmallFlic.h"
 
 namespace fs = std::filesystem;
 using namespace game;

@@ -17,17 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
+#include "NetTestSupport.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
 #include "game/net/RemoteEngineClient.h"
 #include "game/net/WSClientgSoapWrapper.h"
-#include "graphics/anim/Face.h"
-#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 #include "soap/soapH.h"
-#include "LogCapture.h"
-#include "NetTestSupport.h"
 
 using namespace game;
 

@@ -8,16 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "game/net/RemoteEngineServer.h"
-#include "game/GameConfig.h"
-#include "game/GameEngineInfo.h"
-#include "game/net/InternetClient.h"
-#include "game/net/InternetServer.h"
-#include "game/ResourceBundle.h"
-#include "graphics/anim/Face.h"
-#include "soap/soapH.h"
 #include "NetTestSupport.h"
 #include "PostedTexts.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/ResourceBundle.h"
+#include "game/net/InternetClient.h"
+#include "game/net/InternetServer.h"
+#include "game/net/RemoteEngineServer.h"
+#include "graphics/faces/Face.h"
+#include "soap/soapH.h"
 
 using namespace game;
 

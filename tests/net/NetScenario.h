@@ -8,7 +8,7 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/Referee.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 
 namespace nettest {
 

@@ -8,17 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "engines/CStopException.h"
-#include "game/net/RemoteEngineClient.h"
-#include "game/net/RemoteEngineServer.h"
 #include "game/Board.h"
-#include "game/net/InternetClient.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
-#include "graphics/anim/Face.h"
+#include "game/net/RemoteEngineClient.h"
+#include "game/net/RemoteEngineServer.h"
+#include "graphics/faces/Face.h"
 
-#include <memory>
 #include "NetTestSupport.h"
+#include <memory>
 
 using namespace game;
 

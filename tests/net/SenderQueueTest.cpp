@@ -6,6 +6,7 @@
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/net/InternetSender.h"
 #include "game/net/SoapBlocks.h"
+#include "game/net/utilsNet.h"
 #include "soap/soapH.h"
 
 using namespace game;

@@ -12,18 +12,18 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameConfig.h"
-#include "game/GameEngineInfo.h"
-#include "game/net/AnimationInfoInternet.h"
-#include "graphics/anim/Face.h"
-#include "graphics/anim/FlicAnimationInfo.h"
-#include "game/net/GameEngineInfoInternet.h"
-#include "game/net/InternetServer.h"
-#include "game/net/WSClientgSoapWrapper.h"
-#include "soap/soapH.h"
 #include "LogCapture.h"
 #include "NetTestSupport.h"
 #include "TestProxy.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/net/AnimationInfoInternet.h"
+#include "game/net/GameEngineInfoInternet.h"
+#include "game/net/InternetServer.h"
+#include "game/net/WSClientgSoapWrapper.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/FlicAnimationInfo.h"
+#include "soap/soapH.h"
 
 using namespace game;
 

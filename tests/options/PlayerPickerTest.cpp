@@ -2,8 +2,8 @@
 
 #include "game/CommandProxyManaged.h"
 #include "game/GameConfig.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
 #include "graphics/screens/GraphicMenuItemButtonEngine.h"
 #include "vorlane.h"
 

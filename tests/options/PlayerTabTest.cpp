@@ -4,12 +4,12 @@
 #include "game/CommandProxyManaged.h"
 #include "game/GameConfig.h"
 #include "game/ResourceBundle.h"
-#include "graphics/anim/Face.h"
-#include "ot/AutoLock.h"
-#include "ot/StringUtils.h"
+#include "graphics/faces/Face.h"
 #include "graphics/toolkit/GraphicMenuItemInput.h"
 #include "graphics/toolkit/GraphicMenuItemRadioButton.h"
 #include "graphics/toolkit/GraphicMenuItemText.h"
+#include "ot/AutoLock.h"
+#include "ot/StringUtils.h"
 
 #include <filesystem>
 #include <regex>

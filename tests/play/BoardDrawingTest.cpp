@@ -3,9 +3,9 @@
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
 #include "game/Referee.h"
-#include "graphics/anim/Face.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/board/GraphicSquare.h"
+#include "graphics/faces/Face.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,9 @@
+#include "game/Referee.h"
+#include "FileSizeLimit.h"
+#include "FreePort.h"
+#include "LogCapture.h"
+#include "PluginProbe.h"
+#include "WaitFor.h"
 #include "engines/AbstractEngine.h"
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
@@ -7,16 +13,10 @@
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
-#include "game/net/InternetServer.h"
-#include "graphics/anim/Face.h"
-#include "game/Referee.h"
-#include "FileSizeLimit.h"
-#include "FreePort.h"
-#include "WaitFor.h"
-#include "LogCapture.h"
-#include "PluginProbe.h"
 #include "game/RefereeScreenCommand.h"
 #include "game/ResourceBundle.h"
+#include "game/net/InternetServer.h"
+#include "graphics/faces/Face.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/Thread.h"
 #include "win32/win32.h"
@@ -24,8 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>

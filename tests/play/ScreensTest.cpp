@@ -3,44 +3,44 @@
 #include "game/Game.h"
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
-#include "graphics/anim/Face.h"
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
 #include "gfx.h"
-#include "graphics/board/GraphicBoard.h"
-#include "graphics/screens/GraphicExtensionMenu.h"
-#include "graphics/screens/GraphicMainMenu.h"
-#include "graphics/toolkit/GraphicMenuInfo.h"
-#include "graphics/toolkit/GraphicMenuItem.h"
-#include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/anim/Animation.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/screens/GraphicMenuItemGameStatus.h"
+#include "graphics/board/GraphicBoard.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
+#include "graphics/screens/GraphicExtensionMenu.h"
 #include "graphics/screens/GraphicHallOfFame.h"
 #include "graphics/screens/GraphicInfoMenu.h"
+#include "graphics/screens/GraphicMainMenu.h"
+#include "graphics/screens/GraphicMenuItemGameStatus.h"
 #include "graphics/screens/GraphicOptionsMenu.h"
+#include "graphics/screens/GraphicSelectorMoves.h"
 #include "graphics/screens/GraphicSelectorReplayMenu.h"
+#include "graphics/screens/GraphicSelectorSavesMenu.h"
 #include "graphics/screens/GraphicSelectorSetupFSRes.h"
 #include "graphics/screens/GraphicSetupMenu.h"
 #include "graphics/screens/GraphicSetupMenuSub.h"
-#include "graphics/screens/GraphicSelectorMoves.h"
-#include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/toolkit/GraphicMenuInfo.h"
+#include "graphics/toolkit/GraphicMenuItem.h"
+#include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "graphics/toolkit/GraphicSysComMessage.h"
 #include "ot/io/File.h"
 #include "vorlane.h"
 #include "win32/win32.h"
 
+#include "../screens/ScreensSupport.h"
 #include "IdleEngine.h"
 #include "WaitFor.h"
-#include "../screens/ScreensSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -14,7 +14,7 @@
 #include "Seal.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 
 namespace {
 

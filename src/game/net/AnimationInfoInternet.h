@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/anim/AnimationInfo.h"
+#include "graphics/faces/AnimationInfo.h"
 #include "ot/ManagedObject.h"
 #include "ot/RefPtr.h"
 #include "utils/utils.h"

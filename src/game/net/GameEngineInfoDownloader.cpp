@@ -15,7 +15,7 @@
 #include "game/ResourceBundle.h"
 #include "game/net/AnimationInfoInternet.h"
 #include "game/net/InternetServer.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "ot/AutoLock.h"
 #include "ot/Thread.h"
 

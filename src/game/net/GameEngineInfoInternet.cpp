@@ -6,8 +6,8 @@
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"
 #include "soap/soapH.h"

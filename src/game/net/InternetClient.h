@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "game/AbstractProtocolWrapper.h"
+#include "game/net/AbstractProtocolWrapper.h"
 #include "game/net/InternetSender.h"
 
 namespace game {

@@ -13,7 +13,8 @@
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/net/InternetServer.h"
 #include "game/net/SoapBlocks.h"
-#include "graphics/anim/Face.h"
+#include "game/net/utilsNet.h"
+#include "graphics/faces/Face.h"
 #include "soap/soapH.h"
 
 using game::blockText;

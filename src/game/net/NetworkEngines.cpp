@@ -9,6 +9,7 @@
 #include "game/net/InternetServer.h"
 #include "game/net/RemoteEngineClient.h"
 #include "game/net/RemoteEngineServer.h"
+#include "game/net/utilsNet.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "game/AbstractProtocolWrapper.h"
+#include "game/net/AbstractProtocolWrapper.h"
 #include "ot/SynchronizedObject.h"
 
 struct soap;

@@ -1,3 +1,5 @@
+#include "game/net/utilsNet.h"
+
 #include <cstring>
 
 #include <log4cpp/Category.hh>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "graphics/anim/AnimationInfo.h"
+#include "graphics/faces/AnimationInfo.h"
 #include "graphics/toolkit/GraphicObject.h"
 #include "ot/ManagedObject.h"
 #include "ot/RefPtr.h"

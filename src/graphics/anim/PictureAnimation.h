@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graphics/anim/Animation.h"
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 
 namespace graphics {
 

@@ -1,7 +1,7 @@
 // The texture side of PictureAnimationInfo: it needs the graphics layer's
 // renderer and runs on the main thread only.
 
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

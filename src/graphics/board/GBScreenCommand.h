@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/Command.h"
-#include "graphics/board/GBScreenCommandType.h"
+#include "game/GBScreenCommandType.h"
 #include "ot/RefPtr.h"
 
 namespace game {

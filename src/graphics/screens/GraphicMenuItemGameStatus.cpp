@@ -3,7 +3,7 @@
 #include "gfx.h"
 #include "graphics/anim/Animation.h"
 #include "graphics/anim/PictureAnimation.h"
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 #include "graphics/toolkit/GraphicMenuItemText.h"
 #include "utils/utils.h"
 

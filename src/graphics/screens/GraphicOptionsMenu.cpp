@@ -6,7 +6,7 @@
 #include "game/GameInfo.h"
 #include "game/ResourceBundle.h"
 #include "gfx.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "graphics/screens/GraphicMainMenu.h"
 #include "graphics/screens/GraphicOptionsMenuGame.h"
 #include "graphics/screens/GraphicOptionsMenuPlayer.h"

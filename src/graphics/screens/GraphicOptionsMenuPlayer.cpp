@@ -5,7 +5,7 @@
 #include "game/GameEngineInfo.h"
 #include "game/ResourceBundle.h"
 #include "gfx.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "graphics/screens/GraphicOptionsMenu.h"
 #include "graphics/screens/GraphicOptionsMenuPlayerCommand.h"
 #include "graphics/screens/GraphicSelectorEngines.h"

@@ -2,7 +2,7 @@
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>

@@ -5,7 +5,7 @@
 #include "game/Move.h"
 #include "game/Referee.h"
 #include "gfx.h"
-#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 #include "graphics/screens/GraphicMenuItemButtonMove.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"

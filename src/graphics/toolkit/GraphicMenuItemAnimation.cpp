@@ -1,11 +1,11 @@
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
 
 #include "graphics/anim/Animation.h"
-#include "graphics/anim/AnimationInfo.h"
-#include "graphics/anim/Face.h"
 #include "graphics/anim/FlicAnimation.h"
 #include "graphics/anim/PictureAnimation.h"
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/AnimationInfo.h"
+#include "graphics/faces/Face.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 #include "utils/utils.h"
 
 #include <log4cpp/Category.hh>

@@ -3,9 +3,9 @@
 #include "gfx.h"
 #include "graphics/anim/Animation.h"
 #include "graphics/anim/FlicAnimation.h"
-#include "graphics/anim/FlicAnimationInfo.h"
 #include "graphics/anim/PictureAnimation.h"
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/FlicAnimationInfo.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 #include "graphics/toolkit/GraphicFont.h"
 #include "utils/utils.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/toolkit/GraphicMenuItemPictAnimation.h"
 
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 
 namespace graphics {
 

@@ -1,4 +1,4 @@
-#include "graphics/anim/FlicAnimationInfo.h"
+#include "graphics/faces/FlicAnimationInfo.h"
 
 #include "utils/utils.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "graphics/anim/AnimationInfo.h"
+#include "graphics/faces/AnimationInfo.h"
 #include "ot/ManagedObject.h"
 #include "ot/RefPtr.h"
 

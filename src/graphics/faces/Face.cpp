@@ -1,4 +1,4 @@
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 
 #include <log4cpp/Category.hh>
 

@@ -1,4 +1,4 @@
-#include "graphics/anim/AnimationInfo.h"
+#include "graphics/faces/AnimationInfo.h"
 
 #include <sys/stat.h>
 

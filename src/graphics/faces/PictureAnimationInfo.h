@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "graphics/anim/AnimationInfo.h"
+#include "graphics/faces/AnimationInfo.h"
 
 struct SDL_Texture;
 

@@ -1,4 +1,4 @@
-#include "graphics/anim/PictureAnimationInfo.h"
+#include "graphics/faces/PictureAnimationInfo.h"
 
 namespace graphics {
 

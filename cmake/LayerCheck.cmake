@@ -60,3 +60,16 @@ foreach(source ${VORLANE_ALL_SOURCES})
     message(FATAL_ERROR "src/${source} is in no library's source list: add it to its layer's list in src/CMakeLists.txt")
   endif()
 endforeach()
+
+# Every source's layer by its path (cmake/Layers.cmake) belongs to the library
+# whose list holds it, so the include check and the links judge it alike.
+foreach(library MODEL NET UI)
+  string(TOLOWER "vorlane_${library}" target)
+  foreach(source ${VORLANE_${library}_SOURCES})
+    vorlane_layer_of(${source} layer)
+    if(NOT layer OR NOT VORLANE_LAYER_LIBRARY_${layer} STREQUAL target)
+      message(FATAL_ERROR "src/${source} is in the list of ${target}, but its path names the layer \"${layer}\" "
+                          "(cmake/Layers.cmake): move the file or its rule")
+    endif()
+  endforeach()
+endforeach()

@@ -10,12 +10,12 @@ function(vorlane_add_subdirs DIR)
 endfunction()
 
 # A GoogleTest program, every test registered with ctest. It links the layer
-# named by VORLANE_TEST_LAYER in its folder (vorlane_model, vorlane_net), by
-# default the whole program but its entry point (vorlane_ui).
+# its folder names in VORLANE_TEST_LAYER (vorlane_net, or vorlane_ui: the whole
+# program but its entry point), by default the lowest (vorlane_model).
 function(vorlane_add_gtest TARGET)
   add_executable(${TARGET} ${ARGN})
   if(NOT VORLANE_TEST_LAYER)
-    set(VORLANE_TEST_LAYER vorlane_ui)
+    set(VORLANE_TEST_LAYER vorlane_model)
   endif()
   target_link_libraries(${TARGET} PRIVATE ${VORLANE_TEST_LAYER} GTest::gtest_main GTest::gmock)
   # Above the model, games build their network (and on the user interface also

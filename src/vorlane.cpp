@@ -44,6 +44,8 @@
 #include "graphics/toolkit/GraphicObject.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/Exception.h"
+#include "ot/io/File.h"
+#include "ot/io/FolderLock.h"
 #include "utils/utils.h"
 
 #include "win32/win32.h"
@@ -70,6 +72,8 @@ StartupProgress progress;
 // The first failure noted during start-up, and whether start-up finished.
 String startupFailure;
 bool startupFinished = false;
+// Held from the start until the last file is written.
+ot::io::FolderLock folderLock;
 
 // A display the message box can open on: not the dummy or offscreen drivers
 // the tests and headless runs use.
@@ -81,6 +85,30 @@ bool displayExists()
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+// One copy writes a game folder. A second one started on it ends before it
+// reads, removes or writes anything, so the first one's files stay whole.
+bool lockGameFolder()
+{
+    const String folder = ot::io::File::getCurrentDirectory();
+    switch (folderLock.lock(".")) {
+    case ot::io::FolderLock::BUSY: {
+        const long pid = folderLock.holderPid();
+        noteStartupFailure(format("another copy of Vorlane%s is using the game folder %s: quit it first, or "
+                                  "start this copy in a folder of its own",
+                                  pid > 0 ? format(" (process %ld)", pid).c_str() : "", folder.c_str()));
+        return false;
+    }
+    case ot::io::FolderLock::LOCKED: return true;
+    default: break;
+    }
+    const String text = format("Vorlane: the game folder %s cannot be locked (%s): a second copy started in it "
+                               "would not be noticed",
+                               folder.c_str(), folderLock.problem().c_str());
+    rootLog().warn(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return true;
 }
 
 } // namespace
@@ -128,6 +156,8 @@ int InitApplication(void* /*instance*/)
     progress = StartupProgress();
     startupFailure.clear();
     startupFinished = false;
+    if (!lockGameFolder())
+        return E_FAIL;
     applicationProperties = new game::Properties("./vorlane.properties");
     applicationResourceBundle =
         new game::ResourceBundle("./messages", game::Properties::getGlobalString("language", "en"));
@@ -269,6 +299,8 @@ void CleanupApplication()
     graphics::GraphicMenuItemGameStatus::releaseAnimationInfos();
     game::GameConfig::cleanup();
     game::Referee::releaseInstance();
+    // Every file is written: another copy may start on the folder now.
+    folderLock.release();
     rootLog().debug("CleanupApplication(), end");
 }
 

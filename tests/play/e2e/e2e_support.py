@@ -1,5 +1,6 @@
 """Pieces shared by the end-to-end drivers of the real program under Xvfb."""
 import glob
+import hashlib
 import os
 import re
 import shutil
@@ -15,6 +16,18 @@ SKIP, QUIT = (400, 300), (60, 481)
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
+
+
+def snapshot(folder, skip):
+    """path -> digest of every file of the folder whose relative path skip refuses."""
+    result = {}
+    for base, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(base, name)
+            rel = os.path.relpath(path, folder)
+            if not skip(rel) and os.path.isfile(path):
+                result[rel] = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    return result
 
 
 def read_properties(path):

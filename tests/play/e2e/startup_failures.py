@@ -10,7 +10,6 @@ under 300 MB, and leave every other file byte-identical. One case then runs
 under Xvfb, where the same text must appear in a message box; its screenshot
 goes to OUT_DIR and a click on OK closes the box.
 """
-import hashlib
 import os
 import re
 import shutil
@@ -19,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import fail, start_xvfb
+from e2e_support import fail, snapshot, start_xvfb
 
 SECONDS = 120
 LIMIT_MB = 300
@@ -49,17 +48,9 @@ CASES = [
 ]
 
 
-def snapshot(folder):
-    """path -> digest of every file but the log and the program's output."""
-    result = {}
-    for base, _, files in os.walk(folder):
-        for name in files:
-            path = os.path.join(base, name)
-            rel = os.path.relpath(path, folder)
-            if rel.endswith(".log") or rel.startswith("e2e-"):
-                continue
-            result[rel] = hashlib.sha256(open(path, "rb").read()).hexdigest()
-    return result
+def unchecked(rel):
+    """The log and the program's output may change, and the lock file appear."""
+    return rel.endswith(".log") or rel.startswith("e2e-") or rel == "vorlane.lock"
 
 
 def run(folder, env):
@@ -192,10 +183,10 @@ def main():
             shutil.rmtree(folder, ignore_errors=True)
             shutil.copytree(source, folder)
             damage(folder, rel, content)
-            before = snapshot(folder)
+            before = snapshot(folder, unchecked)
             code, err, peak = run(folder, headless_env())
             check(name, code, err, peak, expected)
-            after = snapshot(folder)
+            after = snapshot(folder, unchecked)
             if after != before:
                 changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k))
                 fail("%s: files changed: %s" % (name, changed))

@@ -872,6 +872,9 @@ void Referee::syncBoardToGame(const std::vector<ot::RefPtr<Move>>& moves)
     int t = static_cast<int>(moves.size());
     int c = std::max(0, game->getMovesCount());
     if (t < c) {
+        // The advice and the edge numbers' marks belong to the position before;
+        // the last move's marks come back with drawLastMove below.
+        addBoardCommand(8);
         for (int i = c - 1; i >= t; --i) {
             ot::RefPtr<Move> m = game->getMove(i);
             int s = game->getMoveIndex(m);

@@ -4,18 +4,20 @@
 #include "game/GameInfo.h"
 #include "game/Referee.h"
 #include "graphics/board/GraphicBoard.h"
+#include "graphics/board/GraphicBoardNumber.h"
 #include "graphics/board/GraphicSquare.h"
 #include "graphics/faces/Face.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 class SilentEngine : public engines::AbstractEngine {
 public:
-    SilentEngine() : AbstractEngine(0, 1) {}
+    explicit SilentEngine(int computer = 1) : AbstractEngine(0, computer) {}
     int move(const char*, char, long) override { return -1; }
     void moveBack() override {}
     const char* getType() override { return "SilentEngine"; }
@@ -135,6 +137,61 @@ TEST_F(BoardDrawingTest, ExtendingTheGameDrawsTheNewMoves)
     EXPECT_EQ(finalType(200), 14);
     EXPECT_EQ(finalType(5 * 19 + 5), 15);
     EXPECT_EQ(finalType(5 * 19 + 6), 63);
+}
+
+// A person takes back in a training game: the edge numbers light the column
+// and row of the move now last only, and the advice is that of the position
+// after the take back.
+TEST_F(BoardDrawingTest, TakingBackLeavesTheMarksOfThePositionAfterIt)
+{
+    g = new game::Game(new SilentEngine(0), new game::GameEngineInfo(40, 1, "A", "", ot::RefPtr<graphics::Face>()),
+                       new SilentEngine(0), new game::GameEngineInfo(41, 1, "B", "", ot::RefPtr<graphics::Face>()));
+    g->setGameInfo(new game::GameInfo(1, "TRAINING MODE", "", -1, "", false));
+    g->setStartSquare('X');
+    referee = new game::Referee(g);
+    referee->setGraphicBoard(view);
+    view->setGame(g);
+    view->setVisible(true);
+    view->setActive(true);
+
+    // Four moves on distinct columns and rows; the person last pointed at the third.
+    const int moves[] = {9 * 19 + 9, 3 * 19 + 3, 5 * 19 + 14, 15 * 19 + 2};
+    for (int i = 0; i < 4; ++i)
+        play(moves[i], i % 2 == 0 ? 'X' : 'O');
+    referee->redrawAllMoves();
+    view->executeCommands();
+    view->onMouseOver(129 + 23 * 14 + 11, 55 + 23 * 5 + 11);
+    g->setPlayingSquare('X');
+    view->drawAdvice();
+
+    game::Game::MoveVector* copy = g->copyMoves();
+    copy->resize(2);
+    referee->syncBoardToGame(*copy);
+    delete copy;
+    view->executeCommands();
+
+    // Lit: only the column and row of O's move at (3, 3), the move now last.
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < 19; ++i)
+            EXPECT_EQ(view->getNumber(side, i)->getState(), i == 3 ? 2 : 0) << "side " << side << " number " << i;
+
+    // The person's next turn draws the advice of the two-move position.
+    g->setPlayingSquare('X');
+    view->drawAdvice();
+    std::vector<ot::RefPtr<game::Move>> advice, warnings;
+    g->getAdviceMoves(3, advice, warnings);
+    std::vector<int> expected, shown;
+    for (const auto* list : {&advice, &warnings})
+        for (const auto& m : *list)
+            expected.push_back(g->getMoveIndex(m));
+    for (int i = 0; i < 361; ++i) {
+        const int t = finalType(i);
+        if (t >= 65 && t <= 68)
+            shown.push_back(i);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(shown, expected);
 }
 
 } // namespace

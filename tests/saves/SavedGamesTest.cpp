@@ -429,6 +429,27 @@ TEST_F(SavedGamesTest, UnusableNamesKeepTheScreenOpenAndWriteNothing)
     EXPECT_FALSE(exists("saves"));
 }
 
+// A click on done first takes the focus from the input: the refused name is
+// told once for the two, and again on a later click.
+TEST_F(SavedGamesTest, ARefusedNameIsToldOncePerClick)
+{
+    currentGame({{9, 9}});
+    GraphicSelectorSavesMenu* save = screen(false);
+    save->setVisible(true);
+    auto told = [&] {
+        int n = 0;
+        for (const std::string& t : strip->getPostedTexts())
+            n += t.find("io.invalidgamename ../x?*") != std::string::npos;
+        return n;
+    };
+    type(save, "../x?*");
+    save->onClick(7);
+    EXPECT_EQ(told(), 1);
+    save->onClick(7);
+    EXPECT_EQ(told(), 2);
+    EXPECT_TRUE(save->isVisible());
+}
+
 TEST_F(SavedGamesTest, SavingWithoutAGameDoesNothing)
 {
     GraphicSelectorSavesMenu* save = screen(false);

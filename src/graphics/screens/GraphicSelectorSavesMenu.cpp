@@ -50,11 +50,6 @@ void drawGameOn(const ot::RefPtr<GraphicBoard>& board, const ot::RefPtr<game::Ga
     referee->redrawAllMoves();
 }
 
-void postInvalidName(const String& sName)
-{
-    GraphicSysCom::postMessage(format(game::ResourceBundle::getMessage("io.invalidgamename"), sName), 1);
-}
-
 } // namespace
 
 ot::RefPtr<GraphicSelectorSavesMenu> GraphicSelectorSavesMenu::getInstance(bool bLoad)
@@ -218,12 +213,20 @@ void GraphicSelectorSavesMenu::onBlur(int dId)
         // A listed game keeps its own file; checkSelected below finds its row.
         selectorSaves->checkSelected();
         const String file = fileForInput(text);
-        if (file.empty())
-            postInvalidName(text);
-        else
+        if (file.empty()) {
+            tellRefusedName(text);
+        } else {
+            sToldRefusedName.clear();
             selectFile(file);
+        }
     }
     selectorSaves->checkSelected();
+}
+
+void GraphicSelectorSavesMenu::tellRefusedName(const String& sName)
+{
+    GraphicSysCom::postMessage(format(game::ResourceBundle::getMessage("io.invalidgamename"), sName), 1);
+    sToldRefusedName = sName;
 }
 
 void GraphicSelectorSavesMenu::onClick(int dId)
@@ -246,8 +249,12 @@ void GraphicSelectorSavesMenu::onClick(int dId)
         if (!ot::StringUtils::trim(text).empty()) {
             const String file = fileForInput(text);
             if (file.empty()) {
-                // The screen stays open so the name can be mended.
-                postInvalidName(text);
+                // The screen stays open so the name can be mended. A click on
+                // done leaves the input first: a name told there is not told twice.
+                if (text == sToldRefusedName)
+                    sToldRefusedName.clear();
+                else
+                    tellRefusedName(text);
                 getMenuInfo()->setChecked(dId, true);
                 return;
             }

@@ -53,12 +53,16 @@ private:
     // file when the input shows that row, else the path built from the text;
     // "" when the text is no valid name.
     String fileForInput(const String& sText);
+    // Posts that the name cannot be used and remembers it as told.
+    void tellRefusedName(const String& sName);
 
     bool bLoad;
     ot::RefPtr<GraphicBoard> board;
     GraphicSelectorSaves* selectorSaves = nullptr;
     bool bBoardLoaded = false;
     String sFileName;
+    // The refused name the input's blur told last, "" when none.
+    String sToldRefusedName;
 };
 
 } // namespace graphics

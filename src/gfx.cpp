@@ -17,6 +17,7 @@
 #include "graphics/effects/Effect.h"
 #include "graphics/faces/PictureAnimationInfo.h"
 #include "graphics/toolkit/GraphicCursor.h"
+#include "utils/FailureOnce.h"
 #include "vorlaneState.h"
 
 using game::GameConfig;
@@ -457,7 +458,16 @@ TextureInfo* getTextureInfo(INT nTextureIndex)
     return row;
 }
 
-HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src, SDL_Rect* dst)
+namespace {
+// Off-screen rectangles and failed blits repeat on every frame: told once.
+utils::FailureOnce& failures()
+{
+    static utils::FailureOnce f;
+    return f;
+}
+} // namespace
+
+HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src, SDL_Rect* dst, const void* subject)
 {
     const int screenWidth = GameConfig::getScreenWidth();
     const int screenHeight = GameConfig::getScreenHeight();
@@ -480,21 +490,26 @@ HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src
     }
 
     if (x + (prc->right - prc->left) < 0) {
-        logger.error(format("Error in %s, right limit<0 - outside of the screen.", caller));
+        if (failures().isNew(caller, subject, 0))
+            logger.error(format("Error in %s, right limit<0 - outside of the screen.", caller));
         return E_FAIL;
     }
     if (y + (prc->bottom - prc->top) < 0) {
-        logger.error(format("Error in %s, bottom limit<0 - outside of the screen.", caller));
+        if (failures().isNew(caller, subject, 1))
+            logger.error(format("Error in %s, bottom limit<0 - outside of the screen.", caller));
         return E_FAIL;
     }
     if (prc->bottom < prc->top) {
-        logger.error(format("Error in %s, bottom limit<top limit.", caller));
+        if (failures().isNew(caller, subject, 2))
+            logger.error(format("Error in %s, bottom limit<top limit.", caller));
         return E_FAIL;
     }
     if (prc->right < prc->left) {
-        logger.error(format("Error in %s, right limit<left limit.", caller));
+        if (failures().isNew(caller, subject, 3))
+            logger.error(format("Error in %s, right limit<left limit.", caller));
         return E_FAIL;
     }
+    failures().succeeded(caller, subject);
     *src = SDL_Rect{prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top};
     *dst = SDL_Rect{x, y, prc->right - prc->left, prc->bottom - prc->top};
     return 0;
@@ -510,7 +525,10 @@ HRESULT BltObject(INT x, INT y, RECT* prc, INT nTextureIndex)
     if (!row->texture)
         return E_FAIL;
     HRESULT hr = BltObject(x, y, prc, row->texture);
-    if (hr != 0)
+    static const char site[] = "BltObject(INT nTextureIndex)";
+    if (hr == 0)
+        failures().succeeded(site, row);
+    else if (failures().isNew(site, row, 0))
         logger.fatal(format(
             "Error in BltObject(INT x, INT y, RECT* prc, INT nTextureIndex) from BltObject(INT x, INT y, RECT* prc, SDL_Texture *pdds), Texture: %s, textureIndex: %d, texture width: %d, texture height: %d",
             row->name, nTextureIndex, row->width, row->height));
@@ -531,7 +549,7 @@ HRESULT BltObject(INT x, INT y, RECT* prc, SDL_Texture* pdds)
             return 0;
         }
         SDL_Rect src, dst;
-        HRESULT hr = checkBltRects("BltObject()", x, y, prc, &src, &dst);
+        HRESULT hr = checkBltRects("BltObject()", x, y, prc, &src, &dst, pdds);
         if (hr != 0)
             return hr;
         int checkW = 0, checkH = 0;
@@ -566,7 +584,7 @@ int BltObjectDirect(INT x, INT y, SDL_Texture* pdds, RECT* prc)
     if (!pdds || !prc)
         return E_FAIL;
     SDL_Rect src, dst;
-    HRESULT hr = checkBltRects("BltObjectDirect()", x, y, prc, &src, &dst);
+    HRESULT hr = checkBltRects("BltObjectDirect()", x, y, prc, &src, &dst, pdds);
     if (hr != 0)
         return hr;
     int result = gfx::submitCopy(pdds, &src, &dst);
@@ -599,7 +617,7 @@ void drawSignedBltObjects()
     for (SignedBltObjectToDraw* s : signedBltObjectToDrawVector) {
         RECT rect{s->srcX, s->srcY, s->srcX + s->width, s->srcY + s->height};
         SDL_Rect src, dst;
-        if (checkBltRects("drawSignedBltObjects()", s->dstX, s->dstY, &rect, &src, &dst) != 0)
+        if (checkBltRects("drawSignedBltObjects()", s->dstX, s->dstY, &rect, &src, &dst, s->texture) != 0)
             continue;
         if (gfx::submitCopy(s->texture, &src, &dst) != 0)
             logger.error(

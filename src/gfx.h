@@ -72,7 +72,11 @@ void clearSignedBltObjects();
 // Adds the screen offset and clips the rectangle (in place) so that a blit
 // never reaches the last column or row of the window; fills the source and
 // destination rectangles of the copy.
-HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src, SDL_Rect* dst);
+// A failure is logged once until the same caller (with the same subject, such
+// as the texture) passes the check again or fails another way; caller is a
+// string literal.
+HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src, SDL_Rect* dst,
+                      const void* subject = nullptr);
 // The row of a texture index; an index outside 0 to 35 gets the terminating
 // row (no texture, size 0) and an error log.
 TextureInfo* getTextureInfo(INT nTextureIndex);

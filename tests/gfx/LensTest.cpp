@@ -121,11 +121,11 @@ TEST_F(LensFixture, ShowsThePixelsWorkedOutByHand)
     //   (74, 0):  s = 40 / sqrt(1749) = 0.9565, shift (-3, 0)
     //   (53, 53): outside the circle, unchanged; the centre too.
     struct Case {
-        int row, column;       // lens pixel
+        int row, column;         // lens pixel
         int fromRow, fromColumn; // the pixel it shows
     };
     const Case cases[] = {
-        {75, 85, 75, 80},    {115, 105, 99, 93}, {35, 45, 51, 57},   {115, 45, 99, 57}, {35, 105, 51, 93},
+        {75, 85, 75, 80},    {115, 105, 99, 93}, {35, 45, 51, 57},     {115, 45, 99, 57}, {35, 105, 51, 93},
         {105, 135, 98, 121}, {75, 149, 75, 146}, {128, 128, 128, 128}, {75, 75, 75, 75},
     };
     std::vector<Uint32> after = drawLensAt(300, 200);
@@ -190,4 +190,34 @@ TEST_F(LensFixture, WorksAgainstTheRendererOfANewWindow)
     std::vector<Uint32> after = screenshot(w, h);
     EXPECT_EQ(after[static_cast<size_t>((100 + 60) * 800 + 100 + 60)], expected(100, 100, 60, 60));
     EXPECT_NE(after, before);
+}
+
+// A pointer resting beyond an edge of the picture (in the black bands of a
+// scaled window) fails the rectangle check on every frame: it is logged once
+// until the lens is drawn inside again.
+TEST_F(LensFixture, AFailingEdgeIsLoggedOnceUntilTheLensIsInsideAgain)
+{
+    LogCapture log(ROOT_LOGGER_ID);
+    auto lensLines = [&] {
+        int n = 0;
+        for (const std::string& line : log.lines())
+            n += line.find("Lens::") != std::string::npos;
+        return n;
+    };
+    struct Edge {
+        const char* name;
+        int x, y;
+    };
+    const Edge edges[] = {{"bottom", 400, 750}, {"right", 950, 300}, {"top", 400, -150}, {"left", -150, 300}};
+    int expectedLines = 0;
+    for (const Edge& e : edges) {
+        for (int frame = 0; frame < 200; ++frame) // 10 s of frames
+            drawLensAt(e.x - N / 2, e.y - N / 2);
+        const int edgeLines = lensLines() - expectedLines;
+        EXPECT_GE(edgeLines, 1) << e.name;
+        EXPECT_LE(edgeLines, 2) << e.name; // at most the check of each of the lens's two steps
+        expectedLines += edgeLines;
+        drawLensAt(300, 200);
+        EXPECT_EQ(lensLines(), expectedLines) << e.name;
+    }
 }

@@ -302,7 +302,7 @@ int Game::checkGameStatusTime(char* cWinner)
             dResult = GAME_STATUS_FINISHED_ON_TIME;
             if (cWinner)
                 *cWinner = q;
-            logger().debug(format("WIN %c on time, engine: %s", q, engineName(p)));
+            logger().debug(format("WIN %c on time, engine: %s", q, engineName(q)));
         } else if (rP == 0 && rQ == 0) {
             dResult = GAME_STATUS_DRAW;
             // A draw has no winner, whatever was recorded before.

@@ -5,6 +5,7 @@
 
 #include "engines/EngineException.h"
 #include "engines/RemoteEngine.h"
+#include "LogCapture.h"
 #include "ModelFixture.h"
 
 using game::Game;
@@ -130,10 +131,16 @@ TEST_F(GameTest, TimeCheckDecidesWhoseClockRanOut) {
         game->setMovesDuration('O', c.spentO);
         EXPECT_EQ(game->getSpentTime('X'), std::min(c.spentX, 10000));
         EXPECT_EQ(game->getRemainingTime('X'), 10000 - std::min(c.spentX, 10000));
+        LogCapture log("game.Game");
         char winner = 0;
         EXPECT_EQ(game->checkGameStatusTime(&winner), c.status);
         if (c.status != game::GAME_STATUS_RUNNING) {
             EXPECT_EQ(winner, c.winner);
+        }
+        if (c.status == game::GAME_STATUS_FINISHED_ON_TIME) {
+            // The log names the winner and the winner's engine.
+            const std::string line = std::string("WIN ") + c.winner + " on time, engine: engine" + c.winner;
+            EXPECT_TRUE(log.contains(line)) << line;
         }
     }
 }

@@ -25,13 +25,14 @@
 // An engine that counts what the game does with it.
 class FakeEngine : public engines::AbstractEngine {
 public:
-    explicit FakeEngine(std::atomic<int>* deleted = nullptr) : AbstractEngine(0, 1), deleted(deleted) {}
+    explicit FakeEngine(std::atomic<int>* deleted = nullptr, const char* type = "fakeEngine")
+        : AbstractEngine(0, 1), deleted(deleted), type(type) {}
     ~FakeEngine() override {
         if (deleted) ++*deleted;
     }
     int move(const char*, char, long) override { return 0; }
     void moveBack() override {}
-    const char* getType() override { return "fakeEngine"; }
+    const char* getType() override { return type; }
     bool isPauseSupported() override { return true; }
     void init(ot::RefPtr<game::Board> board) override {
         ++inits;
@@ -39,6 +40,7 @@ public:
     }
     int inits = 0;
     std::atomic<int>* deleted;
+    const char* type;
 };
 
 // A fresh working directory, the nine game types, a message bundle whose
@@ -87,8 +89,8 @@ protected:
     ot::RefPtr<game::Game> newGame(LONG gameType = 0, INT ratingX = 800, INT ratingO = 800, INT sortX = 0,
                                    INT sortO = 1) {
         GameConfig::setStartGameType(gameType);
-        ot::RefPtr<game::Game> game(new game::Game(new FakeEngine(), player("PX", 43, sortX, ratingX),
-                                                   new FakeEngine(), player("PO", 43, sortO, ratingO)));
+        ot::RefPtr<game::Game> game(new game::Game(new FakeEngine(nullptr, "engineX"), player("PX", 43, sortX, ratingX),
+                                                   new FakeEngine(nullptr, "engineO"), player("PO", 43, sortO, ratingO)));
         return game;
     }
 

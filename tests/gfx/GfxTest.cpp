@@ -12,6 +12,7 @@
 
 #include "gfx.h"
 #include "graphics/toolkit/GraphicCursor.h"
+#include "graphics/toolkit/GraphicObject.h"
 #include "graphics/toolkit/SystemCursor.h"
 #include "vorlane.h"
 
@@ -685,4 +686,62 @@ TEST(GfxGameFolder, TheCursorsFramesBecomeSystemPointersWithTheKeyTransparent)
     applicationState = savedState;
     CleanupGraphics();
     applicationProperties = nullptr;
+}
+
+namespace {
+// A drawable of one small picture at a place of its own.
+class Tile : public graphics::GraphicObject {
+public:
+    explicit Tile(SDL_Texture* t) : texture(t) { setVisible(true); }
+    void draw() override
+    {
+        RECT r{0, 0, 20, 20};
+        BltObject(x, 100, &r, texture);
+    }
+    int x = 100;
+    SDL_Texture* texture;
+};
+
+// The pictures the dummy video driver saved, one per present, in the
+// working directory; removes them.
+int takeSavedPresents()
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().filename().string().rfind("SDL_window", 0) == 0) {
+            std::filesystem::remove(e.path());
+            ++n;
+        }
+    return n;
+}
+} // namespace
+
+// The frame pacing presents a frame that draws what the last one drew not
+// at all, as the window system sees it; a frame with a change it presents.
+TEST_F(Gfx, AnUnchangedFrameIsNotPresented)
+{
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (!video || std::string(video) != "dummy")
+        GTEST_SKIP() << "counts the dummy video driver's saved frames";
+    SDL_Texture* picture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 20, 20);
+    std::vector<Uint32> white(400, 0xFFFFFFFFu);
+    SDL_UpdateTexture(picture, nullptr, white.data(), 80);
+    {
+        Tile tile(picture);
+        takeSavedPresents();
+        setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+        ASSERT_TRUE(DrawScreen());
+        const int first = takeSavedPresents();
+        ASSERT_TRUE(DrawScreen());
+        ASSERT_TRUE(DrawScreen());
+        const int unchanged = takeSavedPresents();
+        tile.x = 140;
+        ASSERT_TRUE(DrawScreen());
+        const int moved = takeSavedPresents();
+        unsetenv("SDL_VIDEO_DUMMY_SAVE_FRAMES");
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(unchanged, 0);
+        EXPECT_EQ(moved, 1);
+    }
+    SDL_DestroyTexture(picture);
 }

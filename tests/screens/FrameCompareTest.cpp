@@ -270,4 +270,42 @@ TEST_F(FrameCompareTest, TheGLRendererDrawsTheScreensAlikeWithinRounding)
     }
 }
 
+// A renderer that does not keep its back buffer between presents (GL) gets
+// every changed frame drawn whole; the software one gets only the change.
+TEST_F(FrameCompareTest, TheGLRendererRedrawsAChangedFrameWhole)
+{
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (!video || std::string(video) != "x11")
+        GTEST_SKIP() << "needs a window system with GL";
+    auto newStone = [&] {
+        gfx::setFlipSleeper(noSleep);
+        applicationState = APP_STATE_RUNNING;
+        showStartLayout();
+        useGame(players[0], players[1], 'X');
+        graphics::GraphicBoard::executeCommandsOfAllBoards();
+        EXPECT_TRUE(DrawScreen());
+        EXPECT_TRUE(DrawScreen());
+        place(9, 9, 14);
+        graphics::GraphicBoard::executeCommandsOfAllBoards();
+        EXPECT_TRUE(DrawScreen());
+        return gfx::lastDamage();
+    };
+    auto whole = [](const std::vector<SDL_Rect>& damage) {
+        return damage.size() == 1 && damage[0].w == 800 && damage[0].h == 600;
+    };
+    const std::vector<SDL_Rect> soft = newStone();
+    EXPECT_FALSE(soft.empty());
+    EXPECT_FALSE(whole(soft));
+    TearDown();
+    {
+        guitest::GuiGfx glContext("opengl");
+        SetUp();
+        if (!glContext.ready() || glContext.rendererName.rfind("opengl", 0) != 0)
+            GTEST_SKIP() << "no GL renderer";
+        EXPECT_TRUE(whole(newStone()));
+        TearDown();
+    }
+    SetUp();
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "ot/io/FileNotFoundException.h"
 #include "ot/io/IOException.h"
+#include "ot/io/WriteException.h"
 
 namespace ot {
 namespace io {
@@ -32,7 +33,7 @@ void writeAll(int fd, const std::string& bytes, const std::string& path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw IOException(failure("unable to write", path, errno));
+            throw WriteException(path, std::strerror(errno));
         }
         done += static_cast<size_t>(n);
     }
@@ -118,11 +119,11 @@ std::string writeTarget(const std::string& path)
         std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1);
         const ssize_t n = readlink(target.c_str(), link.data(), link.size() - 1);
         if (n < 0)
-            throw IOException(failure("unable to follow the link", path, errno));
+            throw WriteException(path, std::string("its link cannot be followed: ") + std::strerror(errno));
         std::string next(link.data(), static_cast<size_t>(n));
         target = next[0] == '/' ? next : directoryOf(target) + "/" + next;
     }
-    throw IOException(failure("unable to follow the link", path, ELOOP));
+    throw WriteException(path, std::string("its link cannot be followed: ") + std::strerror(ELOOP));
 }
 
 // The rename reaches the disk only once the directory is written too.
@@ -130,12 +131,12 @@ void syncDirectory(const std::string& path)
 {
     int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw IOException(failure("unable to open the directory of", path, errno));
+        throw WriteException(path, std::string("its folder cannot be opened: ") + std::strerror(errno));
     const int rc = fsync(fd);
     const int err = errno;
     ::close(fd);
     if (rc != 0 && err != EINVAL)
-        throw IOException(failure("unable to write the directory of", path, err));
+        throw WriteException(path, std::string("its folder cannot be synced: ") + std::strerror(err));
 }
 
 const char TEMPORARY_SUFFIX[] = ".tmp";
@@ -143,16 +144,34 @@ const size_t TEMPORARY_RANDOM = 6;
 
 } // namespace
 
-void writeFileAtomic(const std::string& requestedPath, const std::string& bytes)
+std::string writeRefusal(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return std::string();
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? "it is a folder" : "it is no regular file";
+    // The rename would pass wherever the folder allows it; the file's own
+    // mode is the player's say. Root, whom modes do not bind, keeps the
+    // owner's.
+    const bool allowed =
+        geteuid() == 0 ? (st.st_mode & S_IWUSR) != 0 : faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    return allowed ? std::string() : std::string(std::strerror(EACCES));
+}
+
+void writeFileAtomic(const std::string& requestedPath, const std::string& bytes, const ReadBack& readBack)
 {
     const std::string path = writeTarget(requestedPath);
+    const std::string refusal = writeRefusal(path);
+    if (!refusal.empty())
+        throw WriteException(path, refusal);
     std::vector<char> tmpl(path.begin(), path.end());
     const char suffix[] = ".tmpXXXXXX";
     static_assert(sizeof suffix == sizeof TEMPORARY_SUFFIX + TEMPORARY_RANDOM, "one temporary name");
     tmpl.insert(tmpl.end(), suffix, suffix + sizeof suffix);
     int fd = mkstemp(tmpl.data());
     if (fd < 0)
-        throw IOException(failure("unable to create a temporary file for", path, errno));
+        throw WriteException(path, std::strerror(errno));
     const std::string tmpPath(tmpl.data());
     try {
         // Keep the permissions of the file being replaced; a new file gets the
@@ -164,13 +183,18 @@ void writeFileAtomic(const std::string& requestedPath, const std::string& bytes)
         fchmod(fd, mode);
         writeAll(fd, bytes, path);
         if (fsync(fd) != 0)
-            throw IOException(failure("unable to write", path, errno));
+            throw WriteException(path, std::strerror(errno));
         const int rc = ::close(fd);
         fd = -1;
         if (rc != 0)
-            throw IOException(failure("unable to close", path, errno));
+            throw WriteException(path, std::strerror(errno));
+        if (readBack) {
+            const std::string wrong = readBack(tmpPath);
+            if (!wrong.empty())
+                throw WriteException(path, "the new text does not read back: " + wrong);
+        }
         if (::rename(tmpPath.c_str(), path.c_str()) != 0)
-            throw IOException(failure("unable to replace", path, errno));
+            throw WriteException(path, std::strerror(errno));
     } catch (...) {
         if (fd >= 0)
             ::close(fd);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ot {
@@ -16,11 +17,20 @@ std::string readFile(const std::string& path);
 std::string readFileUtf8(const std::string& path);
 // Creates or truncates the file and writes the bytes.
 void writeFile(const std::string& path, const std::string& bytes);
+// Checks a written temporary file before it replaces the target: "" when it
+// reads back as meant, else the reason it does not.
+typedef std::function<std::string(const std::string& temporaryPath)> ReadBack;
 // Writes the bytes to a temporary file of a unique name beside the target,
-// syncs it, renames it over the target and syncs the directory, so the target
-// is either the old or the whole new file, also after a crash. A symbolic
-// link is written through: the file at its end is replaced, the link stays.
-void writeFileAtomic(const std::string& path, const std::string& bytes);
+// syncs it, reads it back, renames it over the target and syncs the
+// directory, so the target is either the old or the whole new file, also
+// after a crash. A symbolic link is written through: the file at its end is
+// replaced, the link stays. A target without write permission for the user
+// (the owner's bits for root) is kept, as is one whose new text would not read
+// back; every failure throws WriteException naming the file and the cause.
+void writeFileAtomic(const std::string& path, const std::string& bytes, const ReadBack& readBack = ReadBack());
+// The reason a file that exists may not be replaced by this user ("" when
+// it may): it is no regular file, or the user lacks write permission.
+std::string writeRefusal(const std::string& path);
 // Removes the temporary files that writeFileAtomic left beside path when the
 // program was killed mid-write; returns how many.
 int removeStaleTemporaries(const std::string& path);

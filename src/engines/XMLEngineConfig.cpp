@@ -28,6 +28,7 @@
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
 #include "ot/io/IOException.h"
+#include "ot/io/WriteException.h"
 
 namespace engines {
 
@@ -231,6 +232,18 @@ bool readDocument(const String& fileURL, const char* caller, Read read)
     return !failed;
 }
 
+// Every "engine" element of the document, in document order, with the
+// refused value that makes the reader skip it ("" for one it takes).
+template <class Take>
+void forEachEngine(DOMDocument* document, Take take)
+{
+    DOMNodeList* engines = document ? document->getElementsByTagName(X("engine")) : nullptr;
+    for (XMLSize_t i = 0; engines && i < engines->getLength(); ++i) {
+        DOMElement* element = static_cast<DOMElement*>(engines->item(i));
+        take(element, refusedAttribute(element));
+    }
+}
+
 } // namespace
 
 // ---- reading --------------------------------------------------------------------
@@ -248,23 +261,39 @@ INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMa
     }
 
     bool read = readDocument(fileURL, "initializeAll()", [&](DOMDocument* document) {
-        DOMNodeList* engines = document ? document->getElementsByTagName(X("engine")) : nullptr;
-        for (XMLSize_t i = 0; engines && i < engines->getLength(); ++i) {
-            DOMElement* element = static_cast<DOMElement*>(engines->item(i));
-            String refused = refusedAttribute(element);
+        forEachEngine(document, [&](DOMElement* element, const String& refused) {
             if (!refused.empty()) {
                 logger.error(format("Error in XMLEngineConfig::initializeAll(String fileURL, "
                                     "GameEngineInfoMap map), file: %s, engine: %s, refused "
                                     "value %s, the engine is skipped",
                                     fileURL.c_str(), elementName(element).c_str(), refused.c_str()));
-                continue;
+                return;
             }
             ot::RefPtr<Properties> properties = readEngineElement(element, fileURL);
             ot::RefPtr<GameEngineInfo> info = GameConfig::createGameEngineInfo("", properties);
             map[info->getUniqueId()] = info;
-        }
+        });
     });
     return read ? RESULT_OK : RESULT_FAILED;
+}
+
+std::vector<std::map<String, String>> XMLEngineConfig::readableEngines(DOMDocument* document, const String& fileURL)
+{
+    std::vector<std::map<String, String>> engines;
+    forEachEngine(document, [&](DOMElement* element, const String& refused) {
+        std::map<String, String> values;
+        if (!refused.empty()) {
+            values["refused"] = refused;
+        } else {
+            ot::RefPtr<Properties> properties = readEngineElement(element, fileURL);
+            std::vector<String> keys;
+            properties->getKeys("", keys);
+            for (const String& key : keys)
+                values[key] = properties->getString(key, "");
+        }
+        engines.push_back(values);
+    });
+    return engines;
 }
 
 ot::RefPtr<Properties> XMLEngineConfig::readEngineElement(DOMElement* element, const String& enginesURL)
@@ -356,7 +385,7 @@ DOMElement* XMLEngineConfig::findEngineElement(const String& name, DOMDocument* 
     return nullptr;
 }
 
-INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFileURL)
+INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFileURL, String* cause)
 {
     std::unique_ptr<XMLPlatformGuard> platform;
     try {
@@ -506,10 +535,15 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
         std::unique_ptr<DOMLSOutput, Releaser<DOMLSOutput>> output(
             static_cast<DOMImplementationLS*>(ls)->createLSOutput());
         output->setByteStream(&target);
+        // UTF-8 whatever the file declared: the reader takes it back, while a
+        // rare declared encoding would come back as a file it refuses.
+        output->setEncoding(XMLUni::fgUTF8EncodingString);
         bool written = serializer->write(document, output.get());
         if (written) {
-            ot::io::writeFileAtomic(outputFileURL,
-                                    String(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen()));
+            const std::vector<std::map<String, String>> meant = readableEngines(document, outputFileURL);
+            ot::io::writeFileAtomic(
+                outputFileURL, String(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen()),
+                [&](const std::string& temporary) { return readBack(temporary, outputFileURL, meant); });
             // Found under their new names next time, now that the file has them.
             for (const ot::RefPtr<GameEngineInfo>& info : updated)
                 info->setLocalName(info->getName());
@@ -528,6 +562,12 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
                             "DOMException code is: %d",
                             outputFileURL.c_str(), static_cast<int>(e.code)));
         result = RESULT_FAILED;
+    } catch (const ot::io::WriteException& e) {
+        logger.error(format("Error in XMLEngineConfig::storeAll(), %s could not be written: %s", e.getPath().c_str(),
+                            e.getCause().c_str()));
+        if (cause)
+            *cause = e.getCause();
+        result = RESULT_FAILED;
     } catch (const ot::Exception& e) {
         logger.error(format("Exception in XMLEngineConfig::storeAll(), outputFileURL: %s, "
                             "reason: %s",
@@ -545,6 +585,30 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
         result = RESULT_FAILED;
     }
     return result;
+}
+
+String XMLEngineConfig::readBack(const String& temporary, const String& fileURL,
+                                 const std::vector<std::map<String, String>>& meant)
+{
+    String wrong;
+    const bool read = readDocument(temporary, "readBack()", [&](DOMDocument* document) {
+        const std::vector<std::map<String, String>> found = readableEngines(document, fileURL);
+        if (found.size() != meant.size()) {
+            wrong = format("%d players instead of %d", static_cast<int>(found.size()), static_cast<int>(meant.size()));
+            return;
+        }
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (found[i] == meant[i])
+                continue;
+            auto name = meant[i].find(GameEngineInfo::getAttributeKey(game::ATTRIBUTE_NAME));
+            wrong = "the player " + (name == meant[i].end() ? format("%d", static_cast<int>(i)) : name->second) +
+                    " comes back changed";
+            return;
+        }
+    });
+    if (!read)
+        return "the reader refuses it";
+    return wrong;
 }
 
 void XMLEngineConfig::writeEngineElement(DOMDocument* document, DOMElement* parent,

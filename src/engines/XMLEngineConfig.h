@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "game/GameConfig.h"
 #include "ot/RefPtr.h"
 #include "utils/utils.h"
@@ -39,8 +42,11 @@ public:
     // file is missing or damaged (players before the damage stay).
     static INT initializeAll(const String& fileURL, game::GameEngineInfoMap& map);
     // Merges the players of outputFileURL into the document of inputFileURL
-    // and writes it to outputFileURL. Holds the configuration lock throughout.
-    static INT storeAll(const String& inputFileURL, const String& outputFileURL);
+    // and writes it to outputFileURL in UTF-8. Holds the configuration lock
+    // throughout. The new file replaces the old one only when it reads back
+    // with the players and values meant; when the file could not be written
+    // *cause (if given) tells why.
+    static INT storeAll(const String& inputFileURL, const String& outputFileURL, String* cause = nullptr);
     // One new face per "face" element, appended to faces. Throws
     // utils::CException when the XML platform does not start.
     static INT initializeAllFaces(const String& fileURL, game::FaceVector& faces);
@@ -49,8 +55,15 @@ private:
     XMLEngineConfig() = delete;
 
     static ot::RefPtr<game::Properties> readEngineElement(xercesc::DOMElement* element, const String& enginesURL);
+    // What the reader takes from the document: per "engine" element its
+    // values, or "refused" for one it skips.
+    static std::vector<std::map<String, String>> readableEngines(xercesc::DOMDocument* document, const String& fileURL);
     static void readFaceElement(xercesc::DOMNode* face, const ot::RefPtr<game::Properties>& properties);
     static ot::RefPtr<game::Properties> readFaceElement(xercesc::DOMNode* face);
+    // "" when the file temporary, read as fileURL, holds the players meant;
+    // else what differs.
+    static String readBack(const String& temporary, const String& fileURL,
+                           const std::vector<std::map<String, String>>& meant);
     static xercesc::DOMElement* findEngineElement(const String& name, xercesc::DOMDocument* document);
     static void writeEngineElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
                                    const ot::RefPtr<game::GameEngineInfo>& info);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -221,6 +222,49 @@ int XMLHelper::getNodeValueInt(const String& sName, DOMNodeList* nodes)
     if (!node)
         throw utils::CException("Exception in XMLHelper::getNodeValueInt(..)");
     return getIntValue(node);
+}
+
+String XMLHelper::treeDifference(DOMNode* a, DOMNode* b)
+{
+    if (!a || !b)
+        return a == b ? String() : "a missing element";
+    const String name = getNodeName(a);
+    if (name != getNodeName(b))
+        return "the element " + name;
+    auto attributes = [](DOMNode* node) {
+        std::map<String, String> values;
+        DOMNamedNodeMap* map = node->getAttributes();
+        for (XMLSize_t i = 0; map && i < map->getLength(); ++i)
+            values[getNodeName(map->item(i))] = getNodeValue(map->item(i));
+        return values;
+    };
+    if (attributes(a) != attributes(b))
+        return "the attributes of " + name;
+    // Text as a reader takes it (empty text nodes are not written), and the
+    // child elements in their order.
+    auto parts = [](DOMNode* node, String& text, std::vector<DOMNode*>& children) {
+        for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+            const short type = child->getNodeType();
+            if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE)
+                text += toString(child->getNodeValue());
+            else if (type == DOMNode::ELEMENT_NODE)
+                children.push_back(child);
+        }
+    };
+    String textA, textB;
+    std::vector<DOMNode*> childrenA, childrenB;
+    parts(a, textA, childrenA);
+    parts(b, textB, childrenB);
+    if (textA != textB)
+        return "the text of " + name;
+    if (childrenA.size() != childrenB.size())
+        return "the children of " + name;
+    for (size_t i = 0; i < childrenA.size(); ++i) {
+        String difference = treeDifference(childrenA[i], childrenB[i]);
+        if (!difference.empty())
+            return difference;
+    }
+    return String();
 }
 
 void XMLHelper::secureParser(XercesDOMParser& parser)

@@ -80,6 +80,11 @@ public:
     static int getNodeValueInt(const String& sName, xercesc::DOMNamedNodeMap* attributes);
     static int getNodeValueInt(const String& sName, xercesc::DOMNodeList* nodes);
 
+    // ---- comparing -----------------------------------------------------------
+    // "" when both elements hold the same: name, attributes, text and child
+    // elements alike, as a reader sees them; else where they first differ.
+    static String treeDifference(xercesc::DOMNode* a, xercesc::DOMNode* b);
+
     // ---- parsing outside input safely --------------------------------------
     // Refuses external DTDs and external entities and bounds entity expansion.
     static void secureParser(xercesc::XercesDOMParser& parser);

@@ -4,6 +4,7 @@
 
 #include "game/GameEngineInfo.h"
 #include "game/GameInfo.h"
+#include "game/MessageDoor.h"
 #include "game/Properties.h"
 #include "graphics/faces/Face.h"
 #include "ot/AutoLock.h"
@@ -161,8 +162,11 @@ void GameConfig::store()
         }
         Properties::setGlobalString(String("game.start.engineName") + side, info->getName());
     }
-    if (!applicationProperties.isNull() && !applicationProperties->store())
+    if (!applicationProperties.isNull() && !applicationProperties->store()) {
         logger.error("Error in GameConfig::store(), the settings file could not be written");
+        if (!applicationProperties->getStoreFailure().empty())
+            postMessage(applicationProperties->getStoreFailure(), 1);
+    }
 }
 
 void GameConfig::cleanup()

@@ -197,8 +197,10 @@ public:
     // Writes every engines file; TRUE when all were written. Does nothing
     // (and answers FALSE) unless the catalogue was loaded completely. The
     // files that could not be written (a full disk, a file damaged since the
-    // start) go to unsaved, the damaged file known since the start aside.
-    static BOOL storeAllEngines(std::vector<String>* unsaved = nullptr);
+    // start, one the player made read-only) go to unsaved, the damaged file
+    // known since the start aside; the player's text of each failure, naming
+    // the file and its cause, goes to reasons.
+    static BOOL storeAllEngines(std::vector<String>* unsaved = nullptr, std::vector<String>* reasons = nullptr);
     // The engines file that exists but could not be read, "" when none: its
     // players' changes are not saved, nor the start players chosen without it.
     static String getDamagedEnginesFile();

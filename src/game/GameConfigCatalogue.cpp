@@ -4,6 +4,7 @@
 #include <log4cpp/Category.hh>
 
 #include "engines/XMLEngineConfig.h"
+#include "game/FileReasons.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/Properties.h"
@@ -394,7 +395,7 @@ void GameConfig::initAllFacesXML(const String& sFacesDirectory)
     }
 }
 
-BOOL GameConfig::storeAllEngines(std::vector<String>* unsaved)
+BOOL GameConfig::storeAllEngines(std::vector<String>* unsaved, std::vector<String>* reasons)
 {
     if (!isCatalogueLoaded()) {
         // Writing a catalogue that was never (or only partly) read would
@@ -407,13 +408,20 @@ BOOL GameConfig::storeAllEngines(std::vector<String>* unsaved)
     getAllEnginesURLs(urls);
     BOOL allStored = TRUE;
     for (const String& url : urls) {
-        if (engines::XMLEngineConfig::storeAll(url, url) != 0) {
+        String cause;
+        if (engines::XMLEngineConfig::storeAll(url, url, &cause) != 0) {
             logger.error(format("Error in GameConfig::storeAllEngines(), the file %s was not "
                                 "stored",
                                 url.c_str()));
             allStored = FALSE;
-            if (unsaved && url != damagedEnginesFile)
+            if (url == damagedEnginesFile)
+                continue;
+            if (unsaved)
                 unsaved->push_back(url);
+            if (reasons)
+                reasons->push_back(cause.empty()
+                                       ? format(ResourceBundle::getMessage("io.cataloguenotsaved"), url.c_str())
+                                       : fileNotWritten(url, cause));
         }
     }
     return allStored;

@@ -7,10 +7,12 @@
 #include <climits>
 #include <cstdlib>
 
+#include "game/FileReasons.h"
 #include "ot/StringUtils.h"
 #include "ot/io/FileIO.h"
 #include "ot/io/FileNotFoundException.h"
 #include "ot/io/IOException.h"
+#include "ot/io/WriteException.h"
 
 ot::RefPtr<game::Properties> applicationProperties;
 
@@ -79,29 +81,51 @@ void Properties::init(const String& sFileName)
 
 bool Properties::store()
 {
+    storeFailure.clear();
     if (bUnreadable) {
         logger.error(format("Error in Properties::store(), %s could not be read and is left unchanged, storing failed",
                             fileName));
         return false;
     }
     try {
+        std::map<String, String> written;
         String text;
         for (const auto& entry : entries) {
             const String key = trimmed(entry.first);
             if (key.empty())
                 continue;
             const String value = trimmed(entry.second);
+            written[key] = value;
             text += key;
             if (!value.empty())
                 text += " = " + value;
             text += "\n";
         }
-        ot::io::writeFileAtomic(fileName, text);
+        // Installed only when the reader takes back every key with its value.
+        ot::io::writeFileAtomic(fileName, text, [&](const std::string& temporary) {
+            Properties again(temporary);
+            if (again.isUnreadable())
+                return String("it cannot be read as UTF-8");
+            for (const auto& entry : written) {
+                auto found = again.entries.find(entry.first);
+                if (found == again.entries.end() || found->second != entry.second)
+                    return "the key " + entry.first + " does not come back";
+            }
+            return again.entries.size() == written.size() ? String() : String("it holds keys that were not written");
+        });
         return true;
+    } catch (const ot::io::WriteException& e) {
+        storeFailure = fileNotWritten(e);
+        logger.error(format("Error in Properties::store(), %s could not be written: %s, storing failed", e.getPath(),
+                            e.getCause()));
     } catch (const ot::Exception& e) {
-        logger.error("Error in Properties::store(), unknown exception, storing failed");
-        logger.debug(format("Properties::store(), %s", e.getDescription()));
+        storeFailure = fileNotWritten(fileName, e.getDescription());
+        logger.error(format("Error in Properties::store(), %s, storing failed", e.getDescription()));
+    } catch (const std::exception& e) {
+        storeFailure = fileNotWritten(fileName, e.what());
+        logger.error(format("Error in Properties::store(), %s, storing failed", e.what()));
     } catch (...) {
+        storeFailure = fileNotWritten(fileName, "unknown exception");
         logger.error("Error in Properties::store(), unknown exception, storing failed");
     }
     return false;

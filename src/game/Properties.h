@@ -28,9 +28,14 @@ public:
     // adds nothing.
     void init(const String& sFileName);
     // Writes every entry to the file (through a temporary file, so a failure
-    // leaves the old file whole). Refused when the file exists but could not be
-    // read, so the user's settings are never replaced by an empty set.
+    // leaves the old file whole), which must read back with every key and
+    // value. Refused when the file exists but could not be read, so the
+    // user's settings are never replaced by an empty set, and when the user
+    // may not write it.
     bool store();
+    // The player's text of why the last store failed: the file and the
+    // cause; "" after a store that wrote the file.
+    const String& getStoreFailure() const { return storeFailure; }
     // True after init found the file but could not read or decode it.
     bool isUnreadable() const { return bUnreadable; }
 
@@ -66,6 +71,7 @@ private:
     std::map<String, String> entries;
     String fileName;
     bool bUnreadable = false;
+    String storeFailure;
 };
 
 } // namespace game

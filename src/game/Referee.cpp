@@ -589,10 +589,10 @@ void Referee::endOfGame()
         }
         printResultMessages();
         updateRatingsAndSort();
-        std::vector<String> unsaved;
-        game::GameConfig::storeAllEngines(&unsaved);
-        for (const String& file : unsaved)
-            game::postMessage(format(message("io.cataloguenotsaved"), file.c_str()), 1);
+        std::vector<String> reasons;
+        game::GameConfig::storeAllEngines(nullptr, &reasons);
+        for (const String& reason : reasons)
+            game::postMessage(reason, 1);
     } catch (...) {
         logger().error("Caught unknown exception in Referee::run() - final");
     }

@@ -15,10 +15,15 @@
 #include "engines/DOMXMLErrorHandler.h"
 #include "engines/XMLHelper.h"
 #include "engines/XMLPlatformGuard.h"
+#include "game/FileReasons.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
 #include "game/ResourceBundle.h"
+#include "ot/AutoLock.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
 #include "ot/io/IOException.h"
+#include "ot/io/WriteException.h"
 
 using namespace XERCES_CPP_NAMESPACE;
 using ot::RefPtr;
@@ -62,7 +67,69 @@ void setIfAccepted(DOMLSSerializer* serializer, const XMLCh* name, bool value)
         config->setParameter(name, value);
 }
 
+// The reader's settings: no DOCTYPE, no external DTD or entity, since a saved
+// game is outside input.
+void configure(engines::SecureDOMParser& parser, engines::DOMTreeErrorReporter& errorReporter)
+{
+    parser.setValidationScheme(XercesDOMParser::Val_Auto);
+    parser.setDoNamespaces(false);
+    parser.setDoSchema(false);
+    parser.setHandleMultipleImports(true);
+    parser.setValidationSchemaFullChecking(false);
+    parser.setCreateEntityReferenceNodes(false);
+    parser.setErrorHandler(&errorReporter);
+}
+
+// Read by the program, without blocking and only when a regular file; a
+// name that looks like an address is never fetched.
+void parseFile(engines::SecureDOMParser& parser, const String& fileURL)
+{
+    const std::string bytes = ot::io::readFile(fileURL);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                             XMLHelper::toXML(ot::io::replaceInvalidUtf8(fileURL, '?')).c_str());
+    parser.parse(source);
+}
+
+// "" when the written file reads back as the document meant; else why not.
+String readBack(const String& temporary, DOMDocument* meant)
+{
+    try {
+        engines::DOMTreeErrorReporter errorReporter;
+        engines::SecureDOMParser parser;
+        configure(parser, errorReporter);
+        parseFile(parser, temporary);
+        DOMDocument* document = parser.getDocument();
+        if (errorReporter.getSawErrors() || !document)
+            return "the reader refuses it";
+        const String difference =
+            XMLHelper::treeDifference(meant->getDocumentElement(), document->getDocumentElement());
+        return difference.empty() ? String() : difference + " comes back changed";
+    } catch (const ot::io::IOException& e) {
+        return e.getDescription();
+    } catch (const XMLException& e) {
+        return XMLHelper::toString(e.getMessage());
+    } catch (const DOMException&) {
+        return "the reader refuses it";
+    } catch (const utils::CException& e) {
+        return e.getReason();
+    }
+}
+
 } // namespace
+
+bool XMLGameState::isSavable(RefPtr<Game> game)
+{
+    if (!game)
+        return false;
+    ot::AutoLock lock(*game);
+    if (!game->getEngineX() || !game->getEngineO() || !game->getBoard())
+        return false;
+    // The loader finds the players by name in the catalogue.
+    for (const RefPtr<GameEngineInfo>& info : {game->getGameEngineInfoX(), game->getGameEngineInfoO()})
+        if (!info || !GameConfig::getGameEngineInfoByName(info->getName()))
+            return false;
+    return true;
+}
 
 void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
 {
@@ -76,7 +143,17 @@ void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
         throw saveFailed(outputFileURL);
     }
 
+    // A game that never started (its players missing, say) would replace a
+    // saved game with one that does not load.
+    if (!isSavable(game)) {
+        logger().error(format("Error in XMLGameState::store(String outputFileURL, RefPtr<Game> game), no game to "
+                              "save, %s is left as it is",
+                              outputFileURL));
+        throw utils::CException(ResourceBundle::getMessage("io.nogametosave"));
+    }
+
     bool failed = false;
+    String reason;
     try {
         static const XMLCh core[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
         static const XMLCh ls[] = {chLatin_L, chLatin_S, chNull};
@@ -115,12 +192,20 @@ void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
 
         MemBufFormatTarget buffer;
         output->setByteStream(&buffer);
+        output->setEncoding(XMLUni::fgUTF8EncodingString);
         const bool written = serializer->write(document.get(), output.get());
         if (!written || errorHandler.getSawErrors())
             throw utils::CException("the serializer reported a failure");
-        // A temporary of its own beside the file, synced, then renamed over it.
+        // A temporary of its own beside the file, synced, then renamed over it,
+        // installed only when it reads back as written.
         ot::io::writeFileAtomic(outputFileURL,
-                                std::string(reinterpret_cast<const char*>(buffer.getRawBuffer()), buffer.getLen()));
+                                std::string(reinterpret_cast<const char*>(buffer.getRawBuffer()), buffer.getLen()),
+                                [&](const std::string& temporary) { return readBack(temporary, document.get()); });
+    } catch (const ot::io::WriteException& e) {
+        logger().error(format("IOException in XMLGameState::store(String outputFileURL, RefPtr<Game> game), reason: %s",
+                              e.getDescription()));
+        reason = fileNotWritten(e);
+        failed = true;
     } catch (const ot::io::IOException& e) {
         logger().error(format("IOException in XMLGameState::store(String outputFileURL, RefPtr<Game> game), reason: %s",
                               e.getDescription()));
@@ -142,6 +227,8 @@ void XMLGameState::store(const String& outputFileURL, RefPtr<Game> game)
         failed = true;
     }
     if (failed) {
+        if (!reason.empty())
+            throw utils::CException(reason);
         throw saveFailed(outputFileURL);
     }
 }
@@ -161,22 +248,10 @@ RefPtr<Game> XMLGameState::load(const String& fileURL)
     String sReason;
     {
         engines::DOMTreeErrorReporter errorReporter;
-        // No DOCTYPE, no external DTD or entity: a saved game is outside input.
         engines::SecureDOMParser parser;
-        parser.setValidationScheme(XercesDOMParser::Val_Auto);
-        parser.setDoNamespaces(false);
-        parser.setDoSchema(false);
-        parser.setHandleMultipleImports(true);
-        parser.setValidationSchemaFullChecking(false);
-        parser.setCreateEntityReferenceNodes(false);
-        parser.setErrorHandler(&errorReporter);
+        configure(parser, errorReporter);
         try {
-            // Read by the program, without blocking and only when a regular
-            // file; a name that looks like an address is never fetched.
-            const std::string bytes = ot::io::readFile(fileURL);
-            MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                     XMLHelper::toXML(ot::io::replaceInvalidUtf8(fileURL, '?')).c_str());
-            parser.parse(source);
+            parseFile(parser, fileURL);
             DOMDocument* document = parser.getDocument();
             if (errorReporter.getSawErrors() || !document) {
                 failed = true;

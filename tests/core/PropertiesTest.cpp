@@ -174,7 +174,12 @@ TEST_F(PropertiesTest, FailedStoreKeepsTheOldFileAndReportsFalse)
     p->setFileName(dir.file("no/such/dir/vorlane.properties"));
     LogCapture log("game.Properties");
     EXPECT_FALSE(p->store());
-    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "Error in Properties::store(), unknown exception, storing failed"));
+    // The real cause, not "unknown exception".
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR,
+                             "Error in Properties::store(), " + dir.file("no/such/dir/vorlane.properties") +
+                                 " could not be written: No such file or directory, storing failed"));
+    EXPECT_EQ(dir.file("no/such/dir/vorlane.properties") + " could not be written: No such file or directory.",
+              p->getStoreFailure());
     EXPECT_EQ("a = 1\n", read());
     EXPECT_EQ(std::vector<std::string>{"vorlane.properties"}, ot::io::File(dir.path).list());
 }

@@ -242,7 +242,7 @@ TEST_F(SavedGameTest, FailedStoreReportsFailureAndKeepsTheOldFile) {
         XMLGameState::store("blocker/sub/save.xml", game);
         ADD_FAILURE() << "stored under a file";
     } catch (const utils::CException& e) {
-        EXPECT_EQ(e.getReason(), "SAVE FAILED blocker/sub/save.xml");
+        EXPECT_EQ(e.getReason(), "blocker/sub/save.xml could not be written: Not a directory.");
     }
     // The target is a directory: the finished temporary file cannot replace it.
     ASSERT_EQ(mkdir("taken.xml", 0755), 0);

@@ -160,7 +160,8 @@ protected:
                                                    "game.toolowrating=TOO LOW %c %d %d\n"
                                                    "game.opponentchangedtype=CHANGED TO %s\n"
                                                    "game.result.win.time=WINNER ON TIME %c\n"
-                                                   "io.cataloguenotsaved=NOT SAVED %s\n";
+                                                   "io.cataloguenotsaved=NOT SAVED %s\n"
+                                                   "io.filenotwritten=NOT WRITTEN %s: %s\n";
         applicationResourceBundle = new game::ResourceBundle("./messages", "en");
         strip = graphics::GraphicSysCom::getInstance();
         RefereeScreenCommand::setExecutionRecorder(&executed);
@@ -422,8 +423,8 @@ TEST_F(RefereeTest, AFullDiskAtTheEndOfAGameIsToldOnTheStrip)
         ASSERT_TRUE(waitForEnd());
     }
     EXPECT_EQ(g->getWinnerSquare(), 'X');
-    EXPECT_TRUE(posted("NOT SAVED ./engines.xml")) << ::testing::PrintToString(messages());
-    EXPECT_TRUE(posted("NOT SAVED ./engines_user.xml"));
+    EXPECT_TRUE(posted("NOT WRITTEN ./engines.xml: File too large")) << ::testing::PrintToString(messages());
+    EXPECT_TRUE(posted("NOT WRITTEN ./engines_user.xml: File too large"));
     std::ifstream in("engines.xml");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), engines);
     GameConfig::cleanup();

@@ -64,11 +64,12 @@ void GraphicSelectorSavesMenuCommand::execute()
         break;
     case SAVE: {
         ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
-        if (!referee)
+        ot::RefPtr<game::Game> game = referee ? referee->getGame() : ot::RefPtr<game::Game>();
+        // Nothing replaces a saved game but a game that was started.
+        if (!game::XMLGameState::isSavable(game)) {
+            GraphicSysCom::postMessage(game::ResourceBundle::getMessage("io.nogametosave"), 1);
             return;
-        ot::RefPtr<game::Game> game = referee->getGame();
-        if (!game)
-            return;
+        }
         // The referee thread plays on this game.
         ot::AutoLock lock(*game);
         try {

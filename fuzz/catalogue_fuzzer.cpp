@@ -1,8 +1,10 @@
 // libFuzzer target over the catalogue reader and writer: every input is an
 // engines file (and a faces file) read into an empty catalogue; a file that
-// was read is merged and written back, and the result must read again.
+// was read must be written back, and the result must read again with the
+// same players and ratings.
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 
 #include "FuzzSupport.h"
 #include "engines/XMLEngineConfig.h"
@@ -28,15 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     game::GameEngineInfoMap& map = GameConfig::getGameEngineInfoMap();
     if (engines::XMLEngineConfig::initializeAll(path, map) == 0) {
         GameConfig::sortEngines();
-        const size_t players = map.size();
-        if (engines::XMLEngineConfig::storeAll(path, path) == 0) {
-            game::GameEngineInfoMap again;
-            if (engines::XMLEngineConfig::initializeAll(path, again) != 0)
-                std::abort();
-            // Players with one name share one element, so never more come back.
-            if (again.size() > players)
-                std::abort();
-        }
+        // Of players with one name the file keeps one: the lowest id.
+        std::map<String, String> ratings;
+        for (const auto& entry : map)
+            ratings.emplace(entry.second->getName(), entry.second->getAttribute(game::ATTRIBUTE_RATING));
+        // A file the reader took is always written back, and reads again
+        // with the same players and ratings.
+        if (engines::XMLEngineConfig::storeAll(path, path) != 0)
+            std::abort();
+        game::GameEngineInfoMap again;
+        if (engines::XMLEngineConfig::initializeAll(path, again) != 0)
+            std::abort();
+        std::map<String, String> ratingsAgain;
+        for (const auto& entry : again)
+            ratingsAgain.emplace(entry.second->getName(), entry.second->getAttribute(game::ATTRIBUTE_RATING));
+        if (ratingsAgain != ratings)
+            std::abort();
     }
     GameConfig::cleanup();
     return 0;

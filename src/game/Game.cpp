@@ -60,6 +60,7 @@ void Game::initNewGame()
     engineX = nullptr;
     engineO = nullptr;
     loaded = 0;
+    started = false;
     gameEngineInfoReceivedX = 0;
     gameEngineInfoReceivedO = 0;
     gameId = -1;
@@ -122,6 +123,7 @@ Game::Game(RefPtr<Game> other)
     playingSquare = other->playingSquare;
     winnerSquare = other->winnerSquare;
     loaded = other->loaded;
+    started = other->started;
     gameEngineInfoX = other->gameEngineInfoX;
     gameEngineInfoO = other->gameEngineInfoO;
     gameEngineInfoReceivedX = other->gameEngineInfoReceivedX;
@@ -181,12 +183,22 @@ void Game::setStatus(int dStatus)
     ot::AutoLock lock(*this);
     if (!isFinishedStatus(status))
         status = dStatus;
+    if (status == GAME_STATUS_RUNNING)
+        started = true;
 }
 
 void Game::forceStatus(int dStatus)
 {
     ot::AutoLock lock(*this);
     status = dStatus;
+    if (status == GAME_STATUS_RUNNING)
+        started = true;
+}
+
+bool Game::wasStarted()
+{
+    ot::AutoLock lock(*this);
+    return started;
 }
 
 char Game::getWinnerSquare()

@@ -86,6 +86,8 @@ public:
     // Ignored while the game is finished.
     void setStatus(int dStatus);
     void forceStatus(int dStatus);
+    // True once the game ran (its status was RUNNING) or was loaded.
+    bool wasStarted();
     char getWinnerSquare();
     void setWinnerSquare(char cSquare);
     // Judges the board (five of the side to play, full board) and, in a timed
@@ -215,6 +217,7 @@ private:
     ot::RefPtr<GameEngineInfo> gameEngineInfoO;
     ot::RefPtr<GameInfo> gameInfo;
     int loaded;
+    bool started;
     int gameEngineInfoReceivedX;
     int gameEngineInfoReceivedO;
     int gameId;

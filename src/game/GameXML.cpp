@@ -97,6 +97,7 @@ Game::Game(DOMNode* node)
     ot::AutoLock lock(*this);
     initNewGame();
     loaded = 1;
+    started = true;
     status = GAME_STATUS_RUNNING;
     try {
         readFromDOM(node);

@@ -122,7 +122,7 @@ bool XMLGameState::isSavable(RefPtr<Game> game)
     if (!game)
         return false;
     ot::AutoLock lock(*game);
-    if (!game->getEngineX() || !game->getEngineO() || !game->getBoard())
+    if (!game->wasStarted() || !game->getEngineX() || !game->getEngineO() || !game->getBoard())
         return false;
     // The loader finds the players by name in the catalogue.
     for (const RefPtr<GameEngineInfo>& info : {game->getGameEngineInfoX(), game->getGameEngineInfoO()})

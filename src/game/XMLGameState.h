@@ -16,8 +16,9 @@ public:
     // cause (a write-protected file, a full disk) with that of
     // "io.filenotwritten"; any other failure with that of "io.savegamefailed".
     static void store(const String& outputFileURL, ot::RefPtr<Game> game);
-    // True for a game that was started: both players, found in the catalogue
-    // by name as the loader finds them, and a board.
+    // True for a game that was started (it ran or was loaded) with both
+    // players, found in the catalogue by name as the loader finds them, and
+    // a board.
     static bool isSavable(ot::RefPtr<Game> game);
     // A new game from the file. The file is outside input: content the game
     // cannot play fails with the text of "io.loadgamefailed", a player

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -204,4 +206,52 @@ TEST_F(PropertiesTest, GlobalAccessorsUseTheApplicationSettings)
     EXPECT_EQ("LOCAL FEMALE 01", Properties::getGlobalString("game.start.engineNameX", ""));
     applicationProperties = nullptr;
     EXPECT_EQ(9010, Properties::getGlobalInt("server.port", 9010));
+}
+
+// Settings the player made read-only stay as they are, and the reason names
+// the file; the store before and after the protection writes.
+TEST_F(PropertiesTest, ReadOnlySettingsAreKeptAndTheCauseIsTold)
+{
+    write("a = 1\n");
+    RefPtr<Properties> p = new Properties(dir.file("vorlane.properties"));
+    p->setString("a", "2");
+    ASSERT_EQ(chmod(dir.file("vorlane.properties").c_str(), 0444), 0);
+    LogCapture log("game.Properties");
+    EXPECT_FALSE(p->store());
+    EXPECT_EQ("a = 1\n", read());
+    EXPECT_EQ(dir.file("vorlane.properties") + " could not be written: Permission denied.", p->getStoreFailure());
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "could not be written: Permission denied, storing failed"));
+    ASSERT_EQ(chmod(dir.file("vorlane.properties").c_str(), 0644), 0);
+    EXPECT_TRUE(p->store());
+    EXPECT_EQ("", p->getStoreFailure());
+    EXPECT_EQ("a = 2\n", read());
+}
+
+// What the reader would not give back is never installed: values and keys
+// of every kind come back whole.
+TEST_F(PropertiesTest, StoredSettingsReadBackKeyByKey)
+{
+    write("");
+    RefPtr<Properties> p = new Properties(dir.file("vorlane.properties"));
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"game.start.engineNameX", "A = B == C"},
+        {"name.utf8", "J\xC3\xB6rg \xE2\x98\xBA"},
+        {"long", std::string(100000, 'v')},
+        {"empty", ""},
+    };
+    for (const auto& e : entries)
+        p->setString(e.first, e.second);
+    ASSERT_TRUE(p->store()) << p->getStoreFailure();
+    RefPtr<Properties> again = new Properties(dir.file("vorlane.properties"));
+    EXPECT_EQ(again->getString("game.start.engineNameX", "?"), "A = B == C");
+    EXPECT_EQ(again->getString("name.utf8", "?"), "J\xC3\xB6rg \xE2\x98\xBA");
+    EXPECT_EQ(again->getString("long", "?").size(), 100000u);
+    EXPECT_EQ(again->getString("empty", "?"), "");
+
+    // A key holding "=" would come back split: the old file stays.
+    const std::string before = read();
+    p->setString("a=b", "c");
+    EXPECT_FALSE(p->store());
+    EXPECT_EQ(read(), before);
+    EXPECT_NE(p->getStoreFailure().find("does not read back"), std::string::npos) << p->getStoreFailure();
 }

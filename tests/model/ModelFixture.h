@@ -59,6 +59,7 @@ protected:
               "game.noratings.gameengineinfonotreceived=NO RATINGS WITHOUT THE PEER\n"
               "game.toolowrating=%c RATED %d MAY NOT PLAY %d\n"
               "io.savegamefailed=SAVE FAILED %s\n"
+              "io.nogametosave=NO GAME TO SAVE\n"
               "io.loadgamefailed=LOAD FAILED %s\n");
         applicationResourceBundle = new game::ResourceBundle("./messages", "en");
         GameConfig::cleanup();

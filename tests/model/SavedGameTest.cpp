@@ -22,13 +22,18 @@ protected:
         player("BOB", 43, 0);
     }
 
-    RefPtr<Game> aliceAndBob(LONG type = 0) {
+    // A game between the two that ran (unless told otherwise).
+    RefPtr<Game> between(const std::string& x, const std::string& o, bool bRan = true, LONG type = 0) {
         GameConfig::setStartGameType(type);
-        return RefPtr<Game>(new Game(GameConfig::createGameEngine(GameConfig::getGameEngineInfoByName("ALICE")->getUniqueId()),
-                                     GameConfig::getGameEngineInfoByName("ALICE"),
-                                     GameConfig::createGameEngine(GameConfig::getGameEngineInfoByName("BOB")->getUniqueId()),
-                                     GameConfig::getGameEngineInfoByName("BOB")));
+        RefPtr<Game> game(new Game(GameConfig::createGameEngine(GameConfig::getGameEngineInfoByName(x)->getUniqueId()),
+                                   GameConfig::getGameEngineInfoByName(x),
+                                   GameConfig::createGameEngine(GameConfig::getGameEngineInfoByName(o)->getUniqueId()),
+                                   GameConfig::getGameEngineInfoByName(o)));
+        if (bRan)
+            game->setStatus(game::GAME_STATUS_RUNNING);
+        return game;
     }
+    RefPtr<Game> aliceAndBob(LONG type = 0) { return between("ALICE", "BOB", true, type); }
 
     // The text of a saved game with the given pieces.
     static std::string saved(const std::string& gameAttributes, const std::string& board,
@@ -80,7 +85,7 @@ TEST_F(SavedGameTest, NewGameIsWrittenInTheSavedGameFormat) {
     EXPECT_EQ(text.find("\xEF\xBB\xBF"), std::string::npos);
     EXPECT_EQ(text.find('\n', text.find("?>") + 2), std::string::npos) << "no indentation";
     EXPECT_NE(text.find("<vorlaneSave version=\"1.05\">"), std::string::npos) << text;
-    for (const char* attribute : {"playing=\"X\"", "start=\"X\"", "status=\"0\"", "type=\"0\"", "spentx=\"0\"",
+    for (const char* attribute : {"playing=\"X\"", "start=\"X\"", "status=\"1\"", "type=\"0\"", "spentx=\"0\"",
                                   "spento=\"0\"", "<playerX name=\"ALICE\"", "<playerO name=\"BOB\"",
                                   "rows=\"19\"", "columns=\"19\""})
         EXPECT_NE(text.find(attribute), std::string::npos) << attribute;
@@ -255,4 +260,56 @@ TEST_F(SavedGameTest, FailedStoreReportsFailureAndKeepsTheOldFile) {
     XMLGameState::store("good.xml", game);
     EXPECT_NE(read("good.xml"), before);
     EXPECT_EQ(XMLGameState::load("good.xml")->getMovesCount(), 1);
+}
+
+// Player names with XML's specials, blanks and letters beyond ASCII are
+// written in UTF-8 and read back as they were; the saved game says UTF-8.
+TEST_F(SavedGameTest, OddPlayerNamesComeBackAsTheyWere) {
+    const std::vector<std::string> names = {"A&B <\"x'>", "  spaced  ", "J\xC3\xB6rg \xE2\x98\xBA", "]]>&amp;"};
+    for (const std::string& name : names)
+        player(name, 43, 0);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        RefPtr<Game> game = between(name, "BOB");
+        game->addMove(9, 9, 'X', 10);
+        XMLGameState::store("odd.xml", game);
+        EXPECT_EQ(read("odd.xml").rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u);
+        RefPtr<Game> loaded = XMLGameState::load("odd.xml");
+        EXPECT_EQ(loaded->getGameEngineInfoX()->getName(), name);
+        EXPECT_EQ(loaded->getMovesCount(), 1);
+    }
+}
+
+// A game that never ran, or one whose players the loader would not find,
+// writes nothing: the save of that name stays.
+TEST_F(SavedGameTest, AGameThatNeverStartedIsNotSaved) {
+    XMLGameState::store("mine.xml", aliceAndBob());
+    const std::string before = read("mine.xml");
+    RefPtr<Game> never = between("ALICE", "BOB", false);
+    try {
+        XMLGameState::store("mine.xml", never);
+        ADD_FAILURE() << "saved";
+    } catch (const utils::CException& e) {
+        EXPECT_EQ(e.getReason(), "NO GAME TO SAVE");
+    }
+    EXPECT_THROW(XMLGameState::store("mine.xml", RefPtr<Game>()), utils::CException);
+    EXPECT_EQ(read("mine.xml"), before);
+    // Loaded, a game counts as started.
+    EXPECT_NO_THROW(XMLGameState::store("mine.xml", XMLGameState::load("mine.xml")));
+}
+
+// A saved game the player made read-only is kept, and the reason names it.
+TEST_F(SavedGameTest, AReadOnlySaveIsKept) {
+    XMLGameState::store("mine.xml", aliceAndBob());
+    const std::string before = read("mine.xml");
+    ASSERT_EQ(chmod("mine.xml", 0444), 0);
+    RefPtr<Game> game = aliceAndBob();
+    game->addMove(9, 9, 'X', 10);
+    try {
+        XMLGameState::store("mine.xml", game);
+        ADD_FAILURE() << "replaced";
+    } catch (const utils::CException& e) {
+        EXPECT_EQ(e.getReason(), "mine.xml could not be written: Permission denied.");
+    }
+    EXPECT_EQ(read("mine.xml"), before);
 }

@@ -11,6 +11,7 @@
 
 #include "FileSizeLimit.h"
 #include "TempDir.h"
+#include "ot/io/WriteException.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
 #include "ot/io/FileNotFoundException.h"
@@ -251,4 +252,86 @@ TEST(FileIO, AKilledWriteLeavesTheOldOrTheNewFile)
         ot::io::removeStaleTemporaries(path);
         EXPECT_EQ(std::vector<std::string>{"engines.xml"}, File(dir.path).list()) << "trial " << trial;
     }
+}
+
+// The user's protection of a file holds although its folder would allow the
+// rename of a temporary over it; root, whom modes do not bind, is held to the
+// owner's bits. The cause names the file.
+TEST(FileIO, AWriteProtectedFileIsKept)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool kept;
+    } cases[] = {
+        {"read-only for all", 0444, true},
+        {"read-only for the owner", 0464, true},
+        {"writable", 0644, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("engines_user.xml");
+        ot::io::writeFile(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        try {
+            ot::io::writeFileAtomic(path, "new");
+            EXPECT_FALSE(c.kept) << "replaced";
+        } catch (const ot::io::WriteException& e) {
+            EXPECT_TRUE(c.kept) << e.getDescription();
+            EXPECT_EQ(e.getPath(), path);
+            EXPECT_EQ(e.getCause(), "Permission denied");
+        }
+        EXPECT_EQ(ot::io::readFile(path), c.kept ? "old" : "new");
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        EXPECT_EQ(File(dir.path).list().size(), 1u) << "no temporary left";
+    }
+    // A folder in the file's place is no file to replace.
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("save.xml").c_str(), 0755), 0);
+    EXPECT_THROW(ot::io::writeFileAtomic(dir.file("save.xml"), "x"), ot::io::WriteException);
+    EXPECT_EQ(ot::io::writeRefusal(dir.file("save.xml")), "it is a folder");
+    EXPECT_EQ(ot::io::writeRefusal(dir.file("missing.xml")), "");
+}
+
+// A temporary that does not read back, or whose read-back fails itself (a
+// full disk by then, say), never replaces the file; the reason is told.
+TEST(FileIO, ATemporaryThatDoesNotReadBackIsNotInstalled)
+{
+    TempDir dir;
+    const std::string path = dir.file("engines.xml");
+    ot::io::writeFile(path, "old");
+    std::string readBackOf;
+    try {
+        ot::io::writeFileAtomic(path, "new", [&](const std::string& temporary) {
+            readBackOf = ot::io::readFile(temporary);
+            return std::string("2 players instead of 3");
+        });
+        ADD_FAILURE() << "installed";
+    } catch (const ot::io::WriteException& e) {
+        EXPECT_EQ(e.getCause(), "the new text does not read back: 2 players instead of 3");
+    }
+    EXPECT_EQ(readBackOf, "new") << "the read-back sees the whole new text";
+    EXPECT_EQ(ot::io::readFile(path), "old");
+    EXPECT_EQ(File(dir.path).list().size(), 1u) << "no temporary left";
+
+    // The read-back's own failure.
+    EXPECT_THROW(ot::io::writeFileAtomic(path, "new",
+                                         [](const std::string& temporary) {
+                                             ::unlink(temporary.c_str());
+                                             try {
+                                                 ot::io::readFile(temporary);
+                                             } catch (const ot::io::IOException& e) {
+                                                 return e.getDescription();
+                                             }
+                                             return std::string();
+                                         }),
+                 ot::io::WriteException);
+    EXPECT_EQ(ot::io::readFile(path), "old");
+    EXPECT_EQ(File(dir.path).list().size(), 1u);
+
+    ot::io::writeFileAtomic(path, "new", [](const std::string&) { return std::string(); });
+    EXPECT_EQ(ot::io::readFile(path), "new");
 }

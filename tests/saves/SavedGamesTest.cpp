@@ -10,12 +10,15 @@
 #include "graphics/board/GraphicSquare.h"
 #include "graphics/toolkit/GraphicFont.h"
 
+#include "ReadFile.h"
+#include "ot/io/File.h"
 #include "WaitFor.h"
 
 #include <sys/stat.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -90,6 +93,14 @@ protected:
     }
 
     GraphicSelectorSavesMenu* screen(bool bLoad) { return GraphicSelectorSavesMenu::getInstance(bLoad).get(); }
+
+    size_t countPosted(const std::string& text)
+    {
+        size_t n = 0;
+        for (const std::string& t : strip->getPostedTexts())
+            n += t.find(text) != std::string::npos;
+        return n;
+    }
 
     // Types a name into the screen's input and leaves it.
     static void type(GraphicSelectorSavesMenu* s, const std::string& text)
@@ -459,6 +470,63 @@ TEST_F(SavedGamesTest, SavingWithoutAGameDoesNothing)
     save->onClick(7);
     EXPECT_FALSE(exists("saves/empty.xml"));
     EXPECT_FALSE(posted("io.savegameOK"));
+}
+
+// SAVE writes only a game that was started: otherwise the strip says there
+// is none and the player's save of that name stays as it is.
+TEST_F(SavedGamesTest, SavingWithoutAStartedGameSaysSoAndKeepsTheSave)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"no game", [] {}},
+        {"start failed: never ran",
+         [this] {
+             game::Referee::setInstance(
+                 new game::Referee(new game::Game(new IdleEngine(0), playerX, new IdleEngine(0), playerO)));
+         }},
+        {"players not in the catalogue",
+         [] {
+             ot::RefPtr<game::GameEngineInfo> stranger(
+                 new game::GameEngineInfo(0, 0, "???", "???", ot::RefPtr<graphics::Face>()));
+             ot::RefPtr<game::Game> g(new game::Game(new IdleEngine(0), stranger, new IdleEngine(0), stranger));
+             g->setStatus(game::GAME_STATUS_RUNNING);
+             game::Referee::setInstance(new game::Referee(g));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveGame("saves/empty.xml", {{9, 9}});
+        const std::string before = readFile("saves/empty.xml");
+        const size_t told = countPosted("io.nogametosave");
+        c.make();
+        GraphicSelectorSavesMenu* save = screen(false);
+        save->setVisible(true);
+        type(save, "EMPTY");
+        save->onClick(7);
+        EXPECT_EQ(readFile("saves/empty.xml"), before);
+        EXPECT_EQ(countPosted("io.nogametosave"), told + 1);
+        EXPECT_FALSE(posted("io.savegameOK"));
+        game::Referee::releaseInstance();
+    }
+}
+
+// A saved game the player made read-only is kept and named; the game goes on.
+TEST_F(SavedGamesTest, AReadOnlySaveIsKeptAndNamed)
+{
+    saveGame("saves/mine.xml", {{9, 9}});
+    const std::string before = readFile("saves/mine.xml");
+    ASSERT_EQ(chmod("saves/mine.xml", 0444), 0);
+    currentGame({{9, 9}, {9, 10}, {10, 10}});
+    GraphicSelectorSavesMenu* save = screen(false);
+    save->setVisible(true);
+    type(save, "MINE");
+    save->onClick(7);
+    EXPECT_EQ(readFile("saves/mine.xml"), before);
+    EXPECT_TRUE(posted("io.filenotwritten ./saves/mine.xml: Permission denied"));
+    EXPECT_FALSE(posted("io.savegameOK"));
+    EXPECT_EQ(std::vector<std::string>{"mine.xml"}, ot::io::File("saves").list()) << "no temporary left";
 }
 
 } // namespace

@@ -60,6 +60,8 @@ protected:
               "io.savegameOK=io.savegameOK\n"
               "io.deletiongamefailed=io.deletiongamefailed %s\n"
               "io.invalidgamename=io.invalidgamename %s\n"
+              "io.nogametosave=io.nogametosave\n"
+              "io.filenotwritten=io.filenotwritten %s: %s\n"
               "game.enginenotfound=game.enginenotfound %s\n"
               "game.startfailed=game.startfailed\n"
               "saves.selector.button.delete=DELETE\n"
@@ -117,6 +119,7 @@ protected:
     {
         ot::RefPtr<game::Game> g(new game::Game(new IdleEngine(0), playerX, new IdleEngine(0), playerO));
         g->setGameInfo(GameConfig::getGameInfo(0));
+        g->setStatus(game::GAME_STATUS_RUNNING);
         char side = 'X';
         for (const auto& m : moves) {
             g->addMove(m.first, m.second, side, 1000);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,7 +97,17 @@ TEST_F(AnimationTransfer, AWholeFlicIsStoredFlatInTheReceivedFacesFolder)
     EXPECT_EQ(read("faces/remote/Face.flc"), flic);
     EXPECT_TRUE(AnimationInfoInternet::isAcceptedFlicFile("faces/remote/Face.flc"));
     EXPECT_FALSE(fs::exists("gfx/a"));
-    EXPECT_FALSE(fs::exists("faces/remote/Face.flc.part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("faces/remote"), fs::directory_iterator()), 1) << "no temporary left";
+
+    // A face the player made read-only, or a link in its place, is kept.
+    ASSERT_EQ(chmod("faces/remote/Face.flc", 0444), 0);
+    EXPECT_EQ(received(&soap, sent, "Face.flc").storeFile(), 0);
+    ASSERT_EQ(chmod("faces/remote/Face.flc", 0644), 0);
+    write("gfx/local/target.flc", "mine");
+    fs::create_symlink(fs::absolute("gfx/local/target.flc"), "faces/remote/Link.flc");
+    EXPECT_EQ(received(&soap, sent, "Link.flc").storeFile(), 0);
+    EXPECT_EQ(read("gfx/local/target.flc"), "mine");
+    EXPECT_EQ(read("faces/remote/Face.flc"), flic);
     soap_destroy(&soap);
     soap_end(&soap);
     soap_done(&soap);

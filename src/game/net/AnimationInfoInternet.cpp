@@ -1,5 +1,7 @@
 #include "game/net/AnimationInfoInternet.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "ot/Base64.h"
 #include "ot/Thread.h"
 #include "ot/io/File.h"
+#include "ot/io/FileIO.h"
 #include "ot/io/IOException.h"
 #include "soap/soapH.h"
 
@@ -202,22 +205,19 @@ BOOL AnimationInfoInternet::storeFile() const
         ot::io::File folder(RECEIVED_FACES_FOLDER);
         if (!folder.exists() && !folder.mkdirs())
             throw ot::io::IOException(String("cannot create ") + RECEIVED_FACES_FOLDER);
-        const String part = target + ".part";
-        {
-            std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(part.c_str(), "wb"), &std::fclose);
-            if (!out)
-                throw ot::io::IOException("cannot write " + part);
-            if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || std::fflush(out.get()) != 0) {
-                out.reset();
-                std::remove(part.c_str());
-                throw ot::io::IOException("short write " + part);
-            }
-        }
-        if (std::rename(part.c_str(), target.c_str()) != 0) {
-            std::remove(part.c_str());
-            throw ot::io::IOException("cannot rename " + part);
-        }
+        // A link in the folder is not the peer's to write through.
+        struct stat st;
+        if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw ot::io::IOException("a link stands in the place of " + target);
+        // Durable and whole, kept only when it reads back as an animation.
+        ot::io::writeFileAtomic(target, bytes, [](const std::string& temporary) {
+            return isAcceptedFlicFile(temporary) ? String() : String("no whole FLIC animation");
+        });
         return 1;
+    } catch (const ot::io::IOException& e) {
+        logger().error(
+            format("Error in AnimationInfoInternet::storeFile(), %s, storing failed", e.getDescription().c_str()));
+        return 0;
     } catch (...) {
         logger().error("Error in AnimationInfoInternet::storeFile(), unknown exception, storing failed");
         return 0;

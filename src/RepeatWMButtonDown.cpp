@@ -1,12 +1,12 @@
 #include "RepeatWMButtonDown.h"
 
+#include "graphics/toolkit/ShellState.h"
 #include "utils/utils.h"
 
-#include "vorlane.h"
 #include <log4cpp/Category.hh>
 
-RepeatWMButtonDown::RepeatWMButtonDown(bool isLeft, long startLimit, long period)
-    : RepeatWMAbstract(startLimit, period), isLeft(isLeft)
+RepeatWMButtonDown::RepeatWMButtonDown(bool isLeft, long startLimit, long period, Service service)
+    : RepeatWMAbstract(startLimit, period), isLeft(isLeft), service(service)
 {}
 
 void RepeatWMButtonDown::checkRepetition()
@@ -14,9 +14,7 @@ void RepeatWMButtonDown::checkRepetition()
     if (!isDue())
         return;
     getCategory(ROOT_LOGGER_ID).debug("RepeatWMButtonDown().checkRepetition(), eventServiceWMButtonDown repeated");
-    if (isLeft)
-        eventServiceWMLButtonDownRepetition(lastMouseX, lastMouseY);
-    else
-        eventServiceWMRButtonDownRepetition(lastMouseX, lastMouseY);
+    if (service)
+        service(lastMouseX, lastMouseY);
     count++;
 }

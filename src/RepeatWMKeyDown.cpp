@@ -2,12 +2,12 @@
 
 #include "utils/utils.h"
 
-#include "vorlane.h"
 #include <log4cpp/Category.hh>
 
 #include <cstring>
 
-RepeatWMKeyDown::RepeatWMKeyDown(long startLimit, long period) : RepeatWMAbstract(startLimit, period)
+RepeatWMKeyDown::RepeatWMKeyDown(long startLimit, long period, Service service)
+    : RepeatWMAbstract(startLimit, period), service(service)
 {
     RepeatWMKeyDown::clear();
 }
@@ -37,6 +37,7 @@ void RepeatWMKeyDown::checkRepetition()
     // once per press can tell.
     SDL_KeyboardEvent stored = key;
     stored.repeat = 1;
-    eventServiceWMKeyDown(&stored);
+    if (service)
+        service(&stored);
     count++;
 }

@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
-// Repeats the last key pressed, with the key record it was pressed with.
+// Repeats the last key pressed, with the key record it was pressed with,
+// through the service it is given (the shell's key service).
 class RepeatWMKeyDown : public RepeatWMAbstract {
 public:
-    RepeatWMKeyDown(long startLimit, long period);
+    typedef int (*Service)(const SDL_KeyboardEvent* key);
+    RepeatWMKeyDown(long startLimit, long period, Service service);
 
     void clear() override;
     void checkRepetition() override;
@@ -17,4 +19,5 @@ public:
 
 private:
     SDL_KeyboardEvent key{};
+    Service service;
 };

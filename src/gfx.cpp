@@ -13,12 +13,7 @@
 #include "game/Properties.h"
 #include "gfxDriver.h"
 #include "gfxFrame.h"
-#include "graphics/anim/Animation.h"
-#include "graphics/effects/Effect.h"
-#include "graphics/faces/PictureAnimationInfo.h"
-#include "graphics/toolkit/GraphicCursor.h"
 #include "utils/FailureOnce.h"
-#include "vorlaneState.h"
 
 using game::GameConfig;
 
@@ -29,6 +24,21 @@ void realSleep(DWORD ms) { Sleep(ms); }
 gfx::FlipSleeper flipSleeper = realSleep;
 gfx::FlipObserver flipObserver = nullptr;
 std::vector<gfx::BltRecord>* bltRecorder = nullptr;
+gfx::WindowHook windowHook = nullptr;
+gfx::FailureSink failureSink = nullptr;
+
+// Built on first use: users may be added by static initialisation elsewhere.
+std::vector<gfx::TextureUser>& textureUsers()
+{
+    static std::vector<gfx::TextureUser> users;
+    return users;
+}
+
+void windowTurn(gfx::WindowTurn turn)
+{
+    if (windowHook)
+        windowHook(turn);
+}
 
 const Uint32 WINDOW_FLAGS_FULLSCREEN = SDL_WINDOW_FULLSCREEN;
 const Uint32 WINDOW_FLAGS_WINDOWED = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
@@ -153,8 +163,10 @@ HRESULT InitGraphics()
         }
         gfx::noteScreenModeFailure();
     }
-    graphics::effects::initEffects(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(),
-                                   GameConfig::getScreenOffsetX(), GameConfig::getScreenOffsetY(), 16);
+    for (const gfx::TextureUser& user : textureUsers())
+        if (user.setUp)
+            user.setUp(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), GameConfig::getScreenOffsetX(),
+                       GameConfig::getScreenOffsetY(), 16);
     return 0;
 }
 
@@ -239,7 +251,7 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
         }
 
         g_b_sdlvideo_init = true;
-        resetInputState();
+        windowTurn(gfx::WindowTurn::OPENED);
 
         if (RestoreTextures() < 0) {
             logger.fatal("RestoreTextures() failed.");
@@ -247,15 +259,10 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
         }
         gfx::updateScaling();
         g_b_graphics_ready = true;
-
-        if (graphicCursor) {
-            graphicCursor->updatePosition();
-            graphicCursor->setVisible(TRUE);
-            pushMouseMotionEvent(graphicCursor->getX(), graphicCursor->getY());
-        }
+        windowTurn(gfx::WindowTurn::READY);
         return 0;
     } catch (const utils::CSdlException& e) {
-        resetInputState();
+        windowTurn(gfx::WindowTurn::FAILED);
         e.log();
         return E_FAIL;
     }
@@ -336,7 +343,8 @@ bool pngHeaderSize(const char* fileName, int* w, int* h)
 void logLoadFailure(const TextureInfo* ddsi)
 {
     logger.error(format("Error in RestoreTextures(), IMG_Load(ddsi->fileName) for Texture %s has failed.", ddsi->name));
-    noteStartupFailure(format("the picture %s could not be loaded (%s)", ddsi->fileName, IMG_GetError()));
+    if (failureSink)
+        failureSink(format("the picture %s could not be loaded (%s)", ddsi->fileName, IMG_GetError()));
 }
 
 // Loads a row's picture into a texture of the current renderer.
@@ -373,7 +381,9 @@ HRESULT loadRow(TextureInfo* ddsi)
 
 HRESULT RestoreTextures()
 {
-    graphics::PictureAnimationInfo::restoreAll();
+    for (const gfx::TextureUser& user : textureUsers())
+        if (user.restore)
+            user.restore();
     for (int i = 0; i < TEXTURE_COUNT; ++i) {
         TextureInfo* ddsi = &textureInfoTable[i];
         headerWidth[i] = headerHeight[i] = 0;
@@ -419,8 +429,9 @@ HRESULT CheckTexturesSize()
 void CleanupGraphics()
 {
     logger.debug("CleanupGraphics(), start");
-    graphics::PictureAnimationInfo::releaseAll();
-    graphics::effects::releaseEffects();
+    for (const gfx::TextureUser& user : textureUsers())
+        if (user.release)
+            user.release();
     for (int i = 0; i < TEXTURE_COUNT; ++i) {
         if (textureInfoTable[i].texture) {
             SDL_DestroyTexture(textureInfoTable[i].texture);
@@ -739,10 +750,12 @@ void rebuild(bool fullscreen, int resolution)
     if (!ok) {
         logger.fatal("Error in the switch of screen mode, no window could be made");
         CleanupGraphics();
-        pushUserEvent(UM_QUIT);
+        windowTurn(gfx::WindowTurn::LOST);
         return;
     }
-    graphics::Animation::reInitAll();
+    for (const gfx::TextureUser& user : textureUsers())
+        if (user.modeSwitched)
+            user.modeSwitched();
 }
 
 } // namespace
@@ -784,5 +797,18 @@ void setFlipSleeper(FlipSleeper sleeper) { flipSleeper = sleeper ? sleeper : rea
 void setFlipObserver(FlipObserver observer) { flipObserver = observer; }
 
 void setBltRecorder(std::vector<BltRecord>* recorder) { bltRecorder = recorder; }
+
+void addTextureUser(const TextureUser& user)
+{
+    for (const TextureUser& known : textureUsers())
+        if (known.release == user.release && known.restore == user.restore && known.setUp == user.setUp &&
+            known.modeSwitched == user.modeSwitched)
+            return;
+    textureUsers().push_back(user);
+}
+
+void setWindowHook(WindowHook hook) { windowHook = hook; }
+
+void setFailureSink(FailureSink sink) { failureSink = sink; }
 
 } // namespace gfx

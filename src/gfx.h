@@ -100,6 +100,31 @@ void logRendererInfo(const SDL_RendererInfo& info);
 
 namespace gfx {
 
+// What the layers above do at the window's turns, registered by the shell at
+// start-up (the graphics layer calls nothing above it). Each member may be null.
+// A user of renderer textures (animations, effects):
+struct TextureUser {
+    void (*release)(); // CleanupGraphics, before the table's textures go
+    void (*restore)(); // RestoreTextures, before the table is loaded
+    void (*setUp)(int width, int height, int offsetX, int offsetY, int bitsPerPixel); // InitGraphics, at its end
+    void (*modeSwitched)(); // a switch of screen mode, once its window stands
+};
+// Users are called in the order they were added; one added twice is kept once.
+void addTextureUser(const TextureUser& user);
+
+enum class WindowTurn {
+    OPENED, // InitVideo: the window and renderer exist, no texture yet
+    READY,  // InitVideo: textures restored, the scaling set
+    FAILED, // InitVideo failed
+    LOST    // a switch of screen mode could make no window at all
+};
+typedef void (*WindowHook)(WindowTurn turn);
+void setWindowHook(WindowHook hook);
+
+// Receives what failed while the window was made (a picture that did not load).
+typedef void (*FailureSink)(const String& sText);
+void setFailureSink(FailureSink sink);
+
 // The sleep of Flip's pacing; tests put one here that moves a fake clock.
 typedef void (*FlipSleeper)(DWORD milliseconds);
 void setFlipSleeper(FlipSleeper sleeper);

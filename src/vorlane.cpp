@@ -16,25 +16,15 @@
 #include "game/net/InternetServer.h"
 #include "game/net/NetworkEngines.h"
 #include "gfx.h"
-#include "graphics/board/GraphicBoard.h"
+#include "graphics/anim/Animation.h"
+#include "graphics/effects/Effect.h"
 #include "graphics/effects/Lens.h"
 #include "graphics/faces/AnimationInfo.h"
 #include "graphics/faces/FlicAnimationInfo.h"
 #include "graphics/faces/PictureAnimationInfo.h"
-#include "graphics/screens/GraphicChat.h"
-#include "graphics/screens/GraphicExtensionMenu.h"
-#include "graphics/screens/GraphicHallOfFame.h"
-#include "graphics/screens/GraphicInfoMenu.h"
-#include "graphics/screens/GraphicMainMenu.h"
 #include "graphics/screens/GraphicMenuItemGameStatus.h"
-#include "graphics/screens/GraphicOptionsMenu.h"
-#include "graphics/screens/GraphicSelectorMoves.h"
-#include "graphics/screens/GraphicSelectorReplayMenu.h"
-#include "graphics/screens/GraphicSelectorSavesMenu.h"
-#include "graphics/screens/GraphicSelectorSetupFSRes.h"
-#include "graphics/screens/GraphicSetupMenu.h"
-#include "graphics/screens/GraphicSetupMenuSub.h"
 #include "graphics/screens/RefereeScreens.h"
+#include "graphics/screens/ScreenTable.h"
 #include "graphics/toolkit/EventObject.h"
 #include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/toolkit/GraphicMenuImpl.h"
@@ -42,7 +32,6 @@
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicObject.h"
-#include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/Exception.h"
 #include "ot/io/File.h"
 #include "ot/io/FolderLock.h"
@@ -54,7 +43,6 @@
 ot::RefPtr<RepeatWMButtonDown> lButtonRepeater;
 ot::RefPtr<RepeatWMButtonDown> rButtonRepeater;
 ot::RefPtr<RepeatWMKeyDown> keyRepeater;
-ot::RefPtr<graphics::GraphicMenu> currentMenu;
 
 namespace {
 
@@ -139,6 +127,39 @@ void resetInputState()
         lButtonRepeater->clear();
 }
 
+namespace {
+
+void onWindowTurn(gfx::WindowTurn turn)
+{
+    switch (turn) {
+    case gfx::WindowTurn::OPENED:
+    case gfx::WindowTurn::FAILED: resetInputState(); break;
+    case gfx::WindowTurn::READY:
+        if (graphicCursor) {
+            graphicCursor->updatePosition();
+            graphicCursor->setVisible(TRUE);
+            pushMouseMotionEvent(graphicCursor->getX(), graphicCursor->getY());
+        }
+        break;
+    case gfx::WindowTurn::LOST: pushUserEvent(UM_QUIT); break;
+    }
+}
+
+// The textures of the picture animations come back with the window's.
+void restorePictureAnimations() { graphics::PictureAnimationInfo::restoreAll(); }
+
+} // namespace
+
+void installGraphicsHooks()
+{
+    // Released in this order: the picture animations' textures, then the effects'.
+    gfx::addTextureUser({graphics::PictureAnimationInfo::releaseAll, restorePictureAnimations, nullptr,
+                         graphics::Animation::reInitAll});
+    gfx::addTextureUser({graphics::effects::releaseEffects, nullptr, graphics::effects::initEffects, nullptr});
+    gfx::setWindowHook(onWindowTurn);
+    gfx::setFailureSink(noteStartupFailure);
+}
+
 static Uint32 stateTimerCallback(Uint32 /*interval*/, void* /*param*/)
 {
     int state = applicationState.load();
@@ -166,11 +187,14 @@ int InitApplication(void* /*instance*/)
         throw utils::CException(format("the message file %s is missing, empty or damaged",
                                        applicationResourceBundle->getFileName().c_str()));
     lButtonRepeater = new RepeatWMButtonDown(true, game::Properties::getGlobalLong("mouse.repeat.start.limit", 300),
-                                             game::Properties::getGlobalLong("mouse.repeat.period", 150));
+                                             game::Properties::getGlobalLong("mouse.repeat.period", 150),
+                                             eventServiceWMLButtonDownRepetition);
     rButtonRepeater = new RepeatWMButtonDown(false, game::Properties::getGlobalLong("mouse.repeat.start.limit", 300),
-                                             game::Properties::getGlobalLong("mouse.repeat.period", 150));
-    keyRepeater = new RepeatWMKeyDown(game::Properties::getGlobalLong("keyboard.repeat.start.limit", 600),
-                                      game::Properties::getGlobalLong("keyboard.repeat.period", 150));
+                                             game::Properties::getGlobalLong("mouse.repeat.period", 150),
+                                             eventServiceWMRButtonDownRepetition);
+    keyRepeater =
+        new RepeatWMKeyDown(game::Properties::getGlobalLong("keyboard.repeat.start.limit", 600),
+                            game::Properties::getGlobalLong("keyboard.repeat.period", 150), eventServiceWMKeyDown);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
         noteStartupFailure(format("the display could not be opened (%s)", SDL_GetError()));
         return E_FAIL;
@@ -188,6 +212,7 @@ int InitApplication(void* /*instance*/)
     engines::PlayerEngine::registerMaker();
     game::registerNetworkEngines();
     graphics::registerRefereeScreens();
+    installGraphicsHooks();
     game::GameConfig::load();
     if (InitGraphics() < 0) {
         noteStartupFailure("the game window could not be made");
@@ -204,19 +229,7 @@ int InitApplication(void* /*instance*/)
 
     // The screens register as drawables and input targets when built: this
     // order is the drawing order and the order in which input reaches them.
-    graphics::GraphicSelectorSavesMenu::getInstance(true);
-    graphics::GraphicSelectorSavesMenu::getInstance(false);
-    graphics::GraphicSelectorReplayMenu::getInstance();
-    graphics::GraphicSelectorMoves::getInstance();
-    graphics::GraphicInfoMenu::getInstance();
-    graphics::GraphicOptionsMenu::getInstance();
-    graphics::GraphicSetupMenu::getInstance();
-    graphics::GraphicMainMenu::getInstance();
-    graphics::GraphicBoard::getInstance();
-    graphics::GraphicExtensionMenu::getInstance();
-    graphics::GraphicHallOfFame::getInstance();
-    graphics::GraphicChat::getInstance();
-    graphics::GraphicSysCom::getInstance();
+    graphics::buildScreens();
     progress.screensBuilt = true;
 
     graphicCursor = new graphics::GraphicCursor();
@@ -267,17 +280,7 @@ void CleanupApplication()
         game::InternetServer::releaseInstance();
         progress.serverCreated = false;
     }
-    graphics::GraphicMainMenu::releaseInstance();
-    graphics::GraphicSelectorMoves::releaseInstance();
-    graphics::GraphicSelectorSavesMenu::releaseInstance();
-    graphics::GraphicSelectorReplayMenu::releaseInstance();
-    graphics::GraphicExtensionMenu::releaseInstance();
-    graphics::GraphicChat::releaseInstance();
-    graphics::GraphicSysCom::releaseInstance();
-    graphics::GraphicHallOfFame::releaseInstance();
-    graphics::GraphicSetupMenu::releaseInstance();
-    graphics::GraphicOptionsMenu::releaseInstance();
-    graphics::GraphicInfoMenu::releaseInstance();
+    graphics::releaseScreens(graphics::ReleasePhase::WITH_SCREENS);
     currentMenu = nullptr;
     delete graphicCursor;
     graphicCursor = nullptr;
@@ -294,7 +297,7 @@ void CleanupApplication()
     lButtonRepeater = nullptr;
     rButtonRepeater = nullptr;
     graphics::GraphicCursor::releaseAnimationInfos();
-    graphics::GraphicBoard::releaseInstance();
+    graphics::releaseScreens(graphics::ReleasePhase::LAST);
     graphics::GraphicMenuItemButton::releaseAnimationInfos();
     graphics::GraphicMenuItemGameStatus::releaseAnimationInfos();
     game::GameConfig::cleanup();
@@ -307,32 +310,7 @@ void CleanupApplication()
 void HideAllMenus()
 {
     try {
-        if (auto board = graphics::GraphicBoard::getInstance())
-            board->setVisible(false);
-        if (auto menu = graphics::GraphicMainMenu::getInstance())
-            menu->setVisible(false);
-        if (auto moves = graphics::GraphicSelectorMoves::getInstance())
-            moves->setVisible(false);
-        if (auto load = graphics::GraphicSelectorSavesMenu::getInstance(true))
-            load->setVisible(false);
-        if (auto save = graphics::GraphicSelectorSavesMenu::getInstance(false))
-            save->setVisible(false);
-        if (auto panel = graphics::GraphicExtensionMenu::getInstance())
-            panel->setVisible(false);
-        if (auto chat = graphics::GraphicChat::getInstance())
-            chat->setVisible(false);
-        if (auto strip = graphics::GraphicSysCom::getInstance())
-            strip->setVisible(false);
-        if (auto fame = graphics::GraphicHallOfFame::getInstance())
-            fame->setVisible(false);
-        if (auto setup = graphics::GraphicSetupMenu::getInstance())
-            setup->setVisible(false);
-        if (auto options = graphics::GraphicOptionsMenu::getInstance())
-            options->setVisible(false);
-        if (auto info = graphics::GraphicInfoMenu::getInstance())
-            info->setVisible(false);
-        if (auto replay = graphics::GraphicSelectorReplayMenu::getInstance())
-            replay->setVisible(false);
+        graphics::hideScreens();
         if (currentMenu)
             currentMenu->setVisible(false);
     } catch (...) {

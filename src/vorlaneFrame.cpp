@@ -9,12 +9,9 @@
 #include "gfxFrame.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/effects/Effect.h"
-#include "graphics/screens/GraphicChat.h"
-#include "graphics/screens/GraphicExtensionMenu.h"
-#include "graphics/screens/GraphicHallOfFame.h"
-#include "graphics/screens/GraphicSelectorMoves.h"
 #include "graphics/screens/GraphicSelectorReplayMenu.h"
 #include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/screens/ScreenTable.h"
 #include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/toolkit/GraphicFont.h"
 #include "graphics/toolkit/GraphicObject.h"
@@ -99,36 +96,15 @@ void checkGameTime(const ot::RefPtr<game::Referee>& referee)
 
 void updateGameAndScreens()
 {
-    if (auto moves = graphics::GraphicSelectorMoves::getInstance())
-        moves->update();
+    graphics::updateScreens(graphics::FramePhase::BEFORE_GAME_COMMANDS, ot::RefPtr<game::Referee>());
     ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
     if (referee) {
         referee->executeCommands();
         checkGameTime(referee);
     }
-    graphics::GraphicBoard::executeCommandsOfAllBoards();
-    if (auto chat = graphics::GraphicChat::getInstance())
-        chat->update();
-    if (auto strip = graphics::GraphicSysCom::getInstance())
-        strip->update();
-    if (auto fame = graphics::GraphicHallOfFame::getInstance())
-        fame->update();
+    graphics::updateScreens(graphics::FramePhase::AFTER_GAME_COMMANDS, referee);
     game::GameEngineInfoDownloader::executeAllCommands();
-    if (auto panel = graphics::GraphicExtensionMenu::getInstance()) {
-        panel->update();
-        if (referee) {
-            ot::RefPtr<game::Game> g = referee->getGame();
-            if (g) {
-                char side = g->getPlayingSquare();
-                if (side == 'X' || side == 'O') {
-                    std::string text = g->getTimeText(side);
-                    panel->updateTimer(side, text.c_str());
-                }
-            }
-        }
-    }
-    if (auto replay = graphics::GraphicSelectorReplayMenu::getInstance())
-        replay->updateReplay();
+    graphics::updateScreens(graphics::FramePhase::AFTER_DOWNLOADS, referee);
 }
 
 void drawFPS()

@@ -20,6 +20,7 @@
 #include "graphics/anim/FlicAnimation.h"
 #include "graphics/anim/FlicFileCache.h"
 #include "graphics/faces/FlicAnimationInfo.h"
+#include "vorlaneState.h"
 
 using game::GameConfig;
 using graphics::FlicAnimation;
@@ -34,6 +35,7 @@ struct Window {
         if (chdir(VORLANE_GAME_DIR) != 0)
             std::perror(VORLANE_GAME_DIR);
         GameConfig::setFullscreen(false);
+        installGraphicsHooks();
         ok = InitGraphics() == 0;
     }
     ~Window() { CleanupGraphics(); }

@@ -1,14 +1,16 @@
-// Registers the human player's maker and the referee's screens before any
-// test runs, as the program does at start-up. Programs on the user interface
-// compile this next to RegisterNetworkEngines.cpp.
+// Registers the human player's maker, the referee's screens and the shell's
+// graphics hooks before any test runs, as the program does at start-up.
+// Programs on the user interface compile this next to RegisterNetworkEngines.cpp.
 #include "engines/PlayerEngine.h"
 #include "graphics/screens/RefereeScreens.h"
+#include "vorlaneState.h"
 
 namespace {
 
 const bool registered = [] {
     engines::PlayerEngine::registerMaker();
     graphics::registerRefereeScreens();
+    installGraphicsHooks();
     return true;
 }();
 

@@ -745,3 +745,36 @@ TEST_F(Gfx, AnUnchangedFrameIsNotPresented)
     }
     SDL_DestroyTexture(picture);
 }
+
+namespace {
+
+std::vector<std::string> turns;
+void recordRelease() { turns.push_back("release"); }
+void recordRestore() { turns.push_back("restore"); }
+void recordSetUp(int w, int h, int x, int y, int bits)
+{
+    turns.push_back(format("setUp %dx%d+%d+%d/%d", w, h, x, y, bits));
+}
+void recordWindow(gfx::WindowTurn turn)
+{
+    static const char* const names[] = {"opened", "ready", "failed", "lost"};
+    turns.push_back(names[static_cast<int>(turn)]);
+}
+
+} // namespace
+
+// The graphics layer reaches the layers above only through what the shell
+// registered, at these turns and in this order.
+TEST_F(Gfx, TheWindowsTurnsReachTheRegisteredHooksInOrder)
+{
+    CleanupGraphics();
+    gfx::addTextureUser({recordRelease, recordRestore, recordSetUp, nullptr});
+    gfx::addTextureUser({recordRelease, recordRestore, recordSetUp, nullptr}); // kept once
+    gfx::setWindowHook(recordWindow);
+    turns.clear();
+    ASSERT_EQ(InitGraphics(), 0);
+    CleanupGraphics();
+    installGraphicsHooks();
+    EXPECT_EQ(turns, (std::vector<std::string>{"opened", "restore", "ready", "setUp 800x600+0+0/16", "release"}));
+    ASSERT_EQ(InitGraphics(), 0);
+}

@@ -5,15 +5,6 @@
 cmake_minimum_required(VERSION 3.25)
 include(${LAYERS})
 
-# Upward includes still waiting for their hook: file|header.
-set(PENDING
-    "gfx.cpp|graphics/anim/Animation.h" "gfx.cpp|graphics/effects/Effect.h" "gfx.cpp|graphics/toolkit/GraphicCursor.h"
-    "gfx.cpp|vorlaneState.h" "graphics/board/GraphicBoard.cpp|vorlaneState.h" "graphics/effects/Lens.cpp|vorlaneState.h"
-    "graphics/screens/GraphicMainMenu.cpp|vorlaneState.h" "graphics/screens/GraphicSelectorEnginesMenu.cpp|vorlaneState.h"
-    "graphics/screens/GraphicSelectorSavesMenuCommand.cpp|vorlaneState.h"
-    "graphics/screens/GraphicSetupMenuSubCommand.cpp|vorlaneState.h" "graphics/toolkit/ClippingButton.cpp|vorlaneState.h"
-    "graphics/toolkit/ClippingObject.cpp|vorlaneState.h" "graphics/toolkit/GraphicCursor.cpp|vorlaneState.h")
-
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")
 set(checked 0)
@@ -61,7 +52,7 @@ foreach(file ${files})
       continue()
     endif()
     vorlane_layer_rank(${target_layer} target_rank)
-    if(target_rank GREATER rank AND NOT "${file}|${target}" IN_LIST PENDING)
+    if(target_rank GREATER rank)
       list(APPEND faults "src/${file} (${layer}) includes \"${name}\" (${target_layer}): a layer may include only its own and those below")
     endif()
   endforeach()

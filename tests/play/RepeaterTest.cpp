@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         win32::setFakeTime(1000);
-        lButtonRepeater = new RepeatWMButtonDown(true, 300, 150);
-        rButtonRepeater = new RepeatWMButtonDown(false, 300, 150);
-        keyRepeater = new RepeatWMKeyDown(600, 150);
+        lButtonRepeater = new RepeatWMButtonDown(true, 300, 150, eventServiceWMLButtonDownRepetition);
+        rButtonRepeater = new RepeatWMButtonDown(false, 300, 150, eventServiceWMRButtonDownRepetition);
+        keyRepeater = new RepeatWMKeyDown(600, 150, eventServiceWMKeyDown);
         lastMouseX = 40;
         lastMouseY = 50;
     }

@@ -154,19 +154,20 @@ TEST_F(FrameCompareTest, TheScreensLookAsWhenEveryFrameWasDrawnWhole)
     seen.emplace_back("hall-of-fame", frame("hall-of-fame"));
     seen.emplace_back("hall-of-fame-again", frame("hall-of-fame-again"));
 
-    // Taken from the program when it cleared and drew every frame in full.
+    // Taken from the program when it cleared and drew every frame in full
+    // (every screen of the table built, the chat's panel among them).
     const std::vector<std::pair<std::string, uint64_t>> reference = {
-        {"menu", 0xcd4bc3a4a26efb5full},
-        {"menu-again", 0xcd4bc3a4a26efb5full},
-        {"game-0", 0xd56d991cde5a563bull},
-        {"game-1", 0x2a10cbcf9622f49bull},
-        {"game-2", 0xe9e2a26bdcf13a6cull},
-        {"game-3", 0x9932259f038aa2b8ull},
-        {"game-move", 0xca5b9f3026f0a095ull},
-        {"options", 0x8dcf1508d524108bull},
-        {"options-again", 0x8dcf1508d524108bull},
-        {"hall-of-fame", 0x14a5caff4446c564ull},
-        {"hall-of-fame-again", 0xc973104d4cadc053ull},
+        {"menu", 0x5d3d10d2c5d2585eull},
+        {"menu-again", 0x5d3d10d2c5d2585eull},
+        {"game-0", 0xc811aa69a32c8182ull},
+        {"game-1", 0x4eb5f30fd1dfa222ull},
+        {"game-2", 0x6ddc75670c58e719ull},
+        {"game-3", 0xf102f519690270edull},
+        {"game-move", 0x0ee57baf801dba04ull},
+        {"options", 0x0fe020310d13cfd2ull},
+        {"options-again", 0x0fe020310d13cfd2ull},
+        {"hall-of-fame", 0x008899d1a4ad1ba1ull},
+        {"hall-of-fame-again", 0x80a6f2d3d3abaaaaull},
     };
     ASSERT_EQ(seen.size(), reference.size());
     for (size_t i = 0; i < seen.size(); ++i)

@@ -26,6 +26,7 @@
 #include "graphics/screens/GraphicSelectorReplayMenu.h"
 #include "graphics/screens/GraphicSelectorSavesMenu.h"
 #include "graphics/screens/GraphicSetupMenu.h"
+#include "graphics/screens/ScreenTable.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItem.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
@@ -64,38 +65,14 @@ inline int detail(SDL_Surface* s, int x0, int y0, int w, int h)
     return n;
 }
 
-// Every screen in the order of start-up, which is also the order of drawing
-// and of input. The main menu reaches the others by their singletons, so
-// they are built and released together, as the program does.
-inline void buildAllScreens()
-{
-    graphics::GraphicSelectorSavesMenu::getInstance(true);
-    graphics::GraphicSelectorSavesMenu::getInstance(false);
-    graphics::GraphicSelectorReplayMenu::getInstance();
-    graphics::GraphicSelectorMoves::getInstance();
-    graphics::GraphicInfoMenu::getInstance();
-    graphics::GraphicOptionsMenu::getInstance();
-    graphics::GraphicSetupMenu::getInstance();
-    graphics::GraphicMainMenu::getInstance();
-    graphics::GraphicBoard::getInstance();
-    graphics::GraphicExtensionMenu::getInstance();
-    graphics::GraphicHallOfFame::getInstance();
-    graphics::GraphicSysCom::getInstance();
-}
+// Every screen of the program's table, built and released together as the
+// program does: the main menu reaches the others by their singletons.
+inline void buildAllScreens() { graphics::buildScreens(); }
 
 inline void releaseAllScreens()
 {
-    graphics::GraphicSelectorSavesMenu::releaseInstance();
-    graphics::GraphicSelectorReplayMenu::releaseInstance();
-    graphics::GraphicSelectorMoves::releaseInstance();
-    graphics::GraphicInfoMenu::releaseInstance();
-    graphics::GraphicOptionsMenu::releaseInstance();
-    graphics::GraphicSetupMenu::releaseInstance();
-    graphics::GraphicMainMenu::releaseInstance();
-    graphics::GraphicBoard::releaseInstance();
-    graphics::GraphicExtensionMenu::releaseInstance();
-    graphics::GraphicHallOfFame::releaseInstance();
-    graphics::GraphicSysCom::releaseInstance();
+    graphics::releaseScreens(graphics::ReleasePhase::WITH_SCREENS);
+    graphics::releaseScreens(graphics::ReleasePhase::LAST);
 }
 
 class ScreenFixture : public ::testing::Test {

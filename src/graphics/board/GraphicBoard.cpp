@@ -16,9 +16,9 @@
 #include "graphics/toolkit/GraphicCursor.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
+#include "graphics/toolkit/ShellState.h"
 #include "ot/AutoLock.h"
 #include "utils/utils.h"
-#include "vorlaneState.h"
 
 #include <log4cpp/Category.hh>
 

@@ -7,8 +7,8 @@
 
 #include "game/GameConfig.h"
 #include "gfx.h"
+#include "graphics/toolkit/ShellState.h"
 #include "utils/utils.h"
-#include "vorlaneState.h"
 
 namespace graphics {
 namespace effects {

@@ -25,9 +25,9 @@
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicSysCom.h"
+#include "graphics/toolkit/ShellState.h"
 #include "ot/io/File.h"
 #include "utils/utils.h"
-#include "vorlaneState.h"
 #include "win32/win32.h"
 
 #include <log4cpp/Category.hh>

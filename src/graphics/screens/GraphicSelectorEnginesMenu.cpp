@@ -15,7 +15,7 @@
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicSysCom.h"
-#include "vorlaneState.h"
+#include "graphics/toolkit/ShellState.h"
 #include "win32/win32.h"
 
 #include <log4cpp/Category.hh>

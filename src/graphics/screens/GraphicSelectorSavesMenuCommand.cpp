@@ -7,10 +7,10 @@
 #include "game/ResourceBundle.h"
 #include "game/XMLGameState.h"
 #include "graphics/toolkit/GraphicSysCom.h"
+#include "graphics/toolkit/ShellState.h"
 #include "ot/AutoLock.h"
 #include "ot/io/File.h"
 #include "ot/io/IOException.h"
-#include "vorlaneState.h"
 
 #include <log4cpp/Category.hh>
 

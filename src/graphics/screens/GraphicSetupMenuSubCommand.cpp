@@ -3,8 +3,8 @@
 #include "game/GameConfig.h"
 #include "game/Referee.h"
 #include "graphics/screens/SetupServerControl.h"
+#include "graphics/toolkit/ShellState.h"
 #include "utils/utils.h"
-#include "vorlaneState.h"
 
 #include <log4cpp/Category.hh>
 

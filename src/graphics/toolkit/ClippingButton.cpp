@@ -1,6 +1,6 @@
 #include "graphics/toolkit/ClippingButton.h"
 
-#include "vorlaneState.h"
+#include "graphics/toolkit/ShellState.h"
 
 int getLastMouseX() { return lastMouseX; }
 int getLastMouseY() { return lastMouseY; }

@@ -1,7 +1,7 @@
 #include "graphics/toolkit/ClippingObject.h"
 
 #include "graphics/toolkit/GraphicCursor.h"
-#include "vorlaneState.h"
+#include "graphics/toolkit/ShellState.h"
 
 ClippingObject::ClippingObject(int x, int y, int w, int h) : ClippingObject(x, y, w, h, true) {}
 

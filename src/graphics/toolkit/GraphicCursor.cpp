@@ -7,9 +7,9 @@
 #include "graphics/anim/PictureAnimation.h"
 #include "graphics/faces/FlicAnimationInfo.h"
 #include "graphics/faces/PictureAnimationInfo.h"
+#include "graphics/toolkit/ShellState.h"
 #include "graphics/toolkit/SystemCursor.h"
 #include "utils/utils.h"
-#include "vorlaneState.h"
 
 #include <log4cpp/Category.hh>
 

@@ -22,8 +22,7 @@ InternetSenderCommandWSPtr command(INT id, CHAR square, bool unique = false)
     return c;
 }
 
-struct Held : InternetSender {
-};
+struct Held : InternetSender {};
 
 } // namespace
 
@@ -109,12 +108,30 @@ TEST(SenderQueue, RemoveTakesTheSideAndSquarelessCommandsAndResetKeepsTheGame)
     EXPECT_FALSE(sender->hasGameId());
 }
 
-TEST(SenderQueue, APeerCannotGrowAQueueWithoutBound)
+// Chat and the other commands fill bounds of their own in both queues, and
+// a move finds room however full they are.
+TEST(SenderQueue, APeerCannotGrowAQueueWithoutBoundNorCrowdOutAMove)
 {
     ot::RefPtr<Held> sender = new Held();
-    for (INT i = 0; i < InternetSender::MAX_QUEUE_LENGTH + 10; ++i)
-        sender->pushIncomingCommand(command(4, 'X'));
-    EXPECT_EQ(sender->getIncomingCount(), InternetSender::MAX_QUEUE_LENGTH);
+    for (bool incoming : {true, false}) {
+        auto push = [&](INT id) {
+            return incoming ? sender->pushIncomingCommand(command(id, 'X'))
+                            : sender->pushOutcomingCommand(command(id, 'X'));
+        };
+        auto count = [&] { return incoming ? sender->getIncomingCount() : sender->getOutgoingCount(); };
+        const INT chat = incoming ? WS_SET_CHAT_MESSAGE_ID : WS_GET_CHAT_MESSAGE_ID;
+        const INT move = incoming ? WS_SET_CLIENT_MOVE_ID : WS_GET_SERVER_MOVE_ID;
+        for (INT i = 0; i < InternetSender::MAX_CHAT_QUEUED + 10; ++i)
+            push(chat);
+        EXPECT_EQ(count(), InternetSender::MAX_CHAT_QUEUED);
+        for (INT i = 0; i < InternetSender::MAX_QUEUE_LENGTH + 10; ++i)
+            push(WS_SET_CLIENT_GAME_ENGINE_INFO_ID);
+        EXPECT_EQ(count(), InternetSender::MAX_CHAT_QUEUED + InternetSender::MAX_QUEUE_LENGTH);
+        EXPECT_FALSE(push(chat));
+        EXPECT_TRUE(push(move));
+        EXPECT_TRUE(push(move));
+        EXPECT_EQ(count(), InternetSender::MAX_CHAT_QUEUED + InternetSender::MAX_QUEUE_LENGTH + 2);
+    }
 }
 
 TEST(SenderQueue, ConcurrentPushesAndPopsLoseNothing)

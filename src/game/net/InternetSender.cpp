@@ -1,5 +1,7 @@
 #include "game/net/InternetSender.h"
 
+#include <algorithm>
+
 #include <chrono>
 
 #include <log4cpp/Category.hh>
@@ -85,11 +87,8 @@ bool InternetSender::pushIncomingCommand(const InternetSenderCommandWSPtr& comma
     ot::AutoLock lock(*this);
     if (command->isUnique() && hasIncomingCommand(command->getCommandId(), command->getSquare()))
         return false;
-    if (static_cast<INT>(incomingCommandVector.size()) >= MAX_QUEUE_LENGTH) {
-        logger().error(format("Error in InternetSender::pushIncomingCommand(), queue full, dCommandId: %d dropped",
-                              command->getCommandId()));
+    if (!hasRoom(incomingCommandVector, command->getCommandId(), incomingChatDropSaid, "pushIncomingCommand"))
         return false;
-    }
     incomingCommandVector.push_back(command);
     notePush(incomingPushes);
     logger().debug(format("InternetSender::pushIncomingCommand(), dCommandId: %d, incomingCommandVector size: %d",
@@ -105,11 +104,8 @@ bool InternetSender::pushOutcomingCommand(const InternetSenderCommandWSPtr& comm
         ot::AutoLock lock(*this);
         if (command->isUnique() && hasOutgoingCommand(command->getCommandId(), command->getSquare()))
             return false;
-        if (static_cast<INT>(outgoingCommandVector.size()) >= MAX_QUEUE_LENGTH) {
-            logger().error(format("Error in InternetSender::pushOutcomingCommand(), queue full, dCommandId: %d dropped",
-                                  command->getCommandId()));
+        if (!hasRoom(outgoingCommandVector, command->getCommandId(), outgoingChatDropSaid, "pushOutcomingCommand"))
             return false;
-        }
         outgoingCommandVector.push_back(command);
         notePush(outgoingPushes);
         return true;
@@ -117,6 +113,42 @@ bool InternetSender::pushOutcomingCommand(const InternetSenderCommandWSPtr& comm
         logger().error("Caught uknown exception in InternetSender::pushOutcomingCommand()");
         throw;
     }
+}
+
+bool InternetSender::isChat(INT dCommandId)
+{
+    return dCommandId == WS_GET_CHAT_MESSAGE_ID || dCommandId == WS_SET_CHAT_MESSAGE_ID;
+}
+
+bool InternetSender::isMove(INT dCommandId)
+{
+    return dCommandId == WS_GET_SERVER_MOVE_ID || dCommandId == WS_SET_CLIENT_MOVE_ID;
+}
+
+bool InternetSender::hasRoom(const CommandVector& queue, INT dCommandId, bool& chatDropSaid, const char* sPush)
+{
+    if (isMove(dCommandId))
+        return true;
+    const bool chat = isChat(dCommandId);
+    const INT n =
+        static_cast<INT>(std::count_if(queue.begin(), queue.end(), [chat](const InternetSenderCommandWSPtr& c) {
+            return isChat(c->getCommandId()) == chat;
+        }));
+    if (!chat) {
+        if (n < MAX_QUEUE_LENGTH)
+            return true;
+        logger().error(format("Error in InternetSender::%s(), queue full, dCommandId: %d dropped", sPush, dCommandId));
+        return false;
+    }
+    if (n < MAX_CHAT_QUEUED) {
+        chatDropSaid = false;
+        return true;
+    }
+    if (!chatDropSaid)
+        logger().error(
+            format("Error in InternetSender::%s(), chat queue full, chat dropped until there is room", sPush));
+    chatDropSaid = true;
+    return false;
 }
 
 void InternetSender::removeIncomingCommands(INT dCommandId) { removeIncomingCommands(dCommandId, ANY_SQUARE); }
@@ -212,12 +244,13 @@ INT InternetSender::getIncomingCount()
     return static_cast<INT>(incomingCommandVector.size());
 }
 
-INT InternetSender::getIncomingCountFrom(unsigned int uPeerAddress)
+INT InternetSender::getIncomingCountFrom(unsigned int uPeerAddress, bool bAllKinds)
 {
     ot::AutoLock lock(*this);
     INT n = 0;
     for (const InternetSenderCommandWSPtr& c : incomingCommandVector)
-        if (c->getPeerAddress() == uPeerAddress)
+        if (c->getPeerAddress() == uPeerAddress &&
+            (bAllKinds || (!isChat(c->getCommandId()) && !isMove(c->getCommandId()))))
             ++n;
     return n;
 }

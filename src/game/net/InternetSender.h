@@ -19,7 +19,10 @@ typedef ot::RefPtr<InternetSenderCommandWS> InternetSenderCommandWSPtr;
 class InternetSender : public Threadable {
 public:
     // A peer cannot grow a queue beyond this; further pushes are dropped.
+    // Chat has a bound of its own in each queue, and moves none: a flood of
+    // chat never costs a move its room.
     static constexpr INT MAX_QUEUE_LENGTH = 256;
+    static constexpr INT MAX_CHAT_QUEUED = 32;
 
     InternetSender();
     ~InternetSender() override;
@@ -29,8 +32,9 @@ public:
     virtual InternetSenderCommandWSPtr popOutgoingCommand();
     virtual InternetSenderCommandWSPtr popOutgoingCommand(INT dCommandId);
     virtual InternetSenderCommandWSPtr popOutgoingCommand(INT dCommandId, CHAR cSquare);
-    // False when the command was dropped (unique and already waiting, or the
-    // queue is full).
+    // False when the command was dropped (unique and already waiting, or no
+    // room for its kind; a dropped chat line is logged once until there is
+    // room again).
     virtual bool pushIncomingCommand(const InternetSenderCommandWSPtr& command);
     virtual bool pushOutcomingCommand(const InternetSenderCommandWSPtr& command);
     virtual void removeIncomingCommands(INT dCommandId);
@@ -43,8 +47,9 @@ public:
     virtual BOOL hasOutgoingCommand(INT dCommandId, CHAR cSquare);
     virtual void disable();
     virtual INT getIncomingCount();
-    // The incoming commands that came from one peer address.
-    INT getIncomingCountFrom(unsigned int uPeerAddress);
+    // The incoming commands that came from one peer address; with
+    // bAllKinds false only those that are neither chat nor moves.
+    INT getIncomingCountFrom(unsigned int uPeerAddress, bool bAllKinds = true);
     virtual INT getOutgoingCount();
     // A copy of the outgoing queue, oldest first.
     std::vector<InternetSenderCommandWSPtr> getOutgoingCommands();
@@ -75,6 +80,9 @@ private:
     typedef std::vector<InternetSenderCommandWSPtr> CommandVector;
     InternetSenderCommandWSPtr pop(CommandVector& queue, INT dCommandId, CHAR cSquare);
     static bool has(const CommandVector& queue, INT dCommandId, CHAR cSquare);
+    static bool isChat(INT dCommandId);
+    static bool isMove(INT dCommandId);
+    static bool hasRoom(const CommandVector& queue, INT dCommandId, bool& chatDropSaid, const char* sPush);
     void notePush(uint64_t& count);
     bool waitFor(const uint64_t& count, uint64_t seen, long lMillis);
 
@@ -87,6 +95,8 @@ private:
 
     CommandVector incomingCommandVector;
     CommandVector outgoingCommandVector;
+    bool incomingChatDropSaid = false;
+    bool outgoingChatDropSaid = false;
     std::atomic<bool> connected{false};
     LONG lGameId = -1;
 };

@@ -1,10 +1,13 @@
 // libFuzzer target over the service's request parsing: each input is one
-// HTTP request as a peer would send it, read by the generated dispatcher
-// with the server's limits. SetClientMove, the operation a peer calls most,
+// HTTP request as a peer would send it. Its head is scanned as the server
+// does before reading a body (the request made from the ids it finds must
+// scan to the same ids), then it is read by the generated dispatcher with
+// the server's limits. SetClientMove, the operation a peer calls most,
 // takes its board text through the same block helper as the server and
 // answers through the same context blocks; the other operations answer
 // empty results.
 
+#include "game/net/RequestHead.h"
 #include "game/net/SoapBlocks.h"
 #include "soap/vorlane.nsmap"
 
@@ -112,15 +115,37 @@ int ns__StartGameSync(struct soap*, int, char, int, int, int, struct api__StartG
     return SOAP_OK;
 }
 
+namespace {
+
+void checkHead(const std::uint8_t* data, size_t size)
+{
+    const size_t scanned = size < game::REQUEST_HEAD_LIMIT ? size : game::REQUEST_HEAD_LIMIT;
+    const game::RequestHead head = game::scanRequestHead(reinterpret_cast<const char*>(data), scanned);
+    if (head.headerLength > scanned)
+        std::abort();
+    if (!head.knowsCaller())
+        return;
+    const std::string made = head.requestFromIds();
+    const game::RequestHead again = game::scanRequestHead(made.data(), made.size());
+    if (again.operation != head.operation || !again.knowsCaller() || !again.operationComplete)
+        std::abort();
+    for (int f = 0; f < game::RequestHead::FIELD_COUNT; ++f)
+        if (again.has[f] != head.has[f] || (head.has[f] && again.values[f] != head.values[f]))
+            std::abort();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
+    checkHead(data, size);
     Input in{data, size, 0};
     struct soap soap;
     soap_init(&soap);
     soap_set_mode(&soap, SOAP_XML_NOTYPE);
     soap_set_namespaces(&soap, namespaces);
     // The server's limits (a received message's size, keep-alive requests).
-    soap.recv_maxlength = 24 * 1024 * 1024;
+    soap.recv_maxlength = game::MAX_FACE_REQUEST_LENGTH;
     soap.max_keep_alive = 5;
     soap.user = &in;
     soap.frecv = inputRecv;

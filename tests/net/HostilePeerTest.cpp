@@ -1,12 +1,15 @@
 // A stranger on another loopback address (127.0.0.2) against this copy's
 // server while the real peer (127.0.0.1) holds the game.
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -68,9 +71,9 @@ public:
     {
         int result = 99;
         from();
-        EXPECT_EQ(soap_call_ns__SetClientMove(&soap, endpoint.c_str(), "", GAME, block(board), square, position, 5,
-                                              &result),
-                  SOAP_OK);
+        EXPECT_EQ(
+            soap_call_ns__SetClientMove(&soap, endpoint.c_str(), "", GAME, block(board), square, position, 5, &result),
+            SOAP_OK);
         return result;
     }
     api__GetServerMoveResult getMove(char square = 'O')
@@ -139,13 +142,23 @@ protected:
     void answerStart()
     {
         InternetSenderCommandWSPtr request;
-        ASSERT_TRUE(nettest::waitFor([&] { return bool(request = server->popIncomingCommand(WS_START_GAME_SYNC_ID, 'O')); }));
+        ASSERT_TRUE(
+            nettest::waitFor([&] { return bool(request = server->popIncomingCommand(WS_START_GAME_SYNC_ID, 'O')); }));
         InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID, 'O');
         answer->setGameId(GAME);
         answer->setGameType(2);
         answer->setPeerAddress(request->getPeerAddress());
         answer->setPeerInstanceId(request->getPeerInstanceId());
         server->pushOutcomingCommand(answer);
+    }
+    // The peer's game start, asked before and after the answer: the peer
+    // holds side O.
+    void startGame(Caller& peer)
+    {
+        EXPECT_EQ(peer.start().dResult, -3);
+        answerStart();
+        EXPECT_EQ(peer.start().dResult, 0);
+        server->removeIncomingCommands(WS_START_GAME_SYNC_ID);
     }
     void offerMove(int position)
     {
@@ -227,10 +240,15 @@ TEST_F(HostilePeer, FloodsNeitherLockOutThePeerNorFillTheQueue)
         EXPECT_EQ(stranger.start(2).dResult, -2);
     EXPECT_EQ(peer.start().dResult, 0);
 
-    for (int i = 0; i < InternetServer::MAX_QUEUED_PER_PEER + 10; ++i)
+    server->removeIncomingCommands(WS_START_GAME_SYNC_ID);
+    LogCapture log("game.InternetSender");
+    for (int i = 0; i < InternetSender::MAX_CHAT_QUEUED + 10; ++i)
         peer.say("line " + std::to_string(i));
-    EXPECT_EQ(server->getIncomingCountFrom(INADDR_LOOPBACK), InternetServer::MAX_QUEUED_PER_PEER);
-    EXPECT_LT(server->getIncomingCount(), InternetSender::MAX_QUEUE_LENGTH);
+    EXPECT_EQ(server->getIncomingCountFrom(INADDR_LOOPBACK), InternetSender::MAX_CHAT_QUEUED);
+    EXPECT_EQ(log.count("chat queue full"), 1);
+    // The chat that fills its queue costs the peer's move nothing.
+    EXPECT_EQ(peer.setMove(7, std::string(7, 'N') + "X" + std::string(353, 'N')), 0);
+    EXPECT_TRUE(server->popIncomingCommand(WS_SET_CLIENT_MOVE_ID, 'O'));
 }
 
 // A move answer lost on the way is given again to the repeated request until
@@ -238,18 +256,15 @@ TEST_F(HostilePeer, FloodsNeitherLockOutThePeerNorFillTheQueue)
 TEST_F(HostilePeer, TheMoveExchangeSurvivesRepeatedCalls)
 {
     Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
-    EXPECT_EQ(peer.start().dResult, -3);
-    answerStart();
-    EXPECT_EQ(peer.start().dResult, 0);
-    server->removeIncomingCommands(WS_START_GAME_SYNC_ID);
+    startGame(peer);
     offerMove(100);
     EXPECT_EQ(peer.getMove().dMovePosition, 100);
-    EXPECT_EQ(peer.getMove().dMovePosition, 100);  // the answer was lost: asked again
+    EXPECT_EQ(peer.getMove().dMovePosition, 100); // the answer was lost: asked again
     const std::string board = std::string(7, 'N') + "X" + std::string(353, 'N');
     EXPECT_EQ(peer.setMove(7, board), 0);
     EXPECT_EQ(peer.setMove(7, board), 0);
     EXPECT_EQ(server->getIncomingCount(), 1);
-    EXPECT_EQ(peer.getMove().dResult, -3);  // the peer has the move: none waits now
+    EXPECT_EQ(peer.getMove().dResult, -3); // the peer has the move: none waits now
     offerMove(101);
     EXPECT_EQ(peer.getMove().dMovePosition, 101);
 }
@@ -297,9 +312,8 @@ public:
         connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
         worker = std::thread([this, text] {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            for (size_t i = 0; connected && i < text.size() && !stopping.load() &&
-                               std::chrono::steady_clock::now() < end;
-                 ++i) {
+            for (size_t i = 0;
+                 connected && i < text.size() && !stopping.load() && std::chrono::steady_clock::now() < end; ++i) {
                 if (::send(fd, text.data() + i, 1, MSG_NOSIGNAL) != 1)
                     break;
                 sent.fetch_add(1);
@@ -338,6 +352,201 @@ long millisSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
+namespace {
+
+int connectFrom(int port, const char* source)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What arrives on the socket within the time, until the other side closes.
+std::string answerWithin(int fd, int millis)
+{
+    std::string answer;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    char buffer[4096];
+    for (;;) {
+        const long left = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+            return answer;
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            return answer;
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// Pushes up to `total` more bytes for at most 10 s; the bytes the socket
+// took before the other side closed.
+size_t pump(int fd, size_t total)
+{
+    const std::string chunk(64 * 1024, 'A');
+    size_t sent = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sent < total && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::send(fd, chunk.data(), std::min(chunk.size(), total - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
+    return sent;
+}
+
+const size_t HUGE_BODY = 100 * 1024 * 1024;
+
+} // namespace
+
+// Who before what: a request is judged by its caller's address and the ids
+// at the start of its body. A stranger's big request is answered from the
+// ids, or closed, after a few kilobytes; a request of the peer longer than
+// any of its kind is refused before its body. None of it reaches a queue.
+TEST_F(HostilePeer, ARequestIsJudgedByItsHeadBeforeItsBodyIsRead)
+{
+    server->bindPeer('O', INADDR_LOOPBACK, PEER_INSTANCE);
+    const std::string padding(2000, 'A');
+    const std::string game = "<lGameId>" + std::to_string(GAME) + "</lGameId><cSquare>79</cSquare>";
+    struct Case {
+        const char* source;
+        std::string start;
+        size_t length;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {STRANGER, "<ns:SetClientAnimation>" + game + "<animation><animFileName>f.flc</animFileName><cData>" + padding,
+         HUGE_BODY, "<dResult>-3</dResult>"},
+        {STRANGER,
+         "<ns:SetChatMessage><lVorlaneId>" + std::to_string(STRANGER_INSTANCE) +
+             "</lVorlaneId><cSquare>79</cSquare><cMessage>" + padding,
+         HUGE_BODY, "<dResult>-3</dResult>"},
+        {STRANGER,
+         "<ns:StartGameSync><lVersionId>1</lVersionId><cSquare>79</cSquare><dGameType>2</dGameType><lGameId>" +
+             std::to_string(GAME) + "</lGameId><lVorlaneId>" + std::to_string(STRANGER_INSTANCE) +
+             "</lVorlaneId><padding>" + padding,
+         HUGE_BODY, "<dResult>-3</dResult>"},
+        {STRANGER, "<ns:Flood>" + padding, HUGE_BODY, " 403 "},
+        {nettest::LOOPBACK, "<ns:SetClientGameEngineInfo>" + game + "<gameEngineInfo><name>" + padding, HUGE_BODY,
+         " 413 "},
+        {nettest::LOOPBACK, "<ns:SetClientAnimation>" + game + "<animation><cData>" + padding,
+         MAX_FACE_REQUEST_LENGTH + 1, " 413 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.substr(0, 40));
+        const std::string start = "<?xml version=\"1.0\"?><SOAP-ENV:Envelope "
+                                  "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                  "xmlns:ns=\"urn:vorlane\"><SOAP-ENV:Body>" +
+                                  c.start;
+        const std::string head = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                 std::to_string(c.length) + "\r\n\r\n" + start;
+        int fd = connectFrom(port, c.source);
+        ASSERT_GE(fd, 0);
+        int small = 16 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+        ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+        // The answer comes while the body is still unsent.
+        const std::string answer = answerWithin(fd, 10000);
+        EXPECT_NE(answer.find(c.answer), std::string::npos) << answer;
+        // The rest of the body finds the connection closed: what the socket
+        // took is what the buffers hold, not the body.
+        EXPECT_LT(pump(fd, c.length - start.size()), 4u * 1024 * 1024);
+        ::close(fd);
+    }
+    EXPECT_EQ(server->getIncomingCount(), 0);
+}
+
+namespace {
+
+// Connections from one address that each trickle a request a byte every
+// 100 ms, connecting again whenever the server closes one, until stopped.
+class TricklingCrowd {
+public:
+    TricklingCrowd(int port, const std::vector<std::string>& sources, int perSource)
+    {
+        for (const std::string& source : sources)
+            for (int i = 0; i < perSource; ++i)
+                workers.emplace_back([this, port, source] {
+                    const std::string text = slowRequest();
+                    while (!stopping.load()) {
+                        int fd = connectFrom(port, source.c_str());
+                        for (size_t k = 0; fd >= 0 && k < text.size() && !stopping.load(); ++k) {
+                            if (::send(fd, text.data() + k, 1, MSG_NOSIGNAL) != 1)
+                                break;
+                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        }
+                        if (fd >= 0)
+                            ::close(fd);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                });
+    }
+    ~TricklingCrowd()
+    {
+        stopping.store(true);
+        for (std::thread& t : workers)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stopping{false};
+    std::vector<std::thread> workers;
+};
+
+std::string crowdAddress(int i) { return "127.0.6." + std::to_string(i + 1); }
+
+} // namespace
+
+// The peer first: 64 trickling connections from 16 addresses and idle ones
+// from more take none of the peer's turns. The times are the benchmark's;
+// here every call must go through, within a generous bound.
+TEST_F(HostilePeer, ThePeersMovesGoThroughBesideTricklingAndIdleConnections)
+{
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    startGame(peer);
+    std::vector<std::string> trickling;
+    for (int i = 0; i < 16; ++i)
+        trickling.push_back(crowdAddress(i));
+    TricklingCrowd crowd(port, trickling, 4);
+    std::vector<int> idleSockets;
+    for (int i = 0; i < 200; ++i)
+        idleSockets.push_back(connectFrom(port, crowdAddress(16 + i % 20).c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    std::string board(361, 'N');
+    for (int turn = 0; turn < 6; ++turn) {
+        const auto start = std::chrono::steady_clock::now();
+        offerMove(100 + turn);
+        api__GetServerMoveResult move = peer.getMove();
+        EXPECT_EQ(move.dResult, 0);
+        EXPECT_EQ(move.dMovePosition, 100 + turn);
+        board[static_cast<size_t>(turn)] = 'X';
+        EXPECT_EQ(peer.setMove(turn, board), 0);
+        EXPECT_TRUE(server->popIncomingCommand(WS_SET_CLIENT_MOVE_ID, 'O'));
+        EXPECT_LT(millisSince(start), 5000);
+    }
+    for (int fd : idleSockets)
+        if (fd >= 0)
+            ::close(fd);
+}
+
 // A connection that trickles its request delays no other peer, is cut off
 // at the request deadline, and does not hold up a stop.
 TEST_F(HostilePeer, ATricklingConnectionDelaysNoOneAndIsCutOff)
@@ -347,10 +556,10 @@ TEST_F(HostilePeer, ATricklingConnectionDelaysNoOneAndIsCutOff)
     ASSERT_TRUE(nettest::waitFor([&] { return slow.sent.load() >= 3; }));
     Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
     EXPECT_EQ(peer.start().dResult, -3);
-    EXPECT_FALSE(slow.cutOff.load());  // served while the trickle goes on
-    EXPECT_TRUE(nettest::waitFor([&] { return slow.cutOff.load(); },
-                                 (InternetServer::REQUEST_DEADLINE_SECONDS + InternetServer::REQUEST_DEADLINE_SECONDS) *
-                                     1000));
+    EXPECT_FALSE(slow.cutOff.load()); // served while the trickle goes on
+    EXPECT_TRUE(
+        nettest::waitFor([&] { return slow.cutOff.load(); },
+                         (InternetServer::REQUEST_DEADLINE_SECONDS + InternetServer::REQUEST_DEADLINE_SECONDS) * 1000));
     EXPECT_LT(slow.sent.load(), static_cast<int>(slowRequest().size()));
 }
 
@@ -381,8 +590,9 @@ TEST_F(HostilePeer, TheServerStopsAtOnceWhileWritingToAPeerThatDoesNotRead)
         "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
         "xmlns:ns=\"urn:vorlane\"><SOAP-ENV:Body><ns:GetServerAnimation><lGameId>" +
         std::to_string(GAME) + "</lGameId><cSquare>79</cSquare><animationId><dType>0</dType><lUniqueId>" +
-        std::to_string(player->getUniqueId()) + "</lUniqueId></animationId></ns:GetServerAnimation></SOAP-ENV:Body>"
-                                                "</SOAP-ENV:Envelope>";
+        std::to_string(player->getUniqueId()) +
+        "</lUniqueId></animationId></ns:GetServerAnimation></SOAP-ENV:Body>"
+        "</SOAP-ENV:Envelope>";
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     int small = 4096;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
@@ -395,7 +605,7 @@ TEST_F(HostilePeer, TheServerStopsAtOnceWhileWritingToAPeerThatDoesNotRead)
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     char first[64];
-    EXPECT_GT(::recv(fd, first, sizeof(first), 0), 0);  // the answer has begun; no more is read
+    EXPECT_GT(::recv(fd, first, sizeof(first), 0), 0); // the answer has begun; no more is read
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
     server->stop();
@@ -446,8 +656,8 @@ private:
         Trickle(int socket, std::atomic<bool>& stop) : fd(socket)
         {
             worker = std::thread([this, &stop] {
-                const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 900\r\n\r\n" +
-                                           std::string(900, ' ');
+                const std::string answer =
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 900\r\n\r\n" + std::string(900, ' ');
                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
                 for (size_t i = 0; i < answer.size() && !stop.load() && std::chrono::steady_clock::now() < end; ++i) {
                     if (::send(fd, answer.data() + i, 1, MSG_NOSIGNAL) != 1)

@@ -1,9 +1,14 @@
 #include "game/net/InternetServer.h"
 
+#include <malloc.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <log4cpp/Category.hh>
@@ -40,7 +45,20 @@ ot::RefPtr<InternetServer>& instance()
 
 // A peer that connects and then stays silent must not hold its connection.
 const int SERVE_TIMEOUT_SECONDS = 5;
-const LONG PASS_MILLIS = 50;
+// The pause after a failed accept (no descriptor left, say).
+const LONG ACCEPT_RETRY_MILLIS = 50;
+// Blocks of at least this size go straight to the system and back, so a
+// burst of big requests leaves no grown heap behind.
+const int MMAP_THRESHOLD_BYTES = 128 * 1024;
+// After a request that received this much, the heaps are trimmed.
+const size_t TRIM_AFTER_BYTES = 256 * 1024;
+
+void closeWithStatus(int socket, const char* status)
+{
+    const String answer = format("HTTP/1.1 %s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", status);
+    ssize_t sent = ::send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)sent;
+}
 
 String addressText(unsigned int uAddress)
 {
@@ -62,6 +80,13 @@ struct InternetServer::Connection {
     unsigned int address = 0;
     InternetServer* server = nullptr;
     int (*runtimeClose)(struct soap*, int) = nullptr;
+    size_t (*runtimeRecv)(struct soap*, char*, size_t) = nullptr;
+    // Given to the parser before anything more of the socket: the head that
+    // was read, or the request made from its ids alone.
+    std::string input;
+    size_t inputPos = 0;
+    bool inputOnly = false;
+    bool peer = false;
     std::atomic<bool> done{false};
     std::thread thread;
 };
@@ -145,6 +170,8 @@ void InternetServer::prepareContext()
     context->recv_timeout = SERVE_TIMEOUT_SECONDS;
     context->transfer_timeout = REQUEST_DEADLINE_SECONDS;
     context->bind_flags = SO_REUSEADDR;
+    static std::once_flag heapSettings;
+    std::call_once(heapSettings, [] { mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_BYTES); });
     contextReady = true;
 }
 
@@ -179,7 +206,7 @@ BOOL InternetServer::bind()
         std::lock_guard<std::mutex> lock(instanceMutex());
         address = bindAddress();
     }
-    SOAP_SOCKET master = soap_bind(context.get(), address.empty() ? nullptr : address.c_str(), dPort, 100);
+    SOAP_SOCKET master = soap_bind(context.get(), address.empty() ? nullptr : address.c_str(), dPort, SOMAXCONN);
     if (!soap_valid_socket(master)) {
         if (isStopped()) {
             logger().debug("InternetServer::bind() - bind() failed due to stopped InternetServer");
@@ -312,11 +339,24 @@ void InternetServer::logRefusal(unsigned int uAddress, LONG lGameId, const char*
     logger().error(format("%s, address: %s", format(sRefusal, lGameId), addressText(uAddress)));
 }
 
-bool InternetServer::admits(LONG lGameId, CHAR cSquare, unsigned int uAddress, const char* sRefusal)
+bool InternetServer::holdsGame(LONG lGameId, CHAR cSquare, unsigned int uAddress)
 {
     ot::AutoLock lock(*this);
     const int i = sideIndex(cSquare);
-    if (lGameId != -1 && lGameId == getGameId() && i >= 0 && sides[i].bound && sides[i].address == uAddress)
+    return lGameId != -1 && lGameId == getGameId() && i >= 0 && sides[i].bound && sides[i].address == uAddress;
+}
+
+bool InternetServer::holdsSide(CHAR cSquare, unsigned int uAddress, LONG lInstanceId)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    return i >= 0 && sides[i].bound && sides[i].address == uAddress && sides[i].instanceId == lInstanceId;
+}
+
+bool InternetServer::admits(LONG lGameId, CHAR cSquare, unsigned int uAddress, const char* sRefusal)
+{
+    ot::AutoLock lock(*this);
+    if (holdsGame(lGameId, cSquare, uAddress))
         return true;
     logRefusal(uAddress, lGameId, sRefusal);
     return false;
@@ -325,11 +365,48 @@ bool InternetServer::admits(LONG lGameId, CHAR cSquare, unsigned int uAddress, c
 bool InternetServer::admitsChat(CHAR cSquare, unsigned int uAddress, LONG lInstanceId, const char* sRefusal)
 {
     ot::AutoLock lock(*this);
-    const int i = sideIndex(cSquare);
-    if (i >= 0 && sides[i].bound && sides[i].address == uAddress && sides[i].instanceId == lInstanceId)
+    if (holdsSide(cSquare, uAddress, lInstanceId))
         return true;
     logRefusal(uAddress, lInstanceId, sRefusal);
     return false;
+}
+
+bool InternetServer::isPeerAddress(unsigned int uAddress)
+{
+    ot::AutoLock lock(*this);
+    for (const Side& side : sides)
+        if (side.bound && side.address == uAddress)
+            return true;
+    return false;
+}
+
+InternetServer::Admission InternetServer::admitHead(const RequestHead& head, unsigned int uAddress, size_t& limit)
+{
+    ot::AutoLock lock(*this);
+    limit = MAX_SMALL_REQUEST_LENGTH;
+    const bool anyBound = sides[0].bound || sides[1].bound;
+    // Without its ids a request is read only where no side is held, or from
+    // a peer that holds one.
+    if (!head.knowsCaller())
+        return anyBound && !isPeerAddress(uAddress) ? Admission::CLOSE : Admission::SERVE;
+    const long long square = head.value(RequestHead::SQUARE);
+    const CHAR cSquare = square >= 0 && square <= 255 ? static_cast<CHAR>(square) : NO_SQUARE;
+    const LONG instance = static_cast<LONG>(head.value(RequestHead::INSTANCE_ID));
+    switch (head.operation) {
+    case RequestHead::START_GAME_SYNC:
+        return isBound(cSquare) && !holdsSide(cSquare, uAddress, instance) ? Admission::ANSWER_FROM_IDS
+                                                                           : Admission::SERVE;
+    case RequestHead::GET_CHAT_MESSAGE:
+    case RequestHead::SET_CHAT_MESSAGE:
+        return instance == getInstanceId() || !holdsSide(cSquare, uAddress, instance) ? Admission::ANSWER_FROM_IDS
+                                                                                      : Admission::SERVE;
+    default:
+        if (!holdsGame(static_cast<LONG>(head.value(RequestHead::GAME_ID)), cSquare, uAddress))
+            return Admission::ANSWER_FROM_IDS;
+        if (head.operation == RequestHead::SET_CLIENT_ANIMATION)
+            limit = MAX_FACE_REQUEST_LENGTH;
+        return Admission::SERVE;
+    }
 }
 
 bool InternetServer::pushPeerCommand(const InternetSenderCommandWSPtr& command, unsigned int uAddress)
@@ -338,7 +415,10 @@ bool InternetServer::pushPeerCommand(const InternetSenderCommandWSPtr& command, 
         return false;
     ot::AutoLock lock(*this);
     command->setPeerAddress(uAddress);
-    if (getIncomingCountFrom(uAddress) >= MAX_QUEUED_PER_PEER) {
+    // Chat and moves have their own rule of room.
+    const INT id = command->getCommandId();
+    if (id != WS_SET_CHAT_MESSAGE_ID && id != WS_SET_CLIENT_MOVE_ID &&
+        getIncomingCountFrom(uAddress, false) >= MAX_QUEUED_PER_PEER) {
         logger().error(format("Error in InternetServer::pushPeerCommand(), too many commands of address %s, "
                               "dCommandId: %d dropped",
                               addressText(uAddress), command->getCommandId()));
@@ -423,7 +503,7 @@ void InternetServer::run()
     struct soap* soap = context.get();
     try {
         while (!isStopped()) {
-            const LONG start = static_cast<LONG>(timeGetTime());
+            bool failed = false;
             bind();
             SOAP_SOCKET slave = SOAP_INVALID_SOCKET;
             if (!isStopped())
@@ -439,7 +519,8 @@ void InternetServer::run()
                 } else {
                     // errnum 0 is the accept time-out; anything else means
                     // listening afresh on the next pass.
-                    if (soap->errnum != 0)
+                    failed = soap->errnum != 0;
+                    if (failed && soap->errnum != EMFILE && soap->errnum != ENFILE)
                         closeListening();
                     soap->error = SOAP_OK;
                 }
@@ -450,9 +531,8 @@ void InternetServer::run()
                 setConnected(0);
                 game::postMessage(ResourceBundle::getMessage("server.connectionNOK"));
             }
-            const LONG spent = now - start;
-            if (!isStopped() && spent > 0 && spent < PASS_MILLIS)
-                ot::Thread::sleep(PASS_MILLIS - spent);
+            if (failed && !isStopped())
+                ot::Thread::sleep(ACCEPT_RETRY_MILLIS);
         }
     } catch (const utils::CException& e) {
         logger().error(format("CException in InternetServer::run(), reason: %s", e.toString()));
@@ -473,22 +553,27 @@ void InternetServer::run()
 int InternetServer::getConnectionCount()
 {
     std::lock_guard<std::mutex> lock(connectionsMutex);
-    return static_cast<int>(connections.size());
+    return static_cast<int>(std::count_if(connections.begin(), connections.end(),
+                                          [](const std::unique_ptr<Connection>& c) { return !c->done.load(); }));
 }
 
 void InternetServer::serveAccepted(struct soap* soap)
 {
     const unsigned int address = soap->ip;
-    int fromPeer = 0;
-    size_t all = 0;
+    const bool peer = isPeerAddress(address);
+    int fromAddress = 0, strangers = 0, peers = 0;
     {
         std::lock_guard<std::mutex> lock(connectionsMutex);
-        all = connections.size();
-        for (const std::unique_ptr<Connection>& c : connections)
-            if (!c->done.load() && c->address == address)
-                ++fromPeer;
+        for (const std::unique_ptr<Connection>& c : connections) {
+            if (c->done.load())
+                continue;
+            ++(c->peer ? peers : strangers);
+            if (c->address == address)
+                ++fromAddress;
+        }
     }
-    if (all >= static_cast<size_t>(MAX_CONNECTIONS) || fromPeer >= MAX_CONNECTIONS_PER_PEER) {
+    if (peer ? peers >= MAX_PEER_CONNECTIONS
+             : strangers >= MAX_CONNECTIONS || fromAddress >= MAX_CONNECTIONS_PER_PEER) {
         logger().debug(
             format("InternetServer::run(), too many connections, address %s closed unserved", addressText(address)));
         soap_closesock(soap);
@@ -511,10 +596,14 @@ void InternetServer::serveAccepted(struct soap* soap)
     c->soap = copy;
     c->socket = copy->socket;
     c->address = address;
+    c->peer = peer;
     c->server = this;
     c->runtimeClose = copy->fclosesocket;
+    c->runtimeRecv = copy->frecv;
     copy->user = c;
     copy->fclosesocket = &InternetServer::closeConnectionSocket;
+    copy->frecv = &InternetServer::receive;
+    copy->fserveloop = &InternetServer::endServing;
     std::lock_guard<std::mutex> lock(connectionsMutex);
     connections.push_back(std::move(connection));
     c->thread = std::thread(&InternetServer::serveConnection, this, c);
@@ -537,7 +626,29 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
     // A stop that came before the thread began finds the socket shut down.
     if (server->isStopped())
         ::shutdown(soap->socket, SHUT_RDWR);
-    soap_serve(soap);
+    RequestHead head;
+    if (server->readHead(connection, head)) {
+        size_t limit = 0;
+        const Admission admission = server->admitHead(head, connection->address, limit);
+        if (admission == Admission::CLOSE) {
+            logger().debug(format("InternetServer::serveConnection(), request of address %s closed unread",
+                                  addressText(connection->address)));
+            closeWithStatus(soap->socket, "403 Forbidden");
+        } else if (admission == Admission::SERVE && head.contentLength > static_cast<long long>(limit)) {
+            logger().debug(format("InternetServer::serveConnection(), request of address %s too long: %lld bytes",
+                                  addressText(connection->address), head.contentLength));
+            closeWithStatus(soap->socket, "413 Request Entity Too Large");
+        } else {
+            if (admission == Admission::ANSWER_FROM_IDS) {
+                connection->input = head.requestFromIds();
+                connection->inputOnly = true;
+            }
+            // The header, and the framing of a chunked body, come on top.
+            soap->recv_maxlength = head.headerLength + limit + REQUEST_HEAD_LIMIT;
+            soap_serve(soap);
+        }
+    }
+    const size_t received = static_cast<size_t>(soap->count);
     soap_destroy(soap);
     soap_end(soap);
     soap_closesock(soap);
@@ -546,7 +657,59 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
         ot::AutoLock lock(sync);
         soap_free(soap);
     }
+    if (received >= TRIM_AFTER_BYTES)
+        malloc_trim(0);
     connection->done.store(true);
+}
+
+bool InternetServer::readHead(Connection* connection, RequestHead& head)
+{
+    const int socket = connection->soap->socket;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(HEAD_DEADLINE_MILLIS);
+    char buffer[REQUEST_HEAD_LIMIT];
+    size_t size = 0;
+    while (size < sizeof(buffer) && !isStopped()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p{socket, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t n = ::recv(socket, buffer + size, sizeof(buffer) - size, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (n <= 0)
+            break;
+        size += static_cast<size_t>(n);
+        head = scanRequestHead(buffer, size);
+        if (head.isEnough(size))
+            break;
+    }
+    connection->input.assign(buffer, size);
+    return head.headerComplete && !isStopped();
+}
+
+size_t InternetServer::receive(struct soap* soap, char* buffer, size_t length)
+{
+    Connection* c = static_cast<Connection*>(soap->user);
+    if (c->inputPos < c->input.size()) {
+        const size_t n = std::min(length, c->input.size() - c->inputPos);
+        std::memcpy(buffer, c->input.data() + c->inputPos, n);
+        c->inputPos += n;
+        return n;
+    }
+    return c->inputOnly ? 0 : c->runtimeRecv(soap, buffer, length);
+}
+
+int InternetServer::endServing(struct soap* soap)
+{
+    // One request per connection: the next one passes the head check anew.
+    soap->keep_alive = 0;
+    return SOAP_OK;
 }
 
 void InternetServer::reapConnections(bool bAll)

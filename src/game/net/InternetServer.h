@@ -8,25 +8,46 @@
 #include <set>
 
 #include "game/net/InternetSender.h"
+#include "game/net/RequestHead.h"
 
 struct soap;
 
 namespace game {
 
 // The program's single game server: a thread that accepts connections and
-// hands each to a connection thread of its own, where the generated serve
-// loop dispatches its requests to the service operations, so a slow peer
-// delays no other. The operations answer from the outgoing queue and park
-// requests in the incoming queue.
+// hands each to a connection thread of its own, so a slow caller delays no
+// other. A connection thread reads the request's head (its HTTP header and
+// the ids at the start of the body) within a short deadline and only then
+// decides, from the caller's address and those ids, whether the body is read
+// at all; one request is served per connection. The operations answer from
+// the outgoing queue and park requests in the incoming queue.
 class InternetServer : public InternetSender {
 public:
     static constexpr INT CONNECTION_SILENCE_MILLIS = 20000;
     // A request must arrive whole within this time, however it trickles.
     static constexpr int REQUEST_DEADLINE_SECONDS = 5;
-    // Connections served at once, in all and from one peer address; more
-    // are closed unserved.
+    // The head of every request must arrive within this time.
+    static constexpr int HEAD_DEADLINE_MILLIS = 2000;
+    // Connections served at once from callers that hold no side, in all and
+    // from one address; more are closed unread. The addresses of the peers
+    // holding a side have a share of their own.
     static constexpr int MAX_CONNECTIONS = 32;
     static constexpr int MAX_CONNECTIONS_PER_PEER = 4;
+    static constexpr int MAX_PEER_CONNECTIONS = 16;
+
+    // What a request's head lets through.
+    enum class Admission {
+        // Read and serve the request, whose body may be at most `limit` bytes.
+        SERVE,
+        // The ids alone refuse it: the operation answers from them and the
+        // body is never read.
+        ANSWER_FROM_IDS,
+        // Closed with an HTTP error.
+        CLOSE
+    };
+    Admission admitHead(const RequestHead& head, unsigned int uAddress, size_t& limit);
+    // Whether the address is that of a peer holding a side.
+    bool isPeerAddress(unsigned int uAddress);
 
     static ot::RefPtr<InternetServer> getInstance(int dUnused = -1);
     // Null unless built; never builds the server.
@@ -74,10 +95,14 @@ public:
     // The same for chat, which names the peer's instance instead of the game.
     bool admitsChat(CHAR cSquare, unsigned int uAddress, LONG lInstanceId, const char* sRefusal);
     bool isBound(CHAR cSquare);
+    // The same checks as admits and admitsChat, without a log.
+    bool holdsGame(LONG lGameId, CHAR cSquare, unsigned int uAddress);
+    bool holdsSide(CHAR cSquare, unsigned int uAddress, LONG lInstanceId);
     // Opens both sides for the next game's start.
     void unbindPeers();
 
-    // At most this many incoming commands wait for one peer address.
+    // At most this many incoming commands other than chat and moves wait for
+    // one peer address.
     static constexpr INT MAX_QUEUED_PER_PEER = 32;
     // Queues a request of a peer, within that peer's share of the queue.
     bool pushPeerCommand(const InternetSenderCommandWSPtr& command, unsigned int uAddress);
@@ -115,7 +140,12 @@ private:
     // Hands the accepted socket of the context to a connection thread.
     void serveAccepted(struct soap* soap);
     static void serveConnection(InternetServer* server, Connection* connection);
+    // Reads the request's head into the connection; false when it did not
+    // come whole within the deadline.
+    bool readHead(Connection* connection, RequestHead& head);
     static int closeConnectionSocket(struct soap* soap, int socket);
+    static size_t receive(struct soap* soap, char* buffer, size_t length);
+    static int endServing(struct soap* soap);
     // Joins the finished connection threads, or all of them.
     void reapConnections(bool bAll);
 

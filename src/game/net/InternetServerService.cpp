@@ -102,12 +102,12 @@ int ns__SetClientMove(struct soap* soap, int lGameId, struct xsd__base64Binary* 
         return SOAP_OK;
     *dResult = -3;
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
+    if (server && !server->admits(lGameId, cMoveSquare, soap->ip, "Error in ns_SetClientMove(), wrong gameId: %ld"))
+        return SOAP_OK;
     if (!server || !cBoard) {
         logger().error("Error in ns_SetClientMove(), internetServer or board is null");
         return SOAP_OK;
     }
-    if (!server->admits(lGameId, cMoveSquare, soap->ip, "Error in ns_SetClientMove(), wrong gameId: %ld"))
-        return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> move = new InternetSenderCommandWS(game::WS_SET_CLIENT_MOVE_ID, cMoveSquare);
     move->setMovePosition(dMovePosition);
     move->setBoard(blockText(cBoard));
@@ -144,9 +144,9 @@ int ns__SetClientGameEngineInfo(struct soap* soap, int lGameId, char cSquare,
         return SOAP_OK;
     *dResult = -3;
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
-    if (!server || !gameEngineInfo)
-        return SOAP_OK;
-    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns__SetClientGameEngineInfo(), wrong gameId: %ld"))
+    if (!server ||
+        !server->admits(lGameId, cSquare, soap->ip, "Error in ns__SetClientGameEngineInfo(), wrong gameId: %ld") ||
+        !gameEngineInfo)
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command =
         new InternetSenderCommandWS(game::WS_SET_CLIENT_GAME_ENGINE_INFO_ID, cSquare);
@@ -206,9 +206,9 @@ int ns__SetClientAnimation(struct soap* soap, int lGameId, char cSquare, struct 
         return SOAP_OK;
     *dResult = -3;
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
-    if (!server || !animation)
-        return SOAP_OK;
-    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns__SetClientAnimation(), wrong gameId: %ld"))
+    if (!server ||
+        !server->admits(lGameId, cSquare, soap->ip, "Error in ns__SetClientAnimation(), wrong gameId: %ld") ||
+        !animation)
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command =
         new InternetSenderCommandWS(game::WS_SET_CLIENT_ANIMATION_ID, cSquare);
@@ -265,7 +265,7 @@ int ns__SetChatMessage(struct soap* soap, int lVorlaneId, char cSquare, struct x
         return SOAP_OK;
     *dResult = -3;
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
-    if (!server || !cMessage)
+    if (!server)
         return SOAP_OK;
     if (lVorlaneId == getInstanceId()) {
         logger().info("Info in ns__SetChatMessage(), received a message from own instance of vorlane");
@@ -273,7 +273,8 @@ int ns__SetChatMessage(struct soap* soap, int lVorlaneId, char cSquare, struct x
     }
     if (!server->admitsChat(cSquare, soap->ip, lVorlaneId,
                             "Error in ns__SetChatMessage(), no network game of the "
-                            "peer, instance id: %ld"))
+                            "peer, instance id: %ld") ||
+        !cMessage)
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> command = new InternetSenderCommandWS(game::WS_SET_CHAT_MESSAGE_ID, cSquare);
     command->setMessage(blockText(cMessage));

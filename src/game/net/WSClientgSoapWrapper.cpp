@@ -10,6 +10,7 @@
 #include "game/GameConfig.h"
 #include "game/net/AnimationInfoInternet.h"
 #include "game/net/GameEngineInfoInternet.h"
+#include "game/net/RequestHead.h"
 #include "game/net/SoapBlocks.h"
 #include "ot/AutoLock.h"
 #include "soap/soapH.h"
@@ -25,8 +26,10 @@ log4cpp::Category& logger()
 }
 
 const INT WS_CLIENT_VERSION = 1;
-// The biggest message a peer may send: a face animation and some room.
-const ULONG64 MAX_MESSAGE_LENGTH = 24 * 1024 * 1024;
+// The biggest message a peer may send: a face animation and its header.
+const ULONG64 MAX_MESSAGE_LENGTH = MAX_FACE_REQUEST_LENGTH + REQUEST_HEAD_LIMIT;
+static_assert(FACE_DATA_WIRE_LENGTH == 4 * ((graphics::AnimationInfoInternet::MAX_DATA_LENGTH + 1 + 2) / 3),
+              "a face transfer's limit follows the longest face text");
 
 ot::RefPtr<ot::SynchronizedObject>& gSoapSync()
 {

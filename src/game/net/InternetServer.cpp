@@ -47,10 +47,8 @@ ot::RefPtr<InternetServer>& instance()
 const int SERVE_TIMEOUT_SECONDS = 5;
 // The pause after a failed accept (no descriptor left, say).
 const LONG ACCEPT_RETRY_MILLIS = 50;
-// Blocks of at least this size go straight to the system and back, so a
-// burst of big requests leaves no grown heap behind.
-const int MMAP_THRESHOLD_BYTES = 128 * 1024;
-// After a request that received this much, the heaps are trimmed.
+// After a request that received or answered this much, the heaps are
+// trimmed, so a burst of big transfers leaves no grown heap behind.
 const size_t TRIM_AFTER_BYTES = 256 * 1024;
 
 void closeWithStatus(int socket, const char* status)
@@ -86,6 +84,7 @@ struct InternetServer::Connection {
     std::string input;
     size_t inputPos = 0;
     bool inputOnly = false;
+    size_t received = 0;
     bool peer = false;
     std::atomic<bool> done{false};
     std::thread thread;
@@ -170,8 +169,6 @@ void InternetServer::prepareContext()
     context->recv_timeout = SERVE_TIMEOUT_SECONDS;
     context->transfer_timeout = REQUEST_DEADLINE_SECONDS;
     context->bind_flags = SO_REUSEADDR;
-    static std::once_flag heapSettings;
-    std::call_once(heapSettings, [] { mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_BYTES); });
     contextReady = true;
 }
 
@@ -648,7 +645,8 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
             soap_serve(soap);
         }
     }
-    const size_t received = static_cast<size_t>(soap->count);
+    // The runtime's count is that of the answer by now.
+    const size_t transferred = connection->received + static_cast<size_t>(soap->count);
     soap_destroy(soap);
     soap_end(soap);
     soap_closesock(soap);
@@ -657,7 +655,7 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
         ot::AutoLock lock(sync);
         soap_free(soap);
     }
-    if (received >= TRIM_AFTER_BYTES)
+    if (transferred >= TRIM_AFTER_BYTES)
         malloc_trim(0);
     connection->done.store(true);
 }
@@ -702,7 +700,11 @@ size_t InternetServer::receive(struct soap* soap, char* buffer, size_t length)
         c->inputPos += n;
         return n;
     }
-    return c->inputOnly ? 0 : c->runtimeRecv(soap, buffer, length);
+    if (c->inputOnly)
+        return 0;
+    const size_t n = c->runtimeRecv(soap, buffer, length);
+    c->received += n;
+    return n;
 }
 
 int InternetServer::endServing(struct soap* soap)

@@ -10,6 +10,7 @@ add_custom_target(gamefolder ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data ${VORLANE_SHIPPED_DIR}
   COMMAND $<TARGET_FILE:vorlane-gamefolder> ${VORLANE_GAME_DIR} ${VORLANE_SHIPPED_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vorlane> ${VORLANE_GAME_DIR}/vorlane
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vorlane-engine-host> ${VORLANE_GAME_DIR}/vorlane-engine-host
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VORLANE_GAME_DIR}/saves
-  DEPENDS vorlane vorlane-gamefolder
+  DEPENDS vorlane vorlane-engine-host vorlane-gamefolder
   COMMENT "Assembling the game folder ${VORLANE_GAME_DIR}")

@@ -1,4 +1,4 @@
-# cmake --install: the program and its tools under libexec/vorlane, the
+# cmake --install: the program, its plug-in host and its tools under libexec/vorlane, the
 # launcher as bin/vorlane, the read-only data in share/vorlane, the plug-in
 # libraries under lib/vorlane/plugins, the desktop entry and the icons.
 # The launcher keeps each player's state in their home (cmake/vorlane-launcher.sh.in).
@@ -10,7 +10,7 @@ set(VORLANE_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/vorlane)
 set(VORLANE_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(VORLANE_ICON_STAMP ${CMAKE_BINARY_DIR}/tools/artgen/icons.stamp)
 
-install(TARGETS vorlane RUNTIME DESTINATION ${VORLANE_INSTALL_PROGRAMDIR})
+install(TARGETS vorlane vorlane-engine-host RUNTIME DESTINATION ${VORLANE_INSTALL_PROGRAMDIR})
 install(DIRECTORY ${VORLANE_SHIPPED_DIR}/ DESTINATION ${VORLANE_INSTALL_DATADIR} PATTERN "*.so" EXCLUDE)
 install(DIRECTORY ${VORLANE_SHIPPED_DIR}/plugins DESTINATION ${VORLANE_INSTALL_PLUGINDIR}
         FILES_MATCHING PATTERN "*.so")

@@ -56,6 +56,7 @@ file(GLOB_RECURSE VORLANE_ALL_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_
 foreach(source ${VORLANE_ALL_SOURCES})
   if(NOT source IN_LIST VORLANE_MODEL_SOURCES AND NOT source IN_LIST VORLANE_NET_SOURCES
      AND NOT source IN_LIST VORLANE_UI_SOURCES AND NOT source STREQUAL "main.cpp"
+     AND NOT source STREQUAL "engines/host/EngineHostMain.cpp"
      AND NOT source MATCHES "^soap/")
     message(FATAL_ERROR "src/${source} is in no library's source list: add it to its layer's list in src/CMakeLists.txt")
   endif()

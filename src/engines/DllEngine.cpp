@@ -8,6 +8,7 @@
 #include "engines/CPauseException.h"
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
+#include "engines/HostProcess.h"
 #include "engines/vorlane_plugin.h"
 
 namespace engines {
@@ -29,45 +30,56 @@ log4cpp::Category& logger()
 
 String missingFunction(const char* name) { return format("unable to find DLL function name: %s", name); }
 
-// The exports a library may leave out, each with its bit of the warned set.
-const char* const optionalExports[] = {VORLANE_PLUGIN_MOVE_BACK,  VORLANE_PLUGIN_IS_PAUSE_SUPPORTED,
-                                       VORLANE_PLUGIN_SET_PAUSED, VORLANE_PLUGIN_SET_STOPPED,
-                                       VORLANE_PLUGIN_LOAD,       VORLANE_PLUGIN_STORE};
+std::mutex limitsLock;
+DllEngine::Limits limits;
 
-unsigned optionalIndex(const char* name)
+host::Header request(host::Op op, int32_t a = 0, int32_t b = 0, int32_t c = 0)
 {
-    unsigned i = 0;
-    while (i + 1 < sizeof(optionalExports) / sizeof(optionalExports[0]) && std::strcmp(optionalExports[i], name) != 0)
-        ++i;
-    return i;
+    host::Header h;
+    h.op = op;
+    h.a = a;
+    h.b = b;
+    h.c = c;
+    return h;
 }
 
 } // namespace
 
+void DllEngine::setLimits(const Limits& newLimits)
+{
+    std::lock_guard<std::mutex> guard(limitsLock);
+    limits = newLimits;
+}
+
+DllEngine::Limits DllEngine::getLimits()
+{
+    std::lock_guard<std::mutex> guard(limitsLock);
+    return limits;
+}
+
 DllEngine::DllEngine(const String& sName, int dParameter)
-    : AbstractEngine(0, 1), sDllName(sName), dllInitParameter(dParameter), library(nullptr), instanceId(-1),
-      missingWarned(0)
+    : AbstractEngine(0, 1), sDllName(sName), dllInitParameter(dParameter), host(new HostProcess()), exports(0),
+      instanceId(-1), missingWarned(0)
 {
     logger().debug(format("Constructing DllEngine, dll name: %s, dll init parameter: %d", sDllName, dllInitParameter));
     // A name with a separator is a path for the loader; a bare name would be
     // searched on the system's library paths instead of the plug-in's folder.
     const String sPath = sDllName.find('/') == String::npos ? "./" + sDllName : sDllName;
-    if (!sDllName.empty())
-        library = LoadLibraryA(sPath.c_str());
-    if (!library) {
-        logger().debug(format("DllEngine loader error: %s", win32::getLastLoadError()));
-        fail("Error in DllEngine(String sDllName)", format("unable to load DLL name: %s", sDllName),
-             "could not be loaded");
+    host::Header hello;
+    String sError = "empty library name";
+    if (sDllName.empty() || !host->start(sPath, getLimits().startMs, hello, sError)) {
+        logger().debug(format("DllEngine loader error: %s", sError));
+        const bool notLoaded = sDllName.empty() || (hello.op == host::HELLO && hello.a == host::HELLO_NOT_LOADED);
+        failed("Error in DllEngine(String sDllName)", format("unable to load DLL name: %s", sDllName),
+               notLoaded ? "could not be loaded" : "could not be started");
     }
-    // A library without the query speaks the first version.
-    auto versionFn = reinterpret_cast<vorlane_abi_version_fn>(getFunction(VORLANE_PLUGIN_ABI_VERSION_QUERY));
-    const int32_t version = versionFn ? versionFn() : 1;
+    exports = hello.c;
+    const int32_t version = hello.b;
     if (version < 1 || version > VORLANE_PLUGIN_ABI_VERSION) {
-        FreeLibrary(library);
-        library = nullptr;
-        fail("Error in DllEngine(String sDllName)",
-             format("unsupported plug-in interface version %d, DLL name: %s", static_cast<int>(version), sDllName),
-             format("uses an unknown interface version %d", static_cast<int>(version)));
+        host.reset();
+        failed("Error in DllEngine(String sDllName)",
+               format("unsupported plug-in interface version %d, DLL name: %s", static_cast<int>(version), sDllName),
+               format("uses an unknown interface version %d", static_cast<int>(version)));
     }
 }
 
@@ -78,44 +90,36 @@ DllEngine::~DllEngine()
     } catch (...) {
         logger().error("Caught unknown exception in DllEngine::release(..)");
     }
-    if (library)
-        FreeLibrary(library);
-    library = nullptr;
+    // Ends the host: it unloads the library.
+    host.reset();
 }
 
 void DllEngine::release()
 {
     const int id = instanceId.exchange(-1);
-    // An instance that init never created is not released.
-    if (id < 0)
+    // An instance that init never created, or whose host is gone, is not released.
+    if (id < 0 || !host || !host->isRunning())
         return;
-    auto fn = reinterpret_cast<vorlane_release_fn>(getFunction(VORLANE_PLUGIN_RELEASE));
-    if (!fn) {
+    if (!(exports & host::EXPORT_RELEASE)) {
         logger().error("Error in DllEngine::release(..), " + missingFunction(VORLANE_PLUGIN_RELEASE));
         return;
     }
-    if (fn(id) == 0)
+    host::Header answer;
+    String ignored;
+    const HostProcess::Result result =
+        host->call(request(host::RELEASE, id), String(), answer, ignored, getLimits().callMs, nullptr, 0);
+    if (result != HostProcess::ANSWERED) {
+        logger().error(format("Error in DllEngine::release(..), the plug-in's host %s, DLL name: %s",
+                              result == HostProcess::ENDED ? "ended (" + host->endText() + ")"
+                                                           : String("did not answer"),
+                              sDllName));
+        return;
+    }
+    if (answer.b == 0)
         logger().error(
             format("Error in DllEngine::release(..), release of dll engine has failed, DLL name: %s, lInstanceId: %s",
                    sDllName, intToString(id)));
 }
-
-void DllEngine::failed(const String& sMethod, const String& sReason, const String& sFailure)
-{
-    {
-        std::lock_guard<std::mutex> guard(failureLock);
-        failure = sFailure;
-    }
-    fail(sMethod, sReason, sFailure);
-}
-
-String DllEngine::getFailure() const
-{
-    std::lock_guard<std::mutex> guard(failureLock);
-    return failure;
-}
-
-FARPROC DllEngine::getFunction(const char* name) const { return library ? GetProcAddress(library, name) : nullptr; }
 
 String DllEngine::getDllDirectory() const
 {
@@ -129,18 +133,66 @@ void DllEngine::requireInstance(const char* method) const
         fail(method, format("dll engine has not been initialized, DLL name: %s", sDllName));
 }
 
+void DllEngine::requireHost(const char* method)
+{
+    if (host && host->isRunning())
+        return;
+    String sFailure = getFailure();
+    fail(method, format("the plug-in's host has ended, DLL name: %s", sDllName),
+         sFailure.empty() ? String("stopped working") : sFailure);
+}
+
+void DllEngine::keepFailure(const String& sFailure)
+{
+    std::lock_guard<std::mutex> guard(failureLock);
+    failure = sFailure;
+}
+
+void DllEngine::failed(const String& sMethod, const String& sReason, const String& sFailure)
+{
+    keepFailure(sFailure);
+    fail(sMethod, sReason, sFailure);
+}
+
+void DllEngine::hostFailed(const char* method, const char* what, int result)
+{
+    if (result == HostProcess::ENDED)
+        failed(method, format("the plug-in's host ended (%s), DLL name: %s", host->endText(), sDllName),
+               format("crashed in %s", what));
+    failed(method, format("the plug-in did not answer in time, DLL name: %s", sDllName),
+           format("stopped answering in %s", what));
+}
+
+String DllEngine::getFailure() const
+{
+    std::lock_guard<std::mutex> guard(failureLock);
+    return failure;
+}
+
 void DllEngine::init(ot::RefPtr<game::Board> board)
 {
-    auto fn = reinterpret_cast<vorlane_init_fn>(getFunction(VORLANE_PLUGIN_INIT));
-    if (!fn)
-        failed("Error in DllEngine::init(..)", missingFunction(VORLANE_PLUGIN_INIT), "has no init");
+    const char* method = "Error in DllEngine::init(..)";
+    if (!(exports & host::EXPORT_INIT))
+        failed(method, missingFunction(VORLANE_PLUGIN_INIT), "has no init");
     if (!board)
-        fail("Error in DllEngine::init(..)", format("no board for dll engine, DLL name: %s", sDllName));
+        fail(method, format("no board for dll engine, DLL name: %s", sDllName));
+    requireHost(method);
     const String sDirectory = getDllDirectory();
-    const int32_t id = fn(dllInitParameter, board->getColumns(), board->getRows(), 'X', 'O', 'N', sDirectory.c_str());
+    const String sPayload = String("XON") + sDirectory;
+    host::Header answer;
+    String ignored;
+    const Limits bounds = getLimits();
+    // A stop that came before init began is an earlier game's.
+    const HostProcess::Result result =
+        host->call(request(host::INIT, dllInitParameter, board->getColumns(), board->getRows()), sPayload, answer,
+                   ignored, bounds.initMs, isStopped() ? nullptr : &stopped, bounds.stopGraceMs);
+    if (result != HostProcess::ANSWERED)
+        hostFailed(method, "init", result);
+    if (answer.a == host::NO_EXPORT)
+        failed(method, missingFunction(VORLANE_PLUGIN_INIT), "has no init");
+    const int32_t id = answer.b;
     if (id < 0)
-        failed("Error in DllEngine::init(..)",
-               format("initialization of dll engine has failed, DLL name: %s", sDllName), "failed in init");
+        failed(method, format("initialization of dll engine has failed, DLL name: %s", sDllName), "failed in init");
     // A second init (a reused engine) gives up the instance it had before.
     release();
     instanceId.store(id);
@@ -149,91 +201,156 @@ void DllEngine::init(ot::RefPtr<game::Board> board)
 
 int DllEngine::move(const char* board, char square, long remainingTime)
 {
+    const char* method = "Error in DllEngine::move(..)";
     if (isStopped())
         throw CStopException("DllEngine::move()", "DllEngine engine has been stopped.");
     if (isPaused())
         throw CPauseException("DllEngine::move()", "DllEngine engine has been paused.");
-    auto fn = reinterpret_cast<vorlane_move_fn>(getFunction(VORLANE_PLUGIN_MOVE));
-    if (!fn)
-        failed("Error in DllEngine::move(..)", missingFunction(VORLANE_PLUGIN_MOVE), "has no move");
-    requireInstance("Error in DllEngine::move(..)");
+    if (!(exports & host::EXPORT_MOVE))
+        failed(method, missingFunction(VORLANE_PLUGIN_MOVE), "has no move");
+    requireInstance(method);
+    requireHost(method);
     const long clamped = remainingTime > INT32_MAX ? INT32_MAX : remainingTime < INT32_MIN ? INT32_MIN : remainingTime;
-    const int32_t result = fn(instanceId.load(), board, square, static_cast<int32_t>(clamped));
-    if (result == VORLANE_MOVE_STOPPED)
+    const ot::RefPtr<game::Board> own = getBoard();
+    const size_t size = own ? static_cast<size_t>(own->getSize()) : 361;
+    const Limits bounds = getLimits();
+    const long limit = clamped < 0 ? -1 : clamped + bounds.moveMarginMs;
+    host::Header answer;
+    String sChanged;
+    const HostProcess::Result result =
+        host->call(request(host::MOVE, instanceId.load(), square, static_cast<int32_t>(clamped)), String(board, size),
+                   answer, sChanged, limit, &stopped, bounds.stopGraceMs);
+    if (result == HostProcess::ABANDONED) {
+        keepFailure("stopped answering in move");
+        logger().error(format("%s, the plug-in did not answer the stop within %ld ms and its host was ended, DLL "
+                              "name: %s",
+                              method, bounds.stopGraceMs, sDllName));
         throw CStopException("DllEngine::move()", "DllEngine engine has been stopped.");
-    if (result == VORLANE_MOVE_PAUSED)
+    }
+    if (result != HostProcess::ANSWERED)
+        hostFailed(method, "move", result);
+    if (answer.a == host::NO_EXPORT)
+        failed(method, missingFunction(VORLANE_PLUGIN_MOVE), "has no move");
+    // What the plug-in wrote into its board shows in the caller's, as it
+    // would in the same process.
+    if (!sChanged.empty())
+        std::memcpy(const_cast<char*>(board), sChanged.data(), std::min(size, sChanged.size()));
+    const int32_t played = answer.b;
+    if (played == VORLANE_MOVE_STOPPED)
+        throw CStopException("DllEngine::move()", "DllEngine engine has been stopped.");
+    if (played == VORLANE_MOVE_PAUSED)
         throw CPauseException("DllEngine::move()", "DllEngine engine has been paused.");
-    return result;
+    return played;
 }
 
 void DllEngine::moveBack()
 {
-    auto fn = reinterpret_cast<vorlane_move_back_fn>(
-        optionalFunction(VORLANE_PLUGIN_MOVE_BACK, "Error in DllEngine::moveBack()"));
+    const char* method = "Error in DllEngine::moveBack()";
     // A library that keeps no state of its own has nothing to take back.
-    if (!fn)
+    if (!hasOptional(host::EXPORT_MOVE_BACK, VORLANE_PLUGIN_MOVE_BACK, method))
         return;
-    requireInstance("Error in DllEngine::moveBack()");
-    fn(instanceId.load());
+    requireInstance(method);
+    requireHost(method);
+    host::Header answer;
+    String ignored;
+    const HostProcess::Result result = host->call(request(host::MOVE_BACK, instanceId.load()), String(), answer,
+                                                  ignored, getLimits().callMs, nullptr, 0);
+    if (result != HostProcess::ANSWERED)
+        hostFailed(method, "moveBack", result);
 }
 
-FARPROC DllEngine::optionalFunction(const char* name, const char* method)
+bool DllEngine::hasOptional(int bit, const char* name, const char* method)
 {
-    FARPROC fn = getFunction(name);
-    if (!fn) {
-        const unsigned bit = 1u << optionalIndex(name);
-        if ((missingWarned.fetch_or(bit) & bit) == 0)
-            logger().warn(String(method) + ", " + missingFunction(name));
-    }
-    return fn;
+    if (exports & bit)
+        return true;
+    const unsigned mask = static_cast<unsigned>(bit);
+    if ((missingWarned.fetch_or(mask) & mask) == 0)
+        logger().warn(String(method) + ", " + missingFunction(name));
+    return false;
 }
 
-void DllEngine::sendFlag(const char* function, const char* method, bool flag)
+void DllEngine::sendFlag(int op, int bit, const char* function, const char* method, bool flag)
 {
-    auto fn = reinterpret_cast<vorlane_set_flag_fn>(optionalFunction(function, method));
     const int id = instanceId.load();
-    if (fn && id >= 0)
-        fn(id, flag ? 1 : 0);
+    if (hasOptional(bit, function, method) && id >= 0)
+        host->sendFlag(request(static_cast<host::Op>(op), id, flag ? 1 : 0));
 }
 
 void DllEngine::setStopped(bool flag)
 {
-    sendFlag(VORLANE_PLUGIN_SET_STOPPED, "Error in DllEngine::setStopped(..)", flag);
+    sendFlag(host::SET_STOPPED, host::EXPORT_SET_STOPPED, VORLANE_PLUGIN_SET_STOPPED,
+             "Error in DllEngine::setStopped(..)", flag);
     AbstractEngine::setStopped(flag);
+    if (flag)
+        host->wake();
 }
 
 void DllEngine::setPaused(bool flag)
 {
-    sendFlag(VORLANE_PLUGIN_SET_PAUSED, "Error in DllEngine::setPaused(..)", flag);
+    sendFlag(host::SET_PAUSED, host::EXPORT_SET_PAUSED, VORLANE_PLUGIN_SET_PAUSED, "Error in DllEngine::setPaused(..)",
+             flag);
     AbstractEngine::setPaused(flag);
 }
 
 bool DllEngine::isPauseSupported()
 {
-    auto fn = reinterpret_cast<vorlane_is_pause_supported_fn>(
-        optionalFunction(VORLANE_PLUGIN_IS_PAUSE_SUPPORTED, "Error in DllEngine::isPauseSupported()"));
+    const char* method = "Error in DllEngine::isPauseSupported()";
+    if (!hasOptional(host::EXPORT_IS_PAUSE_SUPPORTED, VORLANE_PLUGIN_IS_PAUSE_SUPPORTED, method))
+        return false;
     const int id = instanceId.load();
-    return fn && id >= 0 && fn(id) != 0;
+    if (id < 0 || !host->isRunning())
+        return false;
+    host::Header answer;
+    const HostProcess::Result result = host->ask(request(host::IS_PAUSE_SUPPORTED, id), answer, getLimits().callMs);
+    if (result != HostProcess::ANSWERED) {
+        const String sFailure = result == HostProcess::ENDED ? "crashed in isPauseSupported"
+                                                             : "stopped answering in isPauseSupported";
+        keepFailure(sFailure);
+        logger().error(format("%s, the plug-in's host %s, DLL name: %s", method, sFailure, sDllName));
+        return false;
+    }
+    return answer.a == host::ANSWERED && answer.b != 0;
 }
 
 bool DllEngine::load(XERCES_CPP_NAMESPACE::DOMElement* playerElement)
 {
-    auto fn = reinterpret_cast<vorlane_load_fn>(optionalFunction(VORLANE_PLUGIN_LOAD, "Error in DllEngine::load(..)"));
+    const char* method = "Error in DllEngine::load(..)";
     // Without the export the library stored nothing to read back.
-    if (!fn)
+    if (!hasOptional(host::EXPORT_LOAD, VORLANE_PLUGIN_LOAD, method))
         return true;
-    requireInstance("Error in DllEngine::load(..)");
-    return fn(instanceId.load(), playerElement) != 0;
+    requireInstance(method);
+    requireHost(method);
+    host::Header answer;
+    String ignored;
+    const HostProcess::Result result = host->call(request(host::LOAD, instanceId.load()),
+                                                  host::elementToXml(playerElement), answer, ignored,
+                                                  getLimits().callMs, nullptr, 0);
+    if (result != HostProcess::ANSWERED)
+        hostFailed(method, "load", result);
+    return answer.a == host::ANSWERED && answer.b != 0;
 }
 
 bool DllEngine::store(XERCES_CPP_NAMESPACE::DOMDocument* document, XERCES_CPP_NAMESPACE::DOMElement* playerElement)
 {
-    auto fn =
-        reinterpret_cast<vorlane_store_fn>(optionalFunction(VORLANE_PLUGIN_STORE, "Error in DllEngine::store(..)"));
-    if (!fn)
+    const char* method = "Error in DllEngine::store(..)";
+    if (!hasOptional(host::EXPORT_STORE, VORLANE_PLUGIN_STORE, method))
         return true;
-    requireInstance("Error in DllEngine::store(..)");
-    return fn(instanceId.load(), document, playerElement) != 0;
+    requireInstance(method);
+    requireHost(method);
+    const String sGiven = document && playerElement ? host::elementToXml(playerElement) : String();
+    host::Header answer;
+    String sStored;
+    const HostProcess::Result result = host->call(request(host::STORE, instanceId.load()), sGiven, answer, sStored,
+                                                  getLimits().callMs, nullptr, 0);
+    if (result != HostProcess::ANSWERED)
+        hostFailed(method, "store", result);
+    // What the plug-in wrote into its copy of the element goes into the game's.
+    if (!sStored.empty() && sStored != sGiven) {
+        host::XmlElement stored;
+        if (stored.parse(sStored))
+            stored.copyInto(document, playerElement);
+    }
+    return answer.a == host::ANSWERED && answer.b != 0;
 }
 
 } // namespace engines

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "engines/AbstractEngine.h"
@@ -8,20 +9,42 @@
 
 namespace engines {
 
-// An engine played by a plug-in library (see engines/vorlane_plugin.h). Every
-// operation is forwarded to the library's export of the same name, looked up
-// when it is needed; the library's "stopped" and "paused" answers become the
-// engine exceptions. init, move and release are required; a missing optional
-// export is logged once per engine at warning level and the engine acts as a
-// built-in engine without that ability (no pause, own stop and pause flags
-// only, nothing to take back, load or store).
+class HostProcess;
+
+// An engine played by a plug-in library (see engines/vorlane_plugin.h). The
+// library runs apart from the game, in a host process of its own
+// (vorlane-engine-host, one per engine object, engines/HostProcess.h): every
+// operation is forwarded to the library's export of the same name there; the
+// library's "stopped" and "paused" answers become the engine exceptions.
+// init, move and release are required; a missing optional export is logged
+// once per engine at warning level and the engine acts as a built-in engine
+// without that ability (no pause, own stop and pause flags only, nothing to
+// take back, load or store).
+//
+// A crash of the plug-in ends its host only: the call throws EngineException
+// with the failure text "crashed in move" (or init, ...), and so does every
+// later call. Every wait is bounded (Limits). A stop reaches a running move
+// or init at once; when the plug-in does not answer within the grace, its
+// host is killed, the move throws CStopException and the engine keeps the
+// failure "stopped answering in move".
 //
 // The library is loaded by its path; a bare file name is taken relative to
 // the working directory, never searched on the loader's paths.
 class DllEngine : public virtual AbstractEngine {
 public:
+    // The bounds of the waits for the host, in milliseconds.
+    struct Limits {
+        long startMs = 10000;   // the host's start and the library's load
+        long initMs = 60000;    // init
+        long callMs = 10000;    // moveBack, load, store, release, isPauseSupported
+        long moveMarginMs = 10000; // a timed move: its remaining time and this
+        long stopGraceMs = 1000;   // a running move or init after a stop
+    };
+    static void setLimits(const Limits& limits);
+    static Limits getLimits();
+
     DllEngine(const String& sDllName, int dllInitParameter);
-    // Releases the instance and unloads the library; never throws.
+    // Releases the instance and ends the host; never throws.
     ~DllEngine() override;
 
     void init(ot::RefPtr<game::Board> board) override;
@@ -47,18 +70,25 @@ public:
 
 private:
     void release();
+    // Whether the library has the export; the absence of an optional one is
+    // logged once.
+    bool hasOptional(int bit, const char* name, const char* method);
+    void requireInstance(const char* method) const;
+    // Throws when the host has ended (the failure it ended with).
+    void requireHost(const char* method);
+    void keepFailure(const String& sFailure);
     // Keeps the failure text, then logs and throws as the failure table says.
     [[noreturn]] void failed(const String& sMethod, const String& sReason, const String& sFailure);
-    FARPROC getFunction(const char* name) const;
-    // An export the library may leave out; its absence is logged once.
-    FARPROC optionalFunction(const char* name, const char* method);
-    void requireInstance(const char* method) const;
+    // A call the host did not answer: the failure "crashed in what" or
+    // "stopped answering in what".
+    [[noreturn]] void hostFailed(const char* method, const char* what, int result);
     // Hands a stop or pause flag to the plug-in's instance, if it has one.
-    void sendFlag(const char* function, const char* method, bool flag);
+    void sendFlag(int op, int bit, const char* function, const char* method, bool flag);
 
     String sDllName;
     int dllInitParameter;
-    HMODULE library;
+    std::unique_ptr<HostProcess> host;
+    int exports;
     std::atomic<int> instanceId;
     // The optional exports whose absence has been logged.
     std::atomic<unsigned> missingWarned;

@@ -48,7 +48,6 @@ const std::string kEmptyBoard(361, 'N');
 
 TEST(DllEngineTest, InitHandsOverBoardAndDirectoryAndKeepsInstancesApart) {
     Probe probe(PROBE_PLUGIN);
-    ASSERT_NE(probe.handle, nullptr);
     auto a = started(PROBE_PLUGIN, 0);
     auto b = started(PROBE_PLUGIN, 0);
     const std::string path = PROBE_PLUGIN;
@@ -57,11 +56,15 @@ TEST(DllEngineTest, InitHandsOverBoardAndDirectoryAndKeepsInstancesApart) {
     EXPECT_TRUE(a->isComputer());
     EXPECT_FALSE(a->isRemote());
     ASSERT_GE(a->getInstanceId(), 0);
-    ASSERT_NE(a->getInstanceId(), b->getInstanceId());
+    ASSERT_GE(b->getInstanceId(), 0);
+    // Each engine object has a host process, and so a library, of its own.
     EXPECT_EQ(a->move(kEmptyBoard.c_str(), 'X', 1000), 0);
     EXPECT_EQ(probe.lastId(), a->getInstanceId());
+    const long hostA = probe.lines().back().pid;
     b->moveBack();
     EXPECT_EQ(probe.lastId(), b->getInstanceId());
+    EXPECT_NE(probe.lines().back().pid, hostA);
+    EXPECT_NE(probe.lines().back().pid, static_cast<long>(getpid()));
     EXPECT_EQ(probe.moveBacks(), 1);
     EXPECT_TRUE(a->isPauseSupported());
     const int releases = probe.releases();

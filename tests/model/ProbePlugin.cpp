@@ -1,15 +1,20 @@
 // A plug-in that reports what the game asked of it, for the engine's tests.
-// The init parameter picks a behaviour of move (see Behaviour). Built
-// complete, with PROBE_MINIMAL exporting only init, move and release, and with
-// PROBE_FUTURE answering an interface version newer than the game's.
+// It runs in the engine's host process, so it reports by appending lines to
+// the file $VORLANE_PROBE_JOURNAL (tests/common/PluginProbe.h reads them).
+// The init parameter picks a behaviour (see Behaviour). Built complete, with
+// PROBE_MINIMAL exporting only init, move and release, and with PROBE_FUTURE
+// answering an interface version newer than the game's.
 #define VORLANE_PLUGIN_IMPLEMENTATION
 #include "engines/vorlane_plugin.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -24,13 +29,46 @@ enum Behaviour {
     SAYS_STOPPED = 2,    // answers "stopped" at once
     SAYS_PAUSED = 3,     // answers "paused" at once
     RELEASE_FAILS = 4,   // like FIRST_EMPTY, but release answers failure
-    GATED = 5,           // like FIRST_EMPTY once probeOpenGate(1) was called
+    GATED = 5,           // like FIRST_EMPTY once the journal's gate file exists
     ON_CUE = 6,          // on turn, writes "on-turn" into its directory, then
                          // like FIRST_EMPTY once a file "go" is there
+    CRASHES = 7,         // crashes in move (a null pointer write)
+    HANGS = 8,           // never answers move and ignores the stop
+    ABORTS = 9,          // aborts in move
+    HANGS_IN_INIT = 10,  // never answers init
+    CRASHES_IN_INIT = 11, // crashes in init
+    THIRD_MOVE_CRASHES = 12, // like FIRST_EMPTY, but crashes in its third move
+    SLOW_INIT = 1000,    // 1000 + N: init takes N ms, then like FIRST_EMPTY
 };
+
+// Bounds every hang, so that no test leaves a process behind for long.
+const auto kHang = std::chrono::seconds(120);
+
+void note(const std::string& line) {
+    const char* path = std::getenv("VORLANE_PROBE_JOURNAL");
+    if (!path) return;
+    const std::string text = std::to_string(getpid()) + " " + line + "\n";
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (::write(fd, text.data(), text.size()) < 0) {
+    }
+    ::close(fd);
+}
+
+bool gateOpen() {
+    const char* path = std::getenv("VORLANE_PROBE_JOURNAL");
+    return path && ::access((std::string(path) + ".gate").c_str(), F_OK) == 0;
+}
+
+[[noreturn]] void crash() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    std::abort();
+}
 
 struct Instance {
     int behaviour = 0;
+    int moves = 0;
     std::string directory;
     std::atomic<bool> stopped{false};
     std::atomic<bool> paused{false};
@@ -39,16 +77,10 @@ struct Instance {
 std::mutex lock;
 std::map<int32_t, Instance*> instances;
 int32_t nextId = 0;
-std::string lastDirectory;
-std::atomic<int32_t> lastId{-100};
-std::atomic<int32_t> moveBacks{0};
-std::atomic<int32_t> releases{0};
-std::atomic<int32_t> waiting{0};
-std::atomic<bool> gateOpen{false};
 
-Instance* find(int32_t id) {
+Instance* find(int32_t id, const char* call) {
+    note(std::string(call) + " " + std::to_string(id));
     std::lock_guard<std::mutex> guard(lock);
-    lastId = id;
     auto it = instances.find(id);
     return it == instances.end() ? nullptr : it->second;
 }
@@ -57,46 +89,55 @@ Instance* find(int32_t id) {
 
 extern "C" {
 
-VORLANE_PLUGIN_EXPORT const char* probeDirectory() { return lastDirectory.c_str(); }
-VORLANE_PLUGIN_EXPORT int32_t probeLastId() { return lastId; }
-VORLANE_PLUGIN_EXPORT int32_t probeMoveBacks() { return moveBacks; }
-VORLANE_PLUGIN_EXPORT int32_t probeReleases() { return releases; }
-VORLANE_PLUGIN_EXPORT int32_t probeWaiting() { return waiting; }
-VORLANE_PLUGIN_EXPORT void probeOpenGate(char open) { gateOpen = open != 0; }
-
 int32_t init(int32_t initParameter, int32_t columns, int32_t rows, char sideX, char sideO, char empty,
              const char* directory) {
+    const std::string given = directory ? directory : "(null)";
+    note("init " + std::to_string(initParameter) + " " + given);
+    if (initParameter == HANGS_IN_INIT) std::this_thread::sleep_for(kHang);
+    if (initParameter == CRASHES_IN_INIT) crash();
+    if (initParameter >= SLOW_INIT) std::this_thread::sleep_for(std::chrono::milliseconds(initParameter - SLOW_INIT));
     std::lock_guard<std::mutex> guard(lock);
-    lastDirectory = directory ? directory : "(null)";
     if (initParameter < 0) return initParameter;
     if (columns != 19 || rows != 19 || sideX != 'X' || sideO != 'O' || empty != 'N') return -9;
     Instance* instance = new Instance();
     instance->behaviour = initParameter;
-    instance->directory = lastDirectory;
+    instance->directory = given;
     instances[nextId] = instance;
     return nextId++;
 }
 
 int32_t move(int32_t instanceId, const char* board, char /*side*/, int32_t /*remainingMillis*/) {
-    Instance* instance = find(instanceId);
+    Instance* instance = find(instanceId, "move");
     if (!instance) return -7;
+    ++instance->moves;
     switch (instance->behaviour) {
     case WAIT_FOR_STOP:
-        ++waiting;
+        note("waiting");
         while (!instance->stopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        --waiting;
+        note("waited");
         return VORLANE_MOVE_STOPPED;
+    case CRASHES:
+        crash();
+    case ABORTS:
+        std::abort();
+    case HANGS:
+        note("waiting");
+        std::this_thread::sleep_for(kHang);
+        break;
+    case THIRD_MOVE_CRASHES:
+        if (instance->moves == 3) crash();
+        break;
     case SAYS_STOPPED:
         return VORLANE_MOVE_STOPPED;
     case SAYS_PAUSED:
         return VORLANE_MOVE_PAUSED;
     case GATED: {
         // Bounded, so a test that forgets the gate still ends.
-        ++waiting;
+        note("waiting");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!gateOpen && std::chrono::steady_clock::now() < end)
+        while (!gateOpen() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        --waiting;
+        note("waited");
         break;
     }
     case ON_CUE: {
@@ -118,14 +159,13 @@ int32_t move(int32_t instanceId, const char* board, char /*side*/, int32_t /*rem
 }
 
 char release(int32_t instanceId) {
+    note("release " + std::to_string(instanceId));
     std::lock_guard<std::mutex> guard(lock);
-    lastId = instanceId;
     auto it = instances.find(instanceId);
     if (it == instances.end()) return 0;
     const bool fails = it->second->behaviour == RELEASE_FAILS;
     delete it->second;
     instances.erase(it);
-    ++releases;
     return fails ? 0 : 1;
 }
 
@@ -136,24 +176,22 @@ int32_t vorlaneAbiVersion(void) { return VORLANE_PLUGIN_ABI_VERSION + 1; }
 int32_t vorlaneAbiVersion(void) { return VORLANE_PLUGIN_ABI_VERSION; }
 #endif
 
-void moveBack(int32_t instanceId) {
-    if (find(instanceId)) ++moveBacks;
-}
+void moveBack(int32_t instanceId) { find(instanceId, "moveBack"); }
 
-char isPauseSupported(int32_t instanceId) { return find(instanceId) ? 1 : 0; }
+char isPauseSupported(int32_t instanceId) { return find(instanceId, "isPauseSupported") ? 1 : 0; }
 
 void setPaused(int32_t instanceId, char flag) {
-    if (Instance* instance = find(instanceId)) instance->paused = flag != 0;
+    if (Instance* instance = find(instanceId, "setPaused")) instance->paused = flag != 0;
 }
 
 void setStopped(int32_t instanceId, char flag) {
-    if (Instance* instance = find(instanceId)) instance->stopped = flag != 0;
+    if (Instance* instance = find(instanceId, "setStopped")) instance->stopped = flag != 0;
 }
 
-char load(int32_t instanceId, void* playerElement) { return find(instanceId) && playerElement ? 1 : 0; }
+char load(int32_t instanceId, void* playerElement) { return find(instanceId, "load") && playerElement ? 1 : 0; }
 
 char store(int32_t instanceId, void* document, void* playerElement) {
-    return find(instanceId) && document && playerElement ? 1 : 0;
+    return find(instanceId, "store") && document && playerElement ? 1 : 0;
 }
 #endif
 

@@ -714,7 +714,6 @@ protected:
     void SetUp() override
     {
         RefereeTest::SetUp();
-        ASSERT_NE(probe.handle, nullptr);
         probe.openGate(false);
         makeGameOf(new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_GATED),
                    new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_FIRST_EMPTY));

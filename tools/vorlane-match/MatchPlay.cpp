@@ -12,6 +12,7 @@
 #include <xercesc/sax/HandlerBase.hpp>
 
 #include "engines/DllEngine.h"
+#include "engines/HostProcess.h"
 #include "engines/XMLHelper.h"
 #include "engines/XMLPlatformGuard.h"
 #include "engines/basic/BasicEngine.h"
@@ -139,6 +140,13 @@ std::unique_ptr<engines::AbstractEngine> makeEngine(const EngineSpec& spec)
 {
     if (spec.code >= 0)
         return makeEngine(spec.code);
+#ifdef VORLANE_ENGINE_HOST_PROGRAM
+    static const bool hostSet = [] {
+        engines::HostProcess::setProgram(VORLANE_ENGINE_HOST_PROGRAM);
+        return true;
+    }();
+    (void)hostSet;
+#endif
     std::unique_ptr<engines::AbstractEngine> engine(new engines::DllEngine(spec.library, spec.parameter));
     engine->init(ot::RefPtr<game::Board>(new game::Board(19, 19)));
     return engine;

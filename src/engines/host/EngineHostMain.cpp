@@ -1,0 +1,194 @@
+// vorlane-engine-host LIBRARY: runs one plug-in engine object apart from the
+// game, so that a crash or a hang in the plug-in's code ends this process
+// only. DllEngine starts it with the call channel on descriptor 3 and the
+// flag channel on descriptor 4 (engines/HostProtocol.h); it loads the library,
+// says HELLO, then serves calls on the main thread and flags on a second
+// thread until DllEngine closes the channels.
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "engines/HostProtocol.h"
+#include "engines/XMLPlatformGuard.h"
+#include "engines/vorlane_plugin.h"
+
+using namespace engines::host;
+
+namespace {
+
+void* library = nullptr;
+
+template <class F>
+F function(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(library, name));
+}
+
+int32_t exportBits()
+{
+    const std::pair<const char*, int32_t> exports[] = {
+        {VORLANE_PLUGIN_INIT, EXPORT_INIT},
+        {VORLANE_PLUGIN_MOVE, EXPORT_MOVE},
+        {VORLANE_PLUGIN_RELEASE, EXPORT_RELEASE},
+        {VORLANE_PLUGIN_MOVE_BACK, EXPORT_MOVE_BACK},
+        {VORLANE_PLUGIN_IS_PAUSE_SUPPORTED, EXPORT_IS_PAUSE_SUPPORTED},
+        {VORLANE_PLUGIN_SET_PAUSED, EXPORT_SET_PAUSED},
+        {VORLANE_PLUGIN_SET_STOPPED, EXPORT_SET_STOPPED},
+        {VORLANE_PLUGIN_LOAD, EXPORT_LOAD},
+        {VORLANE_PLUGIN_STORE, EXPORT_STORE}};
+    int32_t bits = 0;
+    for (const auto& e : exports)
+        if (dlsym(library, e.first))
+            bits |= e.second;
+    return bits;
+}
+
+bool answer(int fd, const Header& request, int32_t status, int32_t result, const std::string& payload = {})
+{
+    Header h;
+    h.op = request.op;
+    h.a = status;
+    h.b = result;
+    return writeFrame(fd, h, payload);
+}
+
+// One call of the call channel; false when the answer cannot be written.
+bool serveCall(const Header& r, std::string& payload)
+{
+    switch (r.op) {
+    case INIT: {
+        auto fn = function<vorlane_init_fn>(VORLANE_PLUGIN_INIT);
+        if (!fn)
+            return answer(CALL_FD, r, NO_EXPORT, 0);
+        if (payload.size() < 3)
+            return answer(CALL_FD, r, BAD_REQUEST, 0);
+        const std::string directory = payload.substr(3);
+        return answer(CALL_FD, r, ANSWERED, fn(r.a, r.b, r.c, payload[0], payload[1], payload[2], directory.c_str()));
+    }
+    case MOVE: {
+        auto fn = function<vorlane_move_fn>(VORLANE_PLUGIN_MOVE);
+        if (!fn)
+            return answer(CALL_FD, r, NO_EXPORT, 0);
+        // The board the plug-in gets is NUL-terminated though the contract does not say so.
+        const std::string given = payload;
+        const int32_t square = fn(r.a, payload.c_str(), static_cast<char>(r.b), r.c);
+        return answer(CALL_FD, r, ANSWERED, square, payload == given ? std::string() : payload);
+    }
+    case MOVE_BACK: {
+        auto fn = function<vorlane_move_back_fn>(VORLANE_PLUGIN_MOVE_BACK);
+        if (!fn)
+            return answer(CALL_FD, r, NO_EXPORT, 0);
+        fn(r.a);
+        return answer(CALL_FD, r, ANSWERED, 0);
+    }
+    case LOAD:
+    case STORE: {
+        const bool load = r.op == LOAD;
+        void* fn = dlsym(library, load ? VORLANE_PLUGIN_LOAD : VORLANE_PLUGIN_STORE);
+        if (!fn)
+            return answer(CALL_FD, r, NO_EXPORT, 0);
+        // No element crosses as an empty text, and reaches the plug-in as null.
+        engines::XMLPlatformGuard platform;
+        XmlElement element;
+        if (!payload.empty() && !element.parse(payload))
+            return answer(CALL_FD, r, BAD_REQUEST, 0);
+        xercesc::DOMElement* e = payload.empty() ? nullptr : element.element();
+        if (load)
+            return answer(CALL_FD, r, ANSWERED, reinterpret_cast<vorlane_load_fn>(fn)(r.a, e));
+        const char ok = reinterpret_cast<vorlane_store_fn>(fn)(r.a, e ? element.document() : nullptr, e);
+        return answer(CALL_FD, r, ANSWERED, ok, e ? elementToXml(e) : std::string());
+    }
+    case RELEASE: {
+        auto fn = function<vorlane_release_fn>(VORLANE_PLUGIN_RELEASE);
+        if (!fn)
+            return answer(CALL_FD, r, NO_EXPORT, 0);
+        return answer(CALL_FD, r, ANSWERED, fn(r.a));
+    }
+    default:
+        return answer(CALL_FD, r, BAD_REQUEST, 0);
+    }
+}
+
+std::mutex doneLock;
+std::condition_variable doneChanged;
+bool callsDone = false;
+
+// Serves the flag channel. When it closes while a call still runs (the game
+// ended or gave up this engine), the process ends without waiting for it.
+void serveFlags()
+{
+    Header r;
+    std::string payload;
+    while (readFrame(FLAG_FD, r, payload)) {
+        if (r.op == SET_STOPPED || r.op == SET_PAUSED) {
+            auto fn = function<vorlane_set_flag_fn>(r.op == SET_STOPPED ? VORLANE_PLUGIN_SET_STOPPED
+                                                                        : VORLANE_PLUGIN_SET_PAUSED);
+            if (fn)
+                fn(r.a, r.b ? 1 : 0);
+        } else if (r.op == IS_PAUSE_SUPPORTED) {
+            auto fn = function<vorlane_is_pause_supported_fn>(VORLANE_PLUGIN_IS_PAUSE_SUPPORTED);
+            if (!answer(FLAG_FD, r, fn ? ANSWERED : NO_EXPORT, fn && fn(r.a) != 0 ? 1 : 0))
+                break;
+        }
+    }
+    std::unique_lock<std::mutex> guard(doneLock);
+    if (!doneChanged.wait_for(guard, std::chrono::seconds(1), [] { return callsDone; }))
+        _exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Terminal signals go to the game's whole process group; the game decides
+    // when this process ends.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+    if (argc != 2)
+        return 2;
+    Header hello;
+    hello.op = HELLO;
+    library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* error = dlerror();
+        hello.a = HELLO_NOT_LOADED;
+        writeFrame(CALL_FD, hello, error ? error : "unknown loader error");
+        return 1;
+    }
+    // A library without the query speaks the first version.
+    auto version = function<vorlane_abi_version_fn>(VORLANE_PLUGIN_ABI_VERSION_QUERY);
+    hello.a = HELLO_LOADED;
+    hello.b = version ? version() : 1;
+    hello.c = exportBits();
+    if (!writeFrame(CALL_FD, hello, std::string()))
+        return 1;
+
+    std::thread flags(serveFlags);
+    Header request;
+    std::string payload;
+    while (readFrame(CALL_FD, request, payload) && serveCall(request, payload)) {
+    }
+    {
+        std::lock_guard<std::mutex> guard(doneLock);
+        callsDone = true;
+    }
+    doneChanged.notify_all();
+    // The game closes both channels together.
+    flags.join();
+    engines::XMLPlatformGuard::shutdown();
+    dlclose(library);
+    return 0;
+}

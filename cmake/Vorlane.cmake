@@ -30,10 +30,12 @@ function(vorlane_add_gtest TARGET)
     VORLANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLANE_GAME_DIR="${VORLANE_GAME_DIR}")
   # Plug-in engines run in the build's host.
   add_dependencies(${TARGET} vorlane-engine-host)
+  target_sources(${TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/EngineHostProgram.cpp)
+  target_compile_definitions(${TARGET} PRIVATE VORLANE_ENGINE_HOST_PROGRAM="$<TARGET_FILE:vorlane-engine-host>")
   gtest_discover_tests(${TARGET} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT
-      "VORLANE_ENGINE_HOST=${CMAKE_BINARY_DIR}/vorlane-engine-host;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # A Google Benchmark program on the model; one that needs more links it.

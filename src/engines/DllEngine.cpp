@@ -109,10 +109,9 @@ void DllEngine::release()
     const HostProcess::Result result =
         host->call(request(host::RELEASE, id), String(), answer, ignored, getLimits().callMs, nullptr, 0);
     if (result != HostProcess::ANSWERED) {
-        logger().error(format("Error in DllEngine::release(..), the plug-in's host %s, DLL name: %s",
-                              result == HostProcess::ENDED ? "ended (" + host->endText() + ")"
-                                                           : String("did not answer"),
-                              sDllName));
+        logger().error(format(
+            "Error in DllEngine::release(..), the plug-in's host %s, DLL name: %s",
+            result == HostProcess::ENDED ? "ended (" + host->endText() + ")" : String("did not answer"), sDllName));
         return;
     }
     if (answer.b == 0)
@@ -303,8 +302,8 @@ bool DllEngine::isPauseSupported()
     host::Header answer;
     const HostProcess::Result result = host->ask(request(host::IS_PAUSE_SUPPORTED, id), answer, getLimits().callMs);
     if (result != HostProcess::ANSWERED) {
-        const String sFailure = result == HostProcess::ENDED ? "crashed in isPauseSupported"
-                                                             : "stopped answering in isPauseSupported";
+        const String sFailure =
+            result == HostProcess::ENDED ? "crashed in isPauseSupported" : "stopped answering in isPauseSupported";
         keepFailure(sFailure);
         logger().error(format("%s, the plug-in's host %s, DLL name: %s", method, sFailure, sDllName));
         return false;
@@ -322,9 +321,9 @@ bool DllEngine::load(XERCES_CPP_NAMESPACE::DOMElement* playerElement)
     requireHost(method);
     host::Header answer;
     String ignored;
-    const HostProcess::Result result = host->call(request(host::LOAD, instanceId.load()),
-                                                  host::elementToXml(playerElement), answer, ignored,
-                                                  getLimits().callMs, nullptr, 0);
+    const HostProcess::Result result =
+        host->call(request(host::LOAD, instanceId.load()), host::elementToXml(playerElement), answer, ignored,
+                   getLimits().callMs, nullptr, 0);
     if (result != HostProcess::ANSWERED)
         hostFailed(method, "load", result);
     return answer.a == host::ANSWERED && answer.b != 0;
@@ -340,8 +339,8 @@ bool DllEngine::store(XERCES_CPP_NAMESPACE::DOMDocument* document, XERCES_CPP_NA
     const String sGiven = document && playerElement ? host::elementToXml(playerElement) : String();
     host::Header answer;
     String sStored;
-    const HostProcess::Result result = host->call(request(host::STORE, instanceId.load()), sGiven, answer, sStored,
-                                                  getLimits().callMs, nullptr, 0);
+    const HostProcess::Result result =
+        host->call(request(host::STORE, instanceId.load()), sGiven, answer, sStored, getLimits().callMs, nullptr, 0);
     if (result != HostProcess::ANSWERED)
         hostFailed(method, "store", result);
     // What the plug-in wrote into its copy of the element goes into the game's.

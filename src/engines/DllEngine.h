@@ -34,9 +34,9 @@ class DllEngine : public virtual AbstractEngine {
 public:
     // The bounds of the waits for the host, in milliseconds.
     struct Limits {
-        long startMs = 10000;   // the host's start and the library's load
-        long initMs = 60000;    // init
-        long callMs = 10000;    // moveBack, load, store, release, isPauseSupported
+        long startMs = 10000;      // the host's start and the library's load
+        long initMs = 60000;       // init
+        long callMs = 10000;       // moveBack, load, store, release, isPauseSupported
         long moveMarginMs = 10000; // a timed move: its remaining time and this
         long stopGraceMs = 1000;   // a running move or init after a stop
     };

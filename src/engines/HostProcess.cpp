@@ -22,10 +22,19 @@ namespace engines {
 
 using host::Header;
 
-std::mutex HostProcess::programLock;
-std::string HostProcess::programPath;
-
 namespace {
+
+// The program set, as a function's static: it may be set from another
+// file's static initialiser.
+struct ProgramSetting {
+    std::mutex lock;
+    std::string path;
+};
+ProgramSetting& programSetting()
+{
+    static ProgramSetting setting;
+    return setting;
+}
 
 // A descriptor of 5 or more, so that the child's dup2 onto 3 and 4 never
 // meets itself (which would keep its close-on-exec flag).
@@ -65,8 +74,9 @@ HostProcess::~HostProcess()
 
 void HostProcess::setProgram(const std::string& path)
 {
-    std::lock_guard<std::mutex> guard(programLock);
-    programPath = path;
+    ProgramSetting& setting = programSetting();
+    std::lock_guard<std::mutex> guard(setting.lock);
+    setting.path = path;
 }
 
 std::string HostProcess::program()
@@ -75,9 +85,10 @@ std::string HostProcess::program()
         if (*path)
             return path;
     {
-        std::lock_guard<std::mutex> guard(programLock);
-        if (!programPath.empty())
-            return programPath;
+        ProgramSetting& setting = programSetting();
+        std::lock_guard<std::mutex> guard(setting.lock);
+        if (!setting.path.empty())
+            return setting.path;
     }
     std::vector<char> self(PATH_MAX + 1, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", self.data(), PATH_MAX);
@@ -183,8 +194,8 @@ bool HostProcess::start(const std::string& library, long limitMs, Header& hello,
     return true;
 }
 
-HostProcess::Wait HostProcess::waitFor(int fd, short events, Clock::time_point deadline,
-                                       const std::atomic<bool>* stop, long graceMs, Clock::time_point& stopDeadline)
+HostProcess::Wait HostProcess::waitFor(int fd, short events, Clock::time_point deadline, const std::atomic<bool>* stop,
+                                       long graceMs, Clock::time_point& stopDeadline)
 {
     for (;;) {
         const Clock::time_point now = Clock::now();

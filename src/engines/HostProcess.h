@@ -69,9 +69,6 @@ private:
     void reap(long limitMs);
     void closeChannels();
 
-    static std::mutex programLock;
-    static std::string programPath;
-
     pid_t pid = -1;
     int pidFd = -1;
     int callFd = -1;

@@ -21,17 +21,17 @@ namespace engines {
 namespace host {
 
 enum Op : std::uint32_t {
-    HELLO = 1,          // a: HELLO_LOADED or HELLO_NOT_LOADED, b: interface version, c: EXPORT_ bits;
-                        // payload: the loader's error text when not loaded
-    INIT = 2,           // a: init parameter, b: columns, c: rows; payload: sideX, sideO, empty, directory
-    MOVE = 3,           // a: id, b: side, c: remaining ms; payload: the board; answer payload: the board
-                        // as the plug-in left it, only when it changed it
-    MOVE_BACK = 4,      // a: id
-    LOAD = 5,           // a: id; payload: the player element as XML
-    STORE = 6,          // a: id; payload: the player element as XML; answer payload: the element after
-    RELEASE = 7,        // a: id
-    SET_STOPPED = 8,    // a: id, b: flag; flag channel, no answer
-    SET_PAUSED = 9,     // a: id, b: flag; flag channel, no answer
+    HELLO = 1,               // a: HELLO_LOADED or HELLO_NOT_LOADED, b: interface version, c: EXPORT_ bits;
+                             // payload: the loader's error text when not loaded
+    INIT = 2,                // a: init parameter, b: columns, c: rows; payload: sideX, sideO, empty, directory
+    MOVE = 3,                // a: id, b: side, c: remaining ms; payload: the board; answer payload: the board
+                             // as the plug-in left it, only when it changed it
+    MOVE_BACK = 4,           // a: id
+    LOAD = 5,                // a: id; payload: the player element as XML
+    STORE = 6,               // a: id; payload: the player element as XML; answer payload: the element after
+    RELEASE = 7,             // a: id
+    SET_STOPPED = 8,         // a: id, b: flag; flag channel, no answer
+    SET_PAUSED = 9,          // a: id, b: flag; flag channel, no answer
     IS_PAUSE_SUPPORTED = 10, // a: id; flag channel
 };
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -325,4 +329,196 @@ TEST(DllEngineTest, SamplePluginStopsWhileItThinks) {
     lynx->setStopped(true);
     referee.join();
     EXPECT_TRUE(stopped);
+}
+
+// Plug-ins that crash, hang or start slowly cost their engine, never the
+// program: the host process ends, the engine says why, no process is left.
+class MisbehavingPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = DllEngine::getLimits();
+        DllEngine::Limits quick = saved;
+        quick.initMs = 3000;
+        quick.stopGraceMs = 300;
+        quick.moveMarginMs = 300;
+        DllEngine::setLimits(quick);
+    }
+    void TearDown() override { DllEngine::setLimits(saved); }
+
+    // The host processes the probe was called from.
+    std::vector<long> hosts() const {
+        std::vector<long> pids;
+        for (const Probe::Line& line : probe.lines())
+            if (std::find(pids.begin(), pids.end(), line.pid) == pids.end()) pids.push_back(line.pid);
+        return pids;
+    }
+    // Gone and reaped: no process, not even a zombie, under that id.
+    static bool gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+    // Runs the move on a thread of its own, as the referee does, so that the
+    // test can stop it; the exception's failure text, or "(no exception)".
+    struct Outcome {
+        std::string type;
+        std::string failure;
+    };
+    Outcome moveOf(DllEngine& engine, long remaining, bool stopWhenWaiting) {
+        Outcome outcome{"(no exception)", ""};
+        // Hosts killed before never said that they stopped waiting.
+        const int waitsBefore = probe.count("waiting");
+        std::thread referee([&] {
+            try {
+                engine.move(kEmptyBoard.c_str(), 'X', remaining);
+            } catch (const CStopException& e) {
+                outcome = {"stop", e.getFailure()};
+            } catch (const EngineException& e) {
+                outcome = {"engine", e.getFailure()};
+            }
+        });
+        if (stopWhenWaiting) {
+            EXPECT_TRUE(testutil::waitFor([&] { return probe.count("waiting") > waitsBefore; }));
+            engine.setStopped(true);
+        }
+        referee.join();
+        return outcome;
+    }
+
+    DllEngine::Limits saved;
+    Probe probe{PROBE_PLUGIN};
+};
+
+TEST_F(MisbehavingPluginTest, AMoveThatCrashesEndsItsHostOnly) {
+    struct Case {
+        int behaviour;
+        const char* name;
+    } cases[] = {{PROBE_CRASHES, "segfault"}, {PROBE_ABORTS, "abort"}};
+    for (const Case& c : cases) {
+        LogCapture log("engines.DllEngine");
+        auto engine = started(PROBE_PLUGIN, c.behaviour);
+        const Outcome first = moveOf(*engine, -1, false);
+        EXPECT_EQ(first.type, "engine") << c.name;
+        EXPECT_EQ(first.failure, "crashed in move") << c.name;
+        EXPECT_EQ(engine->getFailure(), "crashed in move") << c.name;
+        // How it ended: a signal, or the exit status of a sanitizer's report.
+        EXPECT_EQ(log.count("Error in DllEngine::move(..), the plug-in's host ended ("), 1) << c.name;
+        // Every later call says the same, and the engine goes quietly.
+        const Outcome again = moveOf(*engine, -1, false);
+        EXPECT_EQ(again.failure, "crashed in move") << c.name;
+        EXPECT_NO_THROW(engine.reset());
+        for (long pid : hosts())
+            EXPECT_TRUE(gone(pid)) << c.name << ", host " << pid;
+    }
+}
+
+TEST_F(MisbehavingPluginTest, AStopReachesTheMoveAndAHostThatIgnoresItIsKilled) {
+    struct Case {
+        int behaviour;
+        long remaining;
+        bool stop;
+        const char* type;
+        const char* failure;
+        bool stillPlays;
+    } cases[] = {
+        // Honours the stop: a stopped move, and the engine plays on.
+        {PROBE_WAIT_FOR_STOP, -1, true, "stop", "", true},
+        // Ignores it: a stopped move all the same, after the grace.
+        {PROBE_HANGS, -1, true, "stop", "", false},
+        {PROBE_HANGS, 60000, true, "stop", "", false},
+        // Nobody stops a timed move that overruns: its limit ends it.
+        {PROBE_HANGS, 200, false, "engine", "stopped answering in move", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.behaviour) + ", " + std::to_string(c.remaining));
+        auto engine = started(PROBE_PLUGIN, c.behaviour);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = moveOf(*engine, c.remaining, c.stop);
+        // Far less than the probe's two minutes of hanging.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_EQ(outcome.type, c.type);
+        EXPECT_EQ(outcome.failure, c.failure);
+        const std::string kept = c.stillPlays ? "" : "stopped answering in move";
+        EXPECT_EQ(engine->getFailure(), kept);
+        engine->setStopped(false);
+        if (c.stillPlays) {
+            EXPECT_NO_THROW(engine->moveBack());
+        } else {
+            EXPECT_EQ(reasonOf<EngineException>([&] { engine->moveBack(); }),
+                      std::string("the plug-in's host has ended, DLL name: ") + PROBE_PLUGIN);
+            for (long pid : hosts())
+                EXPECT_TRUE(gone(pid)) << "host " << pid;
+        }
+        engine.reset();
+    }
+}
+
+TEST_F(MisbehavingPluginTest, InitThatFailsCrashesHangsOrTakesLong) {
+    struct Case {
+        int parameter;
+        bool stop;
+        const char* failure;
+    } cases[] = {
+        {-3, false, "failed in init"},
+        {PROBE_CRASHES_IN_INIT, false, "crashed in init"},
+        {PROBE_HANGS_IN_INIT, false, "stopped answering in init"},
+        // A stop (a new game, the program's end) gives up a hanging init.
+        {PROBE_HANGS_IN_INIT, true, "stopped answering in init"},
+        // Slow but within the limit: it plays.
+        {PROBE_SLOW_INIT + 1000, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        DllEngine engine(PROBE_PLUGIN, c.parameter);
+        std::string failure = "(no exception)";
+        std::thread game([&] {
+            try {
+                engine.init(newBoard());
+                failure = "";
+            } catch (const EngineException& e) {
+                failure = e.getFailure();
+            }
+        });
+        if (c.stop) {
+            EXPECT_TRUE(testutil::waitFor([&] { return probe.count("init") != 0; }));
+            engine.setStopped(true);
+        }
+        game.join();
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(engine.getFailure(), c.failure);
+        if (failure.empty()) {
+            EXPECT_EQ(engine.move(kEmptyBoard.c_str(), 'X', -1), 0);
+        }
+    }
+}
+
+TEST_F(MisbehavingPluginTest, AMissingHostProgramIsAFailureToStart) {
+    const char* before = std::getenv("VORLANE_ENGINE_HOST");
+    const std::string saved = before ? before : "";
+    setenv("VORLANE_ENGINE_HOST", "/nonexistent/vorlane-engine-host", 1);
+    std::string failure = "(no exception)";
+    try {
+        DllEngine engine(PROBE_PLUGIN, 0);
+    } catch (const EngineException& e) {
+        failure = e.getFailure();
+    }
+    if (before)
+        setenv("VORLANE_ENGINE_HOST", saved.c_str(), 1);
+    else
+        unsetenv("VORLANE_ENGINE_HOST");
+    EXPECT_EQ(failure, "could not be started");
+}
+
+TEST_F(MisbehavingPluginTest, TheHostInheritsNoDescriptorOfTheGame) {
+    // A descriptor without close-on-exec, as a server socket might be.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    auto engine = started(PROBE_PLUGIN, 0);
+    EXPECT_EQ(engine->move(kEmptyBoard.c_str(), 'X', -1), 0);
+    ASSERT_FALSE(hosts().empty());
+    std::vector<std::string> open;
+    const std::string dir = "/proc/" + std::to_string(hosts().back()) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        open.push_back(entry.path().filename().string());
+    std::sort(open.begin(), open.end());
+    EXPECT_EQ(open, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
 }

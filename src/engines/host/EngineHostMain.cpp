@@ -37,16 +37,15 @@ F function(const char* name)
 
 int32_t exportBits()
 {
-    const std::pair<const char*, int32_t> exports[] = {
-        {VORLANE_PLUGIN_INIT, EXPORT_INIT},
-        {VORLANE_PLUGIN_MOVE, EXPORT_MOVE},
-        {VORLANE_PLUGIN_RELEASE, EXPORT_RELEASE},
-        {VORLANE_PLUGIN_MOVE_BACK, EXPORT_MOVE_BACK},
-        {VORLANE_PLUGIN_IS_PAUSE_SUPPORTED, EXPORT_IS_PAUSE_SUPPORTED},
-        {VORLANE_PLUGIN_SET_PAUSED, EXPORT_SET_PAUSED},
-        {VORLANE_PLUGIN_SET_STOPPED, EXPORT_SET_STOPPED},
-        {VORLANE_PLUGIN_LOAD, EXPORT_LOAD},
-        {VORLANE_PLUGIN_STORE, EXPORT_STORE}};
+    const std::pair<const char*, int32_t> exports[] = {{VORLANE_PLUGIN_INIT, EXPORT_INIT},
+                                                       {VORLANE_PLUGIN_MOVE, EXPORT_MOVE},
+                                                       {VORLANE_PLUGIN_RELEASE, EXPORT_RELEASE},
+                                                       {VORLANE_PLUGIN_MOVE_BACK, EXPORT_MOVE_BACK},
+                                                       {VORLANE_PLUGIN_IS_PAUSE_SUPPORTED, EXPORT_IS_PAUSE_SUPPORTED},
+                                                       {VORLANE_PLUGIN_SET_PAUSED, EXPORT_SET_PAUSED},
+                                                       {VORLANE_PLUGIN_SET_STOPPED, EXPORT_SET_STOPPED},
+                                                       {VORLANE_PLUGIN_LOAD, EXPORT_LOAD},
+                                                       {VORLANE_PLUGIN_STORE, EXPORT_STORE}};
     int32_t bits = 0;
     for (const auto& e : exports)
         if (dlsym(library, e.first))
@@ -115,8 +114,7 @@ bool serveCall(const Header& r, std::string& payload)
             return answer(CALL_FD, r, NO_EXPORT, 0);
         return answer(CALL_FD, r, ANSWERED, fn(r.a));
     }
-    default:
-        return answer(CALL_FD, r, BAD_REQUEST, 0);
+    default: return answer(CALL_FD, r, BAD_REQUEST, 0);
     }
 }
 

@@ -1,17 +1,20 @@
 #include "MatchPlay.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 
 #include "engines/DllEngine.h"
+#include "engines/EngineException.h"
 #include "engines/HostProcess.h"
 #include "engines/XMLHelper.h"
 #include "engines/XMLPlatformGuard.h"
@@ -228,10 +231,80 @@ bool hasFive(const std::string& board, char side)
     return b.findFives(side, indices) > 0;
 }
 
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+// Tells the engine on turn to stop when its move's time is up, as the game's
+// clock check does.
+class MoveWatch {
+public:
+    MoveWatch() : thread([this] { run(); }) {}
+    ~MoveWatch()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            quit = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    void begin(engines::AbstractEngine& engine, Clock::time_point deadline)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        watched = &engine;
+        due = deadline;
+        fired = false;
+        changed.notify_all();
+    }
+    // True when the engine was told to stop.
+    bool end()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        watched = nullptr;
+        return fired;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        while (!quit) {
+            if (!watched) {
+                changed.wait(guard);
+            } else if (Clock::now() >= due) {
+                watched->setStopped(true);
+                watched = nullptr;
+                fired = true;
+            } else {
+                changed.wait_until(guard, due);
+            }
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    engines::AbstractEngine* watched = nullptr;
+    Clock::time_point due;
+    bool fired = false;
+    bool quit = false;
+    std::thread thread;
+};
+
+// The failure a plug-in engine keeps after its host ended.
+std::string failureOf(engines::AbstractEngine& engine)
+{
+    auto* plugin = dynamic_cast<engines::DllEngine*>(&engine);
+    return plugin ? plugin->getFailure() : std::string();
+}
+
+} // namespace
+
 GameRecord playGame(engines::AbstractEngine& x, engines::AbstractEngine& o, const Opening& opening, long gameMs,
-                    int maxMoves)
+                    int maxMoves, long moveCapMs)
 {
     GameRecord record;
+    MoveWatch watch;
     std::string board(361, 'N');
     for (size_t i = 0; i < opening.size(); ++i) {
         board[opening[i]] = i % 2 ? 'O' : 'X';
@@ -248,26 +321,40 @@ GameRecord playGame(engines::AbstractEngine& x, engines::AbstractEngine& o, cons
         // The engine gets a copy, so a change to it shows.
         const std::string given = board;
         int square = -1;
+        std::string failure;
+        watch.begin(engine, start + std::chrono::milliseconds(gameMs < 0 ? moveCapMs : clock[s]));
         try {
             square = engine.move(given.c_str(), side, gameMs < 0 ? -1 : clock[s]);
+        } catch (const engines::EngineException& e) {
+            failure = e.getFailure();
+            square = -1;
         } catch (const utils::CException&) {
             square = -1;
         }
+        const bool stopped = watch.end();
+        if (failure.empty())
+            failure = failureOf(engine);
         if (given != board)
             square = -1;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         record.longestMoveMs[s] = std::max(record.longestMoveMs[s], ms);
         if (gameMs >= 0) {
             clock[s] -= static_cast<long>(ms + 0.5);
-            if (clock[s] < 0) {
+            if (clock[s] < 0 || stopped) {
                 record.winner = s ? 1 : 2;
                 record.onTime = true;
+                record.failure = failure;
                 return record;
             }
+        } else if (stopped) {
+            record.winner = s ? 1 : 2;
+            record.failure = failure.empty() ? "took longer than the move cap" : failure;
+            return record;
         }
         if (square < 0 || square > 360 || board[square] != 'N') {
             record.winner = s ? 1 : 2;
-            record.illegal = true;
+            record.illegal = failure.empty();
+            record.failure = failure;
             return record;
         }
         board[square] = side;

@@ -50,14 +50,20 @@ struct GameRecord {
     bool onTime = false;    // the loser ran out of time
     bool illegal = false;   // the loser answered an occupied or outside square, changed the
                             // board or failed (an engine exception)
+    // Why the loser's engine failed, when it did: "crashed in move", "stopped
+    // answering in move" (a plug-in that ignored the stop), "took longer than
+    // the move cap" (an untimed move).
+    std::string failure;
     std::vector<int> moves; // every square, the opening's first
     double longestMoveMs[2] = {0, 0};
 };
 
 // Plays one game from the opening; untimed when gameMs is negative, else
-// each side has a clock of gameMs milliseconds.
+// each side has a clock of gameMs milliseconds. The side to move is told to
+// stop (setStopped) when its clock runs out, or, untimed, when its move has
+// taken moveCapMs; either loses the game.
 GameRecord playGame(engines::AbstractEngine& x, engines::AbstractEngine& o, const Opening& opening, long gameMs,
-                    int maxMoves = 361);
+                    int maxMoves = 361, long moveCapMs = 60000);
 
 // True when the side has five in a row on the board text.
 bool hasFive(const std::string& board, char side);

@@ -2,17 +2,21 @@
 // openings, each opening twice with the colours swapped, and prints the
 // result of the first engine.
 //
-//   vorlane-match A B GAMES OPENINGS [--time MS]
+//   vorlane-match A B GAMES OPENINGS [--time MS] [--move-cap MS]
 //   vorlane-match --make-openings COUNT SEED
 //
 // A and B are engine type codes (40..44, 50..59) or plug-ins: a library path
 // (optionally @INIT_PARAMETER), FILE.xml:NAME for an entry of an engines
 // file, or the NAME of a player in plugins/*/engines.xml of the working
 // directory. With --time each side has a game clock of MS milliseconds and
-// running out loses.
+// running out loses; untimed, a move longer than the move cap (60 s unless
+// --move-cap says otherwise) loses. Either way the engine is told to stop; a
+// plug-in that crashes, or does not answer the stop, loses that game and the
+// match goes on.
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,13 +24,14 @@
 #include <vector>
 
 #include "MatchPlay.h"
+#include "engines/EngineException.h"
 #include "utils/utils.h"
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vorlane-match A B GAMES OPENINGS [--time MS]\n"
+    std::fprintf(stderr, "usage: vorlane-match A B GAMES OPENINGS [--time MS] [--move-cap MS]\n"
                          "       vorlane-match --make-openings COUNT SEED\n"
                          "A, B: engine codes 40..44 (basic levels, pattern engine), 50..59 (search 1..10),\n"
                          "      or plug-ins: LIBRARY.so[@PARAMETER], ENGINES.xml:NAME, or NAME of a player in\n"
@@ -58,9 +63,9 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc != 5 && argc != 7)
+    if (argc < 5 || argc % 2 == 0)
         return usage();
-    long games = 0, gameMs = -1;
+    long games = 0, gameMs = -1, moveCapMs = 60000;
     if (!parseInt(argv[3], games) || games <= 0)
         return usage();
     match::EngineSpec specs[2];
@@ -73,8 +78,12 @@ int main(int argc, char** argv)
     }
     const char* a = specs[0].label.c_str();
     const char* b = specs[1].label.c_str();
-    if (argc == 7 && (std::string(argv[5]) != "--time" || !parseInt(argv[6], gameMs) || gameMs < 0))
-        return usage();
+    for (int i = 5; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        long& value = option == "--time" ? gameMs : moveCapMs;
+        if ((option != "--time" && option != "--move-cap") || !parseInt(argv[i + 1], value) || value < 0)
+            return usage();
+    }
     std::vector<match::Opening> openings;
     std::string error;
     if (!match::readOpenings(argv[4], openings, error)) {
@@ -86,6 +95,8 @@ int main(int argc, char** argv)
                      openings.size());
 
     int wins = 0, draws = 0, losses = 0, timeLosses[2] = {0, 0}, illegal[2] = {0, 0};
+    // Per engine: why it failed, and how often.
+    std::map<std::string, int> failures[2];
     double longest[2] = {0, 0};
     std::vector<double> points;
     for (long g = 0; g < games; ++g) {
@@ -96,13 +107,21 @@ int main(int argc, char** argv)
         try {
             first = match::makeEngine(specs[0]);
             second = match::makeEngine(specs[1]);
+        } catch (const engines::EngineException& e) {
+            // An engine that does not start plays no game of the match.
+            const char* label = (first ? specs[1] : specs[0]).label.c_str();
+            if (e.getFailure().empty())
+                std::fprintf(stderr, "%s: %s\n", label, e.getReason().c_str());
+            else
+                std::fprintf(stderr, "%s: %s (%s)\n", label, e.getFailure().c_str(), e.getReason().c_str());
+            return 1;
         } catch (const utils::CException& e) {
             std::fprintf(stderr, "%s\n", e.getReason().c_str());
             return 1;
         }
         engines::AbstractEngine& x = aIsX ? *first : *second;
         engines::AbstractEngine& o = aIsX ? *second : *first;
-        const match::GameRecord record = match::playGame(x, o, opening, gameMs);
+        const match::GameRecord record = match::playGame(x, o, opening, gameMs, 361, moveCapMs);
         const int aSide = aIsX ? 1 : 2;
         longest[0] = std::max(longest[0], record.longestMoveMs[aIsX ? 0 : 1]);
         longest[1] = std::max(longest[1], record.longestMoveMs[aIsX ? 1 : 0]);
@@ -120,6 +139,8 @@ int main(int argc, char** argv)
             const int loser = record.winner == aSide ? 1 : 0;
             timeLosses[loser] += record.onTime;
             illegal[loser] += record.illegal;
+            if (!record.failure.empty())
+                ++failures[loser][record.failure];
         }
     }
 
@@ -146,5 +167,19 @@ int main(int argc, char** argv)
     std::printf("longest move: %s %.2f ms, %s %.2f ms\n", a, longest[0], b, longest[1]);
     std::printf("lost on time: %s %d, %s %d; illegal moves: %s %d, %s %d\n", a, timeLosses[0], b, timeLosses[1], a,
                 illegal[0], b, illegal[1]);
+    // "failed: A 2 (crashed in move 2), B 0"
+    std::string failed = "failed:";
+    for (int i = 0; i < 2; ++i) {
+        int total = 0;
+        std::string reasons;
+        for (const auto& reason : failures[i]) {
+            total += reason.second;
+            reasons += (reasons.empty() ? "" : ", ") + reason.first + " " + std::to_string(reason.second);
+        }
+        failed += std::string(i ? ", " : " ") + (i ? b : a) + " " + std::to_string(total);
+        if (total)
+            failed += " (" + reasons + ")";
+    }
+    std::printf("%s\n", failed.c_str());
     return 0;
 }

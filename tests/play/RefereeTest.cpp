@@ -768,3 +768,66 @@ TEST_F(MinimalPluginRefereeTest, StopWhileOnTurnEndsTheGameWithoutItsMove)
 }
 
 } // namespace
+
+namespace {
+
+// A plug-in that crashes or hangs costs its game, never the program: the game
+// is cancelled or stopped, the log says why, and the next game plays.
+class MisbehavingPluginRefereeTest : public RefereeTest {
+protected:
+    void SetUp() override
+    {
+        RefereeTest::SetUp();
+        saved = engines::DllEngine::getLimits();
+        engines::DllEngine::Limits quick = saved;
+        quick.stopGraceMs = 300;
+        engines::DllEngine::setLimits(quick);
+    }
+    void TearDown() override
+    {
+        RefereeTest::TearDown();
+        engines::DllEngine::setLimits(saved);
+    }
+    engines::DllEngine::Limits saved;
+    Probe probe{PROBE_MINIMAL_PLUGIN};
+    LogCapture log{"engines.DllEngine"};
+};
+
+TEST_F(MisbehavingPluginRefereeTest, ACrashInMoveCancelsTheGameAndTheNextGamePlays)
+{
+    for (int behaviour : {PROBE_CRASHES, PROBE_ABORTS, PROBE_THIRD_MOVE_CRASHES}) {
+        SCOPED_TRACE(behaviour);
+        log.clear();
+        auto* x = new engines::DllEngine(PROBE_MINIMAL_PLUGIN, behaviour);
+        makeGameOf(x, new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_FIRST_EMPTY));
+        referee->start();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED);
+        EXPECT_EQ(x->getFailure(), "crashed in move");
+        EXPECT_EQ(log.count("Error in DllEngine::move(..), the plug-in's host ended ("), 1);
+        referee->stopWithin(20000);
+    }
+    // The program plays on: the next game between sound plug-ins ends with a winner.
+    makeGameOf(new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_FIRST_EMPTY),
+               new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_FIRST_EMPTY));
+    referee->start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_FINISHED);
+    referee->stopWithin(20000);
+}
+
+TEST_F(MisbehavingPluginRefereeTest, AStopEndsAMoveThatHangsWithoutHonouringIt)
+{
+    auto* x = new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_HANGS);
+    makeGameOf(x, new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_FIRST_EMPTY));
+    referee->start();
+    ASSERT_TRUE(testutil::waitFor([&] { return probe.waiting() != 0; }));
+    referee->setStopped(true);
+    // Far less than the probe's two minutes of hanging.
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
+    EXPECT_EQ(x->getFailure(), "stopped answering in move");
+    referee->stopWithin(20000);
+}
+
+} // namespace

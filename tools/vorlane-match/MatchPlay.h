@@ -46,10 +46,10 @@ bool readOpenings(const std::string& path, std::vector<Opening>& openings, std::
 std::vector<Opening> makeOpenings(int count, std::uint32_t seed);
 
 struct GameRecord {
-    int winner = 0;         // 1 X, 2 O, 0 draw
-    bool onTime = false;    // the loser ran out of time
-    bool illegal = false;   // the loser answered an occupied or outside square, changed the
-                            // board or failed (an engine exception)
+    int winner = 0;       // 1 X, 2 O, 0 draw
+    bool onTime = false;  // the loser ran out of time
+    bool illegal = false; // the loser answered an occupied or outside square, changed the
+                          // board or failed (an engine exception)
     // Why the loser's engine failed, when it did: "crashed in move", "stopped
     // answering in move" (a plug-in that ignored the stop), "took longer than
     // the move cap" (an untimed move).

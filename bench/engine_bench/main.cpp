@@ -2,6 +2,10 @@
 // fixed set of positions from engine games, the search's nodes per second,
 // and the incremental evaluation against the full one on the same positions.
 //
+// With the sample plug-ins (the bench of a full build), also the time of one
+// plug-in move called in the bench's process, as a library export, against
+// the same move through DllEngine and its host process.
+//
 // The positions come from games the engines play from fixed openings, so the
 // set is the same on every run; the total of searched nodes printed at the
 // end is the benchmark's signature: a change of it means the search plays
@@ -14,12 +18,16 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include <benchmark/benchmark.h>
 
 #include "MatchPlay.h"
+#include "engines/DllEngine.h"
 #include "engines/basic/BasicEngine.h"
 #include "engines/recursion/FastEngine.h"
 #include "engines/recursion/RecursionEngine.h"
+#include "engines/vorlane_plugin.h"
 
 namespace {
 
@@ -129,11 +137,87 @@ void registerMoveTimes()
 {
     const int count = static_cast<int>(positions().size());
     for (int code : {40, 41, 42, 43, 44, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59})
-        benchmark::RegisterBenchmark("moveTime", moveTime)
-            ->Arg(code)
-            ->Iterations(count)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("moveTime", moveTime)->Arg(code)->Iterations(count)->Unit(benchmark::kMillisecond);
 }
+
+#ifdef VORLANE_BENCH_PLUGINS
+struct Plugin {
+    const char* name;
+    const char* library;
+    int parameter;
+};
+const Plugin plugins[] = {{"wren", WREN_PLUGIN, 0}, {"lynx", LYNX_PLUGIN, 2}};
+
+void timesCounters(benchmark::State& state, const std::vector<double>& times)
+{
+    state.counters["median_us"] = 1000 * percentile(times, 0.5);
+    state.counters["p99_us"] = 1000 * percentile(times, 0.99);
+}
+
+// The call as the game made it in its own process: the export looked up by
+// name, then called.
+void pluginInProcess(benchmark::State& state)
+{
+    const Plugin& plugin = plugins[state.range(0)];
+    void* library = dlopen(plugin.library, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        state.SkipWithError("the plug-in does not load");
+        return;
+    }
+    auto init = reinterpret_cast<vorlane_init_fn>(dlsym(library, VORLANE_PLUGIN_INIT));
+    auto release = reinterpret_cast<vorlane_release_fn>(dlsym(library, VORLANE_PLUGIN_RELEASE));
+    const int32_t id = init(plugin.parameter, 19, 19, 'X', 'O', 'N', "");
+    const std::vector<Position>& set = positions();
+    std::vector<double> times;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Position& p = set[i++ % set.size()];
+        const std::string board = p.board;
+        const auto start = std::chrono::steady_clock::now();
+        auto move = reinterpret_cast<vorlane_move_fn>(dlsym(library, VORLANE_PLUGIN_MOVE));
+        benchmark::DoNotOptimize(move(id, board.c_str(), p.side, -1));
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    release(id);
+    dlclose(library);
+    timesCounters(state, times);
+}
+
+void pluginThroughHost(benchmark::State& state)
+{
+    const Plugin& plugin = plugins[state.range(0)];
+    match::EngineSpec spec;
+    spec.library = plugin.library;
+    spec.parameter = plugin.parameter;
+    auto engine = match::makeEngine(spec);
+    const std::vector<Position>& set = positions();
+    std::vector<double> times;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Position& p = set[i++ % set.size()];
+        const std::string board = p.board;
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(engine->move(board.c_str(), p.side, -1));
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    timesCounters(state, times);
+}
+
+void registerPluginCalls()
+{
+    const int count = static_cast<int>(positions().size());
+    for (int i = 0; i < 2; ++i) {
+        benchmark::RegisterBenchmark((std::string("pluginInProcess/") + plugins[i].name).c_str(), pluginInProcess)
+            ->Arg(i)
+            ->Iterations(4 * count)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("pluginThroughHost/") + plugins[i].name).c_str(), pluginThroughHost)
+            ->Arg(i)
+            ->Iterations(4 * count)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+#endif
 
 void fullEvaluation(benchmark::State& state)
 {
@@ -185,7 +269,7 @@ void incrementalPair(benchmark::State& state)
     }
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(fullEvaluation);
 BENCHMARK(incrementalPair);
@@ -204,6 +288,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "positions: %zu (%d with a four, %d with a three as the strongest threat)\n",
                  positions().size(), fours, threes);
     registerMoveTimes();
+#ifdef VORLANE_BENCH_PLUGINS
+    registerPluginCalls();
+#endif
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::uint64_t total = 0;

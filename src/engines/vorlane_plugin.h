@@ -16,21 +16,30 @@
  *   optional  each absence is logged once per load as a warning:
  *             isPauseSupported  absent: no pause; on PAUSE the game waits for
  *                               the running move, then holds before the next.
- *             setStopped        absent: a stop or pause waits for the running
- *             setPaused         move to return; after a stop that move is not
- *                               played.
+ *             setStopped        absent: a pause waits for the running move to
+ *             setPaused         return; a stop waits for it up to the grace
+ *                               (1 s), then ends the plug-in's process (see
+ *                               Lifetime); after a stop that move is not played.
  *             moveBack          absent: nothing is told; move always gets the
  *                               whole board.
  *             load, store       absent: nothing of the plug-in is saved.
  *   version   vorlaneAbiVersion, asked once when the library is loaded;
  *             absent means version 1, which every library so far speaks.
  *
- * Lifetime. The library is loaded for each engine object, that is for each
- * game (a new game, a loaded game), and unloaded when that game is over;
- * static state does not survive from one game to the next. Both sides may
- * name the same library; while both play, they share one loaded copy, so
- * keep every state per instance id (the id init returned, passed on every
- * later call), never in globals.
+ * Lifetime. Every engine object, that is each side of each game (a new game,
+ * a loaded game), runs the plug-in in a process of its own, the game's
+ * vorlane-engine-host: it loads the library when the game is set up, init is
+ * called once, and the library is unloaded and the process ends when that
+ * game is over or replaced. Static state therefore lives for one side of one
+ * game: nothing survives from one game to the next, and the two sides never
+ * share it, even when both name the same library. Keep state per instance id
+ * all the same (the id init returned, passed on every later call). A crash,
+ * an abort or a hang in the plug-in ends its process only: the game is lost
+ * or cancelled for that side with a message naming the player and what
+ * happened ("LYNX stopped working: crashed in move"), and the program plays
+ * on. A plug-in that does not return from move within the grace (1 s) after
+ * setStopped(1), or from a move of a timed game well past its time, has its
+ * process killed.
  *
  * Board. move gets rows * columns characters (19 * 19 = 361), row after row,
  * not NUL-terminated: square index = row * columns + column, row 0 at the
@@ -46,15 +55,18 @@
  * move begins, -1 in a game without a time limit. The clock runs during
  * move; when it runs out the game is lost on time and setStopped(1) arrives.
  *
- * Threads. move runs on the game's thread. setStopped, setPaused and
- * isPauseSupported come from another thread, possibly while move runs; a
+ * Threads. init, move, moveBack, load, store and release run on the
+ * process's main thread, one at a time. setStopped, setPaused and
+ * isPauseSupported come from a second thread, possibly while move runs; a
  * running move must then return VORLANE_MOVE_STOPPED or VORLANE_MOVE_PAUSED
  * soon. After a pause, once the game goes on, move is called again from
  * scratch with the same board.
  *
- * load and store pass objects of the game's XML library (Xerces-C 3.2:
- * xercesc::DOMElement*, xercesc::DOMDocument*); a plug-in in C cannot use
- * them and should leave both out.
+ * load and store pass objects of the XML library (Xerces-C 3.2:
+ * xercesc::DOMElement*, xercesc::DOMDocument*): a copy of the saved game's
+ * side element in a document of its own; what store writes into that element
+ * is copied back into the saved game. A plug-in in C cannot use them and
+ * should leave both out.
  *
  * Symbols. The export names are generic and may also exist in the game or in
  * other libraries. Build with hidden visibility, export only these functions
@@ -81,8 +93,10 @@ extern "C" {
 #define VORLANE_MOVE_PAUSED (-2)
 
 /* init: a new engine instance. The three characters are the two sides and
- * the empty square as they appear in the board text; directory is the
- * library's own directory (no trailing separator, "" when unknown).
+ * the empty square as they appear in the board text; columns and rows are
+ * always 19. directory is the library's own directory as the game names it,
+ * relative to the game folder, the working directory of the plug-in's
+ * process ("./plugins/NAME"; no trailing separator, "" when unknown).
  * Returns the instance id, 0 or more; a negative value means failure. */
 typedef int32_t (*vorlane_init_fn)(int32_t initParameter, int32_t columns, int32_t rows, char sideX, char sideO,
                                    char empty, const char* directory);
@@ -92,7 +106,8 @@ typedef int32_t (*vorlane_init_fn)(int32_t initParameter, int32_t columns, int32
  * on the side's clock (-1: no time limit). The square must be empty. */
 typedef int32_t (*vorlane_move_fn)(int32_t instanceId, const char* board, char side, int32_t remainingMillis);
 
-/* moveBack: the last move of the game was taken back. */
+/* moveBack: the last two moves, one of each side, were taken back (one
+ * call per TAKE BACK; the first move alone, when only one was played). */
 typedef void (*vorlane_move_back_fn)(int32_t instanceId);
 
 /* isPauseSupported: nonzero when move answers VORLANE_MOVE_PAUSED. */

@@ -67,6 +67,8 @@ void GraphicSelectorSavesMenuCommand::execute()
         ot::RefPtr<game::Game> game = referee ? referee->getGame() : ot::RefPtr<game::Game>();
         // Nothing replaces a saved game but a game that was started.
         if (!game::XMLGameState::isSavable(game)) {
+            logger().info(format("GraphicSelectorSavesMenuCommand::execute(), no game to save, %s is left as it is",
+                                 sFileName.c_str()));
             GraphicSysCom::postMessage(game::ResourceBundle::getMessage("io.nogametosave"), 1);
             return;
         }

@@ -665,6 +665,14 @@ void XMLEngineConfig::updateEngineElement(DOMElement* element, const ot::RefPtr<
         XMLHelper::setAttribute(element, "rating", info->getAttribute(game::ATTRIBUTE_RATING));
         XMLHelper::setAttribute(element, "hash", info->getAttribute(game::ATTRIBUTE_HASH));
     }
+    // So does every value the hash seals: one the element lacks (the
+    // player's values come from a same-named element that had it) would read
+    // back as the default and lose the rating.
+    for (INT index : {game::ATTRIBUTE_DESCRIPTION, game::ATTRIBUTE_SORT, game::ATTRIBUTE_TYPE}) {
+        const String name = GameEngineInfo::getAttributeName(index);
+        if (!hasAttribute(element, name.c_str()) && info->getAttribute(index) != GameConfig::getAttributeDefault(index))
+            XMLHelper::setAttribute(element, name, info->getAttribute(index));
+    }
     updateFaceElement(firstChildElement(element, "face"), info->getFace());
 }
 

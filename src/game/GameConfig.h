@@ -145,6 +145,8 @@ public:
     // "./engines.xml" for sort 1, "./engines_user.xml" for every other sort.
     static String getEnginesURL(INT dSort);
     // A player from the "engine_" keys of the properties; never empty.
+    // The text attribute index of a player takes when its element lacks it.
+    static String getAttributeDefault(INT index);
     static ot::RefPtr<GameEngineInfo> createGameEngineInfo(const String& enginePrefix,
                                                            const ot::RefPtr<Properties>& enginesProperties);
 

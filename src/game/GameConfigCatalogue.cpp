@@ -79,6 +79,11 @@ void GameConfig::resetStartEngines()
 
 // ---- player descriptions from the files -------------------------------------------
 
+String GameConfig::getAttributeDefault(INT index)
+{
+    return index >= 0 && index < NUMBER_OF_ATTRIBUTES ? String(ATTRIBUTE_DEFAULTS[index]) : String();
+}
+
 ot::RefPtr<GameEngineInfo> GameConfig::createGameEngineInfo(const String& enginePrefix,
                                                             const ot::RefPtr<Properties>& enginesProperties)
 {

@@ -200,3 +200,21 @@ TEST_F(WriteBackTest, AReadOnlyCatalogueIsKeptAndNamed)
     EXPECT_TRUE(GameConfig::storeAllEngines());
     EXPECT_NE(read("engines_user.xml").find("1500"), std::string::npos);
 }
+
+// Of two elements with one name the last is kept and takes the player's
+// values; one it lacks that seals the rating is written too, or the next start
+// would read another player and set the rating back to the default.
+TEST_F(WriteBackTest, TheKeptOneOfTwoSameNamedPlayersKeepsTheRating)
+{
+    write("engines_user.xml", "<engines><engine name=\"ANNA\" description=\"first\" sort=\"COMPUTER\" type=\"40\"/>"
+                              "<engine name=\"ANNA\" sort=\"COMPUTER\" type=\"40\"/></engines>");
+    GameConfig::initAllEnginesXML();
+    rate("ANNA", 1777);
+    EXPECT_TRUE(GameConfig::storeAllEngines());
+    GameConfig::cleanup();
+    GameConfig::initAllEnginesXML();
+    RefPtr<GameEngineInfo> again = GameConfig::getGameEngineInfoByName("ANNA");
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->getRating(), 1777) << read("engines_user.xml");
+    EXPECT_EQ(again->getDescription(), "first");
+}

@@ -9,15 +9,35 @@
 
 #include <log4cpp/Category.hh>
 
-#include "game/GameConfig.h"
 #include "game/Properties.h"
 #include "gfxDriver.h"
 #include "gfxFrame.h"
 #include "utils/FailureOnce.h"
 
-using game::GameConfig;
-
 namespace {
+
+gfx::ScreenModeStore modeStore{};
+
+// The shell's screen mode, read and written as it stands at each use.
+struct Mode {
+    static bool isFullscreen() { return modeStore.isFullscreen && modeStore.isFullscreen(); }
+    static void setFullscreen(bool bFullscreen)
+    {
+        if (modeStore.setFullscreen)
+            modeStore.setFullscreen(bFullscreen);
+    }
+    static int getFullscreenResolution() { return modeStore.getResolution ? modeStore.getResolution() : 0; }
+    static void setFullscreenResolution(int dResolution)
+    {
+        if (modeStore.setResolution)
+            modeStore.setResolution(dResolution);
+    }
+    static int getScreenWidth() { return gfx::getScreenGeometry().width; }
+    static int getScreenHeight() { return gfx::getScreenGeometry().height; }
+    static int getScreenOffsetX() { return gfx::getScreenGeometry().offsetX; }
+    static int getScreenOffsetY() { return gfx::getScreenGeometry().offsetY; }
+};
+
 log4cpp::Category& logger = getCategory(ROOT_LOGGER_ID);
 
 void realSleep(DWORD ms) { Sleep(ms); }
@@ -143,21 +163,21 @@ bool isVisibleVideoDriver(const char* driver, const char* requested)
 
 HRESULT InitGraphics()
 {
-    HRESULT hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16, GameConfig::isFullscreen());
+    HRESULT hr = InitVideo(Mode::getScreenWidth(), Mode::getScreenHeight(), 16, Mode::isFullscreen());
     if (hr == E_FAIL) {
-        if (!GameConfig::isFullscreen())
+        if (!Mode::isFullscreen())
             return E_FAIL;
         logger.error(
             "InitGraphics, initialization of fullscreen graphics has failed, try again with default resolution");
-        GameConfig::setFullscreenResolution(0);
+        Mode::setFullscreenResolution(0);
         CleanupGraphics();
         destroyNativeWindow();
-        hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16, true);
+        hr = InitVideo(Mode::getScreenWidth(), Mode::getScreenHeight(), 16, true);
         if (hr == E_FAIL) {
             // No full screen at all: the window, and the player is told.
             CleanupGraphics();
             destroyNativeWindow();
-            hr = InitVideo(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), 16, false);
+            hr = InitVideo(Mode::getScreenWidth(), Mode::getScreenHeight(), 16, false);
             if (hr == E_FAIL)
                 return E_FAIL;
         }
@@ -165,8 +185,8 @@ HRESULT InitGraphics()
     }
     for (const gfx::TextureUser& user : textureUsers())
         if (user.setUp)
-            user.setUp(GameConfig::getScreenWidth(), GameConfig::getScreenHeight(), GameConfig::getScreenOffsetX(),
-                       GameConfig::getScreenOffsetY(), 16);
+            user.setUp(Mode::getScreenWidth(), Mode::getScreenHeight(), Mode::getScreenOffsetX(),
+                       Mode::getScreenOffsetY(), 16);
     return 0;
 }
 
@@ -175,7 +195,7 @@ HRESULT InitVideo(int width, int height, int /*bitsPerPixel*/, bool fullscreen)
     try {
         logger.debug(format("InitVideo fullscreen: %d", fullscreen ? 1 : 0));
         assert(g_b_sdlvideo_init == false);
-        GameConfig::setFullscreen(fullscreen);
+        Mode::setFullscreen(fullscreen);
 
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw utils::CSdlException("CVideo::init", SDL_GetError());
@@ -480,10 +500,10 @@ utils::FailureOnce& failures()
 
 HRESULT checkBltRects(const char* caller, INT x, INT y, RECT* prc, SDL_Rect* src, SDL_Rect* dst, const void* subject)
 {
-    const int screenWidth = GameConfig::getScreenWidth();
-    const int screenHeight = GameConfig::getScreenHeight();
-    x += GameConfig::getScreenOffsetX();
-    y += GameConfig::getScreenOffsetY();
+    const int screenWidth = Mode::getScreenWidth();
+    const int screenHeight = Mode::getScreenHeight();
+    x += Mode::getScreenOffsetX();
+    y += Mode::getScreenOffsetY();
 
     int excess = x + (prc->right - prc->left) - (screenWidth - 1);
     if (excess > 0)
@@ -723,13 +743,13 @@ bool setUp() { return InitGraphics() == 0 && g_b_sdlvideo_init; }
 // not left without a window while one can be had.
 void rebuild(bool fullscreen, int resolution)
 {
-    const bool oldFullscreen = GameConfig::isFullscreen();
-    const int oldResolution = GameConfig::getFullscreenResolution();
+    const bool oldFullscreen = Mode::isFullscreen();
+    const int oldResolution = Mode::getFullscreenResolution();
 
     CleanupGraphics();
     destroyNativeWindow();
-    GameConfig::setFullscreen(fullscreen);
-    GameConfig::setFullscreenResolution(resolution);
+    Mode::setFullscreen(fullscreen);
+    Mode::setFullscreenResolution(resolution);
     bool ok = setUp();
     if (!ok) {
         gfx::noteScreenModeFailure();
@@ -737,14 +757,14 @@ void rebuild(bool fullscreen, int resolution)
             "Error in the switch of screen mode, fullscreen: %d, resolution: %d; going back to the previous mode",
             fullscreen ? 1 : 0, resolution));
         CleanupGraphics();
-        GameConfig::setFullscreen(oldFullscreen);
-        GameConfig::setFullscreenResolution(oldResolution);
+        Mode::setFullscreen(oldFullscreen);
+        Mode::setFullscreenResolution(oldResolution);
         ok = setUp();
     }
     if (!ok && (oldFullscreen || fullscreen)) {
         logger.error("Error in the switch of screen mode, going back to the 800 x 600 window");
         CleanupGraphics();
-        GameConfig::setFullscreen(false);
+        Mode::setFullscreen(false);
         ok = setUp();
     }
     if (!ok) {
@@ -760,25 +780,25 @@ void rebuild(bool fullscreen, int resolution)
 
 } // namespace
 
-void toggleFullScreen() { switchScreenMode(GameConfig::getFullscreenResolution()); }
+void toggleFullScreen() { switchScreenMode(Mode::getFullscreenResolution()); }
 
-void switchScreenMode(INT dResolution) { rebuild(!GameConfig::isFullscreen(), dResolution); }
+void switchScreenMode(INT dResolution) { rebuild(!Mode::isFullscreen(), dResolution); }
 
 void setFullScreenResolution(INT dResolution)
 {
-    if (dResolution == GameConfig::getFullscreenResolution())
+    if (dResolution == Mode::getFullscreenResolution())
         return;
-    if (GameConfig::isFullscreen())
+    if (Mode::isFullscreen())
         rebuild(true, dResolution);
     else
-        GameConfig::setFullscreenResolution(dResolution);
+        Mode::setFullscreenResolution(dResolution);
 }
 
 void goFullScreen()
 {
-    if (GameConfig::isFullscreen())
+    if (Mode::isFullscreen())
         return;
-    rebuild(true, GameConfig::getFullscreenResolution());
+    rebuild(true, Mode::getFullscreenResolution());
 }
 
 namespace gfx {
@@ -810,5 +830,14 @@ void addTextureUser(const TextureUser& user)
 void setWindowHook(WindowHook hook) { windowHook = hook; }
 
 void setFailureSink(FailureSink sink) { failureSink = sink; }
+
+void setScreenModeStore(const ScreenModeStore& store) { modeStore = store; }
+
+ScreenGeometry getScreenGeometry()
+{
+    if (modeStore.getGeometry)
+        return modeStore.getGeometry();
+    return ScreenGeometry{LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT, 0, 0};
+}
 
 } // namespace gfx

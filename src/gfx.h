@@ -125,6 +125,23 @@ void setWindowHook(WindowHook hook);
 typedef void (*FailureSink)(const String& sText);
 void setFailureSink(FailureSink sink);
 
+// The screen mode, kept by the shell (in the settings): the window is made in
+// it, and a switch of mode or a fall-back records the mode made. Until one is
+// set the mode is the 800 x 600 window.
+struct ScreenGeometry {
+    int width, height;    // the screen in this mode
+    int offsetX, offsetY; // where the 800 x 600 picture stands in it
+};
+struct ScreenModeStore {
+    bool (*isFullscreen)();
+    void (*setFullscreen)(bool bFullscreen);
+    int (*getResolution)(); // the full-screen resolution's index
+    void (*setResolution)(int dResolution);
+    ScreenGeometry (*getGeometry)(); // of the mode as it stands now
+};
+void setScreenModeStore(const ScreenModeStore& store);
+ScreenGeometry getScreenGeometry();
+
 // The sleep of Flip's pacing; tests put one here that moves a fake clock.
 typedef void (*FlipSleeper)(DWORD milliseconds);
 void setFlipSleeper(FlipSleeper sleeper);

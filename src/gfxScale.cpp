@@ -8,7 +8,6 @@
 
 #include <log4cpp/Category.hh>
 
-#include "game/GameConfig.h"
 #include "utils/utils.h"
 
 namespace {
@@ -94,8 +93,9 @@ void updateScaling()
         return;
     // The window's contents are gone or move: the next frame is drawn whole.
     invalidateFrame();
-    logicalW = game::GameConfig::getScreenWidth();
-    logicalH = game::GameConfig::getScreenHeight();
+    const ScreenGeometry screen = getScreenGeometry();
+    logicalW = screen.width;
+    logicalH = screen.height;
     int ow = 0, oh = 0, ww = 0, wh = 0;
     // The output's size, not that of the frame texture drawn into.
     SDL_Texture* target = SDL_GetRenderTarget(g_renderer);

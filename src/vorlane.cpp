@@ -145,6 +145,17 @@ void onWindowTurn(gfx::WindowTurn turn)
     }
 }
 
+// The screen mode is the settings'.
+bool screenIsFullscreen() { return game::GameConfig::isFullscreen(); }
+void screenSetFullscreen(bool bFullscreen) { game::GameConfig::setFullscreen(bFullscreen); }
+int screenResolution() { return game::GameConfig::getFullscreenResolution(); }
+void screenSetResolution(int dResolution) { game::GameConfig::setFullscreenResolution(dResolution); }
+gfx::ScreenGeometry screenGeometry()
+{
+    return gfx::ScreenGeometry{game::GameConfig::getScreenWidth(), game::GameConfig::getScreenHeight(),
+                               game::GameConfig::getScreenOffsetX(), game::GameConfig::getScreenOffsetY()};
+}
+
 // The textures of the picture animations come back with the window's.
 void restorePictureAnimations() { graphics::PictureAnimationInfo::restoreAll(); }
 
@@ -158,6 +169,8 @@ void installGraphicsHooks()
     gfx::addTextureUser({graphics::effects::releaseEffects, nullptr, graphics::effects::initEffects, nullptr});
     gfx::setWindowHook(onWindowTurn);
     gfx::setFailureSink(noteStartupFailure);
+    gfx::setScreenModeStore(
+        {screenIsFullscreen, screenSetFullscreen, screenResolution, screenSetResolution, screenGeometry});
 }
 
 static Uint32 stateTimerCallback(Uint32 /*interval*/, void* /*param*/)

@@ -13,6 +13,7 @@
 #include "graphics/screens/GraphicSelectorMoves.h"
 #include "graphics/screens/GraphicSelectorReplayMenu.h"
 #include "graphics/screens/GraphicSelectorSavesMenu.h"
+#include "graphics/screens/ScreenTable.h"
 #include "graphics/toolkit/GraphicMenuItemButton.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/AutoLock.h"
@@ -77,15 +78,9 @@ void OptionsTest::SetUp()
 void OptionsTest::TearDown()
 {
     options = nullptr;
-    GraphicOptionsMenu::releaseInstance();
     // The main menu builds the screens it opens; none may outlive the test.
-    graphics::GraphicMainMenu::releaseInstance();
-    graphics::GraphicExtensionMenu::releaseInstance();
-    graphics::GraphicSelectorMoves::releaseInstance();
-    graphics::GraphicSelectorSavesMenu::releaseInstance();
-    graphics::GraphicSelectorReplayMenu::releaseInstance();
-    graphics::GraphicBoard::releaseInstance();
-    graphics::GraphicSysCom::releaseInstance();
+    graphics::releaseScreens(graphics::ReleasePhase::WITH_SCREENS);
+    graphics::releaseScreens(graphics::ReleasePhase::LAST);
     graphics::GraphicMenuItemButton::releaseAnimationInfos();
     game::GameConfig::cleanup();
     players.clear();

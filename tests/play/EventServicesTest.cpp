@@ -16,6 +16,7 @@
 #include "graphics/screens/GraphicHallOfFame.h"
 #include "graphics/screens/GraphicSelectorMoves.h"
 #include "graphics/screens/GraphicSelectorReplayMenu.h"
+#include "graphics/screens/ScreenTable.h"
 #include "graphics/toolkit/GraphicMenuImpl.h"
 #include "graphics/toolkit/GraphicMenuInfo.h"
 #include "graphics/toolkit/GraphicMenuItemAnimation.h"
@@ -309,13 +310,8 @@ TEST_F(EventServicesTest, TimedGameEndsInTheFrameWhenTheSideToMoveRunsOutOfTime)
         game::Referee::releaseInstance();
     }
     // The frame reaches every screen through its singleton; drop them all.
-    graphics::GraphicSelectorMoves::releaseInstance();
-    graphics::GraphicSelectorReplayMenu::releaseInstance();
-    graphics::GraphicHallOfFame::releaseInstance();
-    graphics::GraphicChat::releaseInstance();
-    graphics::GraphicExtensionMenu::releaseInstance();
-    graphics::GraphicSysCom::releaseInstance();
-    graphics::GraphicBoard::releaseInstance();
+    graphics::releaseScreens(graphics::ReleasePhase::WITH_SCREENS);
+    graphics::releaseScreens(graphics::ReleasePhase::LAST);
     game::RefereeScreenCommand::setExecutionRecorder(nullptr);
     gfx::setBltRecorder(nullptr);
     win32::resetTime();

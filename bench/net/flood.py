@@ -2,11 +2,13 @@
 """Measures the serving copy of a network game under hostile callers on other loopback addresses.
 
 Usage: flood.py GAME_DIR [--runs N] [--display :N] [--ports A,B] [--hostile 127.0.6]
-                [--only flood,trickle,idle,quit]
+                [--only rest,moves,flood,trickle,idle,quit]
 
 Each run copies GAME_DIR twice to a scratch folder and starts a network game over loopback on
 one Xvfb display (copy b serves, copy a calls it), then, one after the other:
 
+  rest      the serving copy's CPU over 10 s (% of one core, all threads), its threads and
+            VmRSS (MB) while both copies wait, before any hostile traffic
   moves     the time from a click on one copy (through XTest) until the stone shows on the
             other, with no hostile traffic (three moves each way)
   flood     32 parallel requests of 100 MB (a chat line's body) from 8 addresses that are not
@@ -24,6 +26,7 @@ The hostile addresses are HOSTILE.1 and up (Linux routes all of 127/8 to lo). Th
 the medians over the runs, each move time the median of its run's moves.
 """
 import argparse
+import ctypes
 import os
 import resource
 import shutil
@@ -62,6 +65,17 @@ def timed_move(x11, mover, watcher, r, c, timeout=40.0):
     x11.click()
     seen = idle.wait_pixel_change(x11, watcher.window, x, y, before, timeout)
     return None if seen is None else 1000.0 * (seen - t0)
+
+
+# A window that goes away under a sample is a missed sample, not the end of the bench.
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
+def rest(pid, seconds=10.0):
+    ticks = idle.cpu_ticks(pid)
+    time.sleep(seconds)
+    cpu = 100.0 * (idle.cpu_ticks(pid) - ticks) / idle.CLK_TCK / seconds
+    return {"cpu %": cpu, "threads": len(os.listdir("/proc/%d/task" % pid)), "rss MB": mb(pid, "VmRSS")}
 
 
 def mb(pid, key):
@@ -240,11 +254,14 @@ def one_run(args, env):
     work = tempfile.mkdtemp(prefix="vorlane-flood-")
     rows = {}
     x11 = idle.X11(args.display)
+    x11.lib.XSetErrorHandler(X_ERROR_HANDLER)
     game = None
     try:
         game = Game(args.game_dir, work, env, args.ports)
         time.sleep(6.0)
         port = args.ports[1]
+        if "rest" in args.only:
+            rows["rest"] = rest(game.b.pid)
         rows["moves"] = game.moves(x11, 3) if "moves" in args.only else {}
         if "flood" in args.only:
             rows["flood"] = flood(game.b, args.hostile, port)
@@ -286,7 +303,7 @@ def main():
     parser.add_argument("--display", default=":61")
     parser.add_argument("--ports", default="19610,19611")
     parser.add_argument("--hostile", default="127.0.6")
-    parser.add_argument("--only", default="moves,flood,trickle,idle,quit")
+    parser.add_argument("--only", default="rest,moves,flood,trickle,idle,quit")
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
     args.ports = [int(p) for p in args.ports.split(",")]
@@ -302,7 +319,7 @@ def main():
         print("run %d: %s" % (n + 1, rows), flush=True)
     print()
     print("%-8s %-12s %10s" % ("state", "figure", "median"))
-    for state in ("moves", "flood", "trickle", "idle", "quit"):
+    for state in ("rest", "moves", "flood", "trickle", "idle", "quit"):
         keys = sorted({k for r in runs for k in r.get(state, {})})
         for k in keys:
             values = [r[state][k] for r in runs if r.get(state, {}).get(k) is not None]

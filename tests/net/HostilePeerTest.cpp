@@ -434,6 +434,12 @@ TEST_F(HostilePeer, ARequestIsJudgedByItsHeadBeforeItsBodyIsRead)
     const Case cases[] = {
         {STRANGER, "<ns:SetClientAnimation>" + game + "<animation><animFileName>f.flc</animFileName><cData>" + padding,
          HUGE_BODY, "<dResult>-3</dResult>"},
+        {STRANGER, "<ns:SetClientMove>" + game.substr(0, game.find("<cSquare>")) + "<cBoard>" + std::string(9000, 'A'),
+         HUGE_BODY, " 403 "},
+        {STRANGER,
+         "<ns:SetClientMove>" + game.substr(0, game.find("<cSquare>")) + "<cMoveSquare>79</cMoveSquare><cBoard>" +
+             padding,
+         HUGE_BODY, "<dResult>-3</dResult>"},
         {STRANGER,
          "<ns:SetChatMessage><lVorlaneId>" + std::to_string(STRANGER_INSTANCE) +
              "</lVorlaneId><cSquare>79</cSquare><cMessage>" + padding,

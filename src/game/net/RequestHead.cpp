@@ -391,6 +391,9 @@ std::string RequestHead::requestFromIds() const
                                                             : "cSquare";
         fields += std::string("<") + member + ">" + std::to_string(values[field]) + "</" + member + ">";
     }
+    // A move's operation looks at its board before its ids.
+    if (operation == SET_CLIENT_MOVE)
+        fields += "<cBoard></cBoard>";
     const std::string body = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
                                          "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                                          "xmlns:ns=\"") +

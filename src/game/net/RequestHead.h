@@ -60,9 +60,9 @@ struct RequestHead {
     bool isEnough(size_t scanned) const;
     // The element name of an operation ("SetClientMove"), or null.
     static const char* operationName(Operation operation);
-    // A whole request of the operation that carries only the fields read,
-    // so that the operation can answer from them; empty when the operation
-    // is unknown.
+    // A whole request of the operation that carries only the fields read
+    // (and an empty board for a move), so that the operation can answer
+    // from them; empty when the operation is unknown.
     std::string requestFromIds() const;
 };
 

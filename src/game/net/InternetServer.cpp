@@ -86,6 +86,9 @@ struct InternetServer::Connection {
     bool inputOnly = false;
     size_t received = 0;
     bool peer = false;
+    // Set once the answer is out: from then on the connection takes no
+    // share, so a caller's next request finds its place free.
+    std::atomic<bool> answered{false};
     std::atomic<bool> done{false};
     std::thread thread;
 };
@@ -562,7 +565,7 @@ void InternetServer::serveAccepted(struct soap* soap)
     {
         std::lock_guard<std::mutex> lock(connectionsMutex);
         for (const std::unique_ptr<Connection>& c : connections) {
-            if (c->done.load())
+            if (c->done.load() || c->answered.load())
                 continue;
             ++(c->peer ? peers : strangers);
             if (c->address == address)
@@ -645,6 +648,7 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
             soap_serve(soap);
         }
     }
+    connection->answered.store(true);
     // The runtime's count is that of the answer by now.
     const size_t transferred = connection->received + static_cast<size_t>(soap->count);
     soap_destroy(soap);
@@ -711,6 +715,7 @@ int InternetServer::endServing(struct soap* soap)
 {
     // One request per connection: the next one passes the head check anew.
     soap->keep_alive = 0;
+    static_cast<Connection*>(soap->user)->answered.store(true);
     return SOAP_OK;
 }
 

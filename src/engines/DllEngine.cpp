@@ -107,7 +107,7 @@ void DllEngine::release()
     host::Header answer;
     String ignored;
     const HostProcess::Result result =
-        host->call(request(host::RELEASE, id), String(), answer, ignored, getLimits().callMs, nullptr, 0);
+        host->call(request(host::RELEASE, id), String(), answer, ignored, getLimits().stopGraceMs, nullptr, 0);
     if (result != HostProcess::ANSWERED) {
         logger().error(format(
             "Error in DllEngine::release(..), the plug-in's host %s, DLL name: %s",
@@ -300,7 +300,8 @@ bool DllEngine::isPauseSupported()
     if (id < 0 || !host->isRunning())
         return false;
     host::Header answer;
-    const HostProcess::Result result = host->ask(request(host::IS_PAUSE_SUPPORTED, id), answer, getLimits().callMs);
+    const HostProcess::Result result =
+        host->ask(request(host::IS_PAUSE_SUPPORTED, id), answer, getLimits().stopGraceMs);
     if (result != HostProcess::ANSWERED) {
         const String sFailure =
             result == HostProcess::ENDED ? "crashed in isPauseSupported" : "stopped answering in isPauseSupported";

@@ -36,9 +36,11 @@ public:
     struct Limits {
         long startMs = 10000;      // the host's start and the library's load
         long initMs = 60000;       // init
-        long callMs = 10000;       // moveBack, load, store, release, isPauseSupported
+        long callMs = 10000;       // moveBack, load, store
         long moveMarginMs = 10000; // a timed move: its remaining time and this
-        long stopGraceMs = 1000;   // a running move or init after a stop
+        // A running move or init after a stop; also release and
+        // isPauseSupported, which the window's thread may ask.
+        long stopGraceMs = 1000;
     };
     static void setLimits(const Limits& limits);
     static Limits getLimits();

@@ -1,7 +1,11 @@
 // Program entry, start-up and shutdown.
 #include "vorlane.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "RepeatWMButtonDown.h"
 #include "RepeatWMKeyDown.h"
@@ -35,6 +39,7 @@
 #include "ot/Exception.h"
 #include "ot/io/File.h"
 #include "ot/io/FolderLock.h"
+#include "ot/io/ReadFailure.h"
 #include "utils/utils.h"
 
 #include "win32/win32.h"
@@ -62,6 +67,33 @@ String startupFailure;
 bool startupFinished = false;
 // Held from the start until the last file is written.
 ot::io::FolderLock folderLock;
+std::vector<String> startupNotices;
+
+// A text of the message bundle, or the English one where the bundle lacks it.
+String messageText(const char* key, const char* english)
+{
+    const String text = game::ResourceBundle::getMessage(key);
+    return text.empty() ? String(english) : text;
+}
+
+// What start-up reads and writes but plays on without: told on the strip.
+void noteUnusableFiles()
+{
+    const ot::io::ReadFailure& settings = applicationProperties->getReadFailure();
+    if (applicationProperties->isUnreadable())
+        noteStartupNotice(format(messageText("io.settingsnotread", "%s %s: the game plays on its default settings and "
+                                                                   "leaves the file as it is."),
+                                 applicationProperties->getFileName().c_str(), settings.describe().c_str()));
+    if (access(".", W_OK) != 0) {
+        const String cause = std::strerror(errno);
+        noteStartupNotice(format(
+            messageText("io.foldernotwritable", "The game folder %s cannot be written (%s): nothing will be saved."),
+            ot::io::File::getCurrentDirectory().c_str(), cause.c_str()));
+    } else if (!getLoggingFailure().empty()) {
+        noteStartupNotice(format(messageText("io.logsettingsnotused", "The log goes to standard error: %s."),
+                                 getLoggingFailure().c_str()));
+    }
+}
 
 // A display the message box can open on: not the dummy or offscreen drivers
 // the tests and headless runs use.
@@ -99,6 +131,31 @@ bool lockGameFolder()
     return true;
 }
 
+// The text broken at blanks into lines of at most width characters where it
+// can be: the message box is as wide as its longest line.
+String wrapLines(const String& text, size_t width)
+{
+    String wrapped;
+    size_t lineStart = 0;
+    size_t lastBlank = String::npos;
+    wrapped.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        wrapped += text[i];
+        if (text[i] == '\n') {
+            lineStart = wrapped.size();
+            lastBlank = String::npos;
+        } else if (text[i] == ' ') {
+            lastBlank = wrapped.size() - 1;
+        }
+        if (wrapped.size() - lineStart > width && lastBlank != String::npos) {
+            wrapped[lastBlank] = '\n';
+            lineStart = lastBlank + 1;
+            lastBlank = String::npos;
+        }
+    }
+    return wrapped;
+}
+
 } // namespace
 
 void noteStartupFailure(const std::string& sText)
@@ -107,13 +164,27 @@ void noteStartupFailure(const std::string& sText)
         startupFailure = sText;
 }
 
+void noteStartupNotice(const std::string& sText)
+{
+    rootLog().error(sText);
+    startupNotices.push_back(sText);
+}
+
+std::vector<std::string> takeStartupNotices()
+{
+    std::vector<std::string> notices;
+    notices.swap(startupNotices);
+    return notices;
+}
+
 void reportStartupFailure(const std::string& sText)
 {
     const String text = "Vorlane cannot start: " + sText;
     rootLog().fatal(text);
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    if (displayExists() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorlane", text.c_str(), nullptr) != 0)
+    if (displayExists() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorlane", wrapLines(text, 72).c_str(), nullptr) != 0)
         rootLog().error(format("reportStartupFailure(String sText), no message box: %s", SDL_GetError()));
 }
 
@@ -190,6 +261,7 @@ int InitApplication(void* /*instance*/)
     progress = StartupProgress();
     startupFailure.clear();
     startupFinished = false;
+    startupNotices.clear();
     if (!lockGameFolder())
         return E_FAIL;
     applicationProperties = new game::Properties("./vorlane.properties");
@@ -197,8 +269,9 @@ int InitApplication(void* /*instance*/)
         new game::ResourceBundle("./messages", game::Properties::getGlobalString("language", "en"));
     // Without its texts every label and message would be blank.
     if (!applicationResourceBundle->hasTexts())
-        throw utils::CException(format("the message file %s is missing, empty or damaged",
-                                       applicationResourceBundle->getFileName().c_str()));
+        throw utils::CException(format("the message file %s %s", applicationResourceBundle->getFileName().c_str(),
+                                       applicationResourceBundle->whyNoTexts().c_str()));
+    noteUnusableFiles();
     lButtonRepeater = new RepeatWMButtonDown(true, game::Properties::getGlobalLong("mouse.repeat.start.limit", 300),
                                              game::Properties::getGlobalLong("mouse.repeat.period", 150),
                                              eventServiceWMLButtonDownRepetition);

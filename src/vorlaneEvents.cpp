@@ -347,6 +347,10 @@ void onIntroFinished()
     String damaged = game::GameConfig::getDamagedEnginesMessage();
     if (!damaged.empty())
         graphics::GraphicSysCom::postMessage(damaged, 1);
+    for (const String& refused : game::GameConfig::getRefusedStartPlayerMessages())
+        graphics::GraphicSysCom::postMessage(refused, 1);
+    for (const String& notice : takeStartupNotices())
+        graphics::GraphicSysCom::postMessage(notice, 1);
 }
 
 int eventServiceUMQuit() { return 0; }

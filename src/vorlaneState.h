@@ -4,6 +4,7 @@
 // and what only the shell and its tests call.
 
 #include <string>
+#include <vector>
 
 #include "graphics/toolkit/ShellState.h"
 
@@ -26,3 +27,8 @@ void installGraphicsHooks();
 // calls reportStartupFailure itself.
 void noteStartupFailure(const std::string& sText);
 void reportStartupFailure(const std::string& sText);
+// Start-up problems the game plays on with (a settings file it cannot read, a
+// folder it cannot write): logged when noted, posted on the message strip when
+// the intro ends, each once.
+void noteStartupNotice(const std::string& sText);
+std::vector<std::string> takeStartupNotices();

@@ -22,18 +22,32 @@ DOMTreeErrorReporter::~DOMTreeErrorReporter() = default;
 
 void DOMTreeErrorReporter::warning(const xercesc::SAXParseException&) {}
 
+void DOMTreeErrorReporter::note(const xercesc::SAXParseException& e)
+{
+    if (!sawErrors) {
+        firstLine = static_cast<long>(e.getLineNumber());
+        firstMessage = XMLHelper::toString(e.getMessage());
+    }
+    sawErrors = true;
+}
+
 void DOMTreeErrorReporter::error(const xercesc::SAXParseException& e)
 {
-    sawErrors = true;
+    note(e);
     report("Error at file: %s, line:%ld, column: %ld, Message: %s", e);
 }
 
 void DOMTreeErrorReporter::fatalError(const xercesc::SAXParseException& e)
 {
-    sawErrors = true;
+    note(e);
     report("Fatal Error at file: %s, line:%ld, column: %ld, Message: %s", e);
 }
 
-void DOMTreeErrorReporter::resetErrors() { sawErrors = false; }
+void DOMTreeErrorReporter::resetErrors()
+{
+    sawErrors = false;
+    firstLine = 0;
+    firstMessage.clear();
+}
 
 } // namespace engines

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <xercesc/sax/ErrorHandler.hpp>
 
 namespace engines {
@@ -18,9 +20,16 @@ public:
     void resetErrors() override;
 
     bool getSawErrors() const { return sawErrors; }
+    // The first error's line (0 when it named none) and message.
+    long getFirstLine() const { return firstLine; }
+    const std::string& getFirstMessage() const { return firstMessage; }
 
 private:
+    void note(const xercesc::SAXParseException& e);
+
     bool sawErrors = false;
+    long firstLine = 0;
+    std::string firstMessage;
 };
 
 } // namespace engines

@@ -27,7 +27,9 @@
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
+#include "ot/io/FileNotFoundException.h"
 #include "ot/io/IOException.h"
+#include "ot/io/ReadFailure.h"
 #include "ot/io/WriteException.h"
 
 namespace engines {
@@ -169,12 +171,18 @@ std::unique_ptr<XercesDOMParser> createParser(DOMTreeErrorReporter& reporter)
 
 // Read by the program, without blocking and only when a regular file (a FIFO
 // in its place must not hold up the start), then parsed from memory.
-void parseFile(XercesDOMParser& parser, const String& fileURL)
+void parseFile(XercesDOMParser& parser, const String& fileURL, ot::io::ReadFailure* failure = nullptr)
 {
     std::string bytes;
     try {
         bytes = ot::io::readFile(fileURL);
+    } catch (const ot::io::FileNotFoundException& e) {
+        if (failure)
+            failure->missing();
+        throw utils::CException(e.getDescription());
     } catch (const ot::io::IOException& e) {
+        if (failure)
+            failure->unreadable(ot::io::causeOf(e.getDescription(), fileURL));
         throw utils::CException(e.getDescription());
     }
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
@@ -191,20 +199,23 @@ String domExceptionText(const DOMException& e)
 }
 
 // Parses fileURL and hands its document (null when there is none) to read,
-// logging whatever fails on the way for caller. False when anything failed.
+// logging whatever fails on the way for caller. False when anything failed;
+// failure, when given, then says why.
 template <class Read>
-bool readDocument(const String& fileURL, const char* caller, Read read)
+bool readDocument(const String& fileURL, const char* caller, Read read, ot::io::ReadFailure* failure = nullptr)
 {
     bool failed = false;
+    ot::io::ReadFailure why;
     DOMTreeErrorReporter reporter;
     {
         std::unique_ptr<XercesDOMParser> parser = createParser(reporter);
         try {
-            parseFile(*parser, fileURL);
+            parseFile(*parser, fileURL, &why);
             read(parser->getDocument());
         } catch (const XMLException& e) {
             logger.error(format("Error during parsing, file: %s,Exception message is: %s", fileURL.c_str(),
                                 XMLHelper::toString(e.getMessage()).c_str()));
+            why.damaged(0, XMLHelper::toString(e.getMessage()));
             failed = true;
         } catch (const DOMException& e) {
             logger.error(format("DOM Error during parsing, file: %s,DOMException message is: %d", fileURL.c_str(),
@@ -228,7 +239,14 @@ bool readDocument(const String& fileURL, const char* caller, Read read)
     if (reporter.getSawErrors()) {
         logger.error("Errors occurred, no output available");
         failed = true;
+        // The parser's first complaint with its line says more than what it threw after.
+        if (why.kind == ot::io::ReadFailure::NONE || why.kind == ot::io::ReadFailure::DAMAGED)
+            why.damaged(reporter.getFirstLine(), reporter.getFirstMessage());
     }
+    if (failed && why.kind == ot::io::ReadFailure::NONE)
+        why.damaged(0, String());
+    if (failure)
+        *failure = failed ? why : ot::io::ReadFailure();
     return !failed;
 }
 
@@ -248,10 +266,15 @@ void forEachEngine(DOMDocument* document, Take take)
 
 // ---- reading --------------------------------------------------------------------
 
-INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMap& map)
+INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMap& map, ot::io::ReadFailure* failure)
 {
-    if (!ot::io::File(fileURL).exists())
+    if (failure)
+        *failure = ot::io::ReadFailure();
+    if (!ot::io::File(fileURL).exists()) {
+        if (failure)
+            failure->missing();
         return RESULT_FAILED;
+    }
     std::unique_ptr<XMLPlatformGuard> platform;
     try {
         platform.reset(new XMLPlatformGuard());
@@ -260,20 +283,24 @@ INT XMLEngineConfig::initializeAll(const String& fileURL, game::GameEngineInfoMa
         return RESULT_PLATFORM_FAILED;
     }
 
-    bool read = readDocument(fileURL, "initializeAll()", [&](DOMDocument* document) {
-        forEachEngine(document, [&](DOMElement* element, const String& refused) {
-            if (!refused.empty()) {
-                logger.error(format("Error in XMLEngineConfig::initializeAll(String fileURL, "
-                                    "GameEngineInfoMap map), file: %s, engine: %s, refused "
-                                    "value %s, the engine is skipped",
-                                    fileURL.c_str(), elementName(element).c_str(), refused.c_str()));
-                return;
-            }
-            ot::RefPtr<Properties> properties = readEngineElement(element, fileURL);
-            ot::RefPtr<GameEngineInfo> info = GameConfig::createGameEngineInfo("", properties);
-            map[info->getUniqueId()] = info;
-        });
-    });
+    bool read = readDocument(
+        fileURL, "initializeAll()",
+        [&](DOMDocument* document) {
+            forEachEngine(document, [&](DOMElement* element, const String& refused) {
+                if (!refused.empty()) {
+                    logger.error(format("Error in XMLEngineConfig::initializeAll(String fileURL, "
+                                        "GameEngineInfoMap map), file: %s, engine: %s, refused "
+                                        "value %s, the engine is skipped",
+                                        fileURL.c_str(), elementName(element).c_str(), refused.c_str()));
+                    GameConfig::noteRefusedPlayer(elementName(element), fileURL, refused);
+                    return;
+                }
+                ot::RefPtr<Properties> properties = readEngineElement(element, fileURL);
+                ot::RefPtr<GameEngineInfo> info = GameConfig::createGameEngineInfo("", properties);
+                map[info->getUniqueId()] = info;
+            });
+        },
+        failure);
     return read ? RESULT_OK : RESULT_FAILED;
 }
 

@@ -20,6 +20,12 @@ class GameEngineInfo;
 class Properties;
 } // namespace game
 
+namespace ot {
+namespace io {
+struct ReadFailure;
+} // namespace io
+} // namespace ot
+
 namespace graphics {
 class AnimationInfo;
 class Face;
@@ -39,8 +45,11 @@ public:
     static const INT RESULT_FAILED = 4;
 
     // One new player per "engine" element, inserted into map. 4 when the
-    // file is missing or damaged (players before the damage stay).
-    static INT initializeAll(const String& fileURL, game::GameEngineInfoMap& map);
+    // file is missing or damaged (players before the damage stay); failure,
+    // when given, then says why. A refused element is skipped and told to
+    // GameConfig::noteRefusedPlayer.
+    static INT initializeAll(const String& fileURL, game::GameEngineInfoMap& map,
+                             ot::io::ReadFailure* failure = nullptr);
     // Merges the players of outputFileURL into the document of inputFileURL
     // and writes it to outputFileURL in UTF-8. Holds the configuration lock
     // throughout. The new file replaces the old one only when it reads back

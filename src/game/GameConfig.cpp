@@ -150,6 +150,12 @@ void GameConfig::store()
     for (char side : sides) {
         if (!storeStartPlayers)
             break;
+        if (isStartPlayerStandIn(side)) {
+            logger.error(format("Error in GameConfig::store(), the start player %c was refused while loading, "
+                                "its name is kept",
+                                side));
+            continue;
+        }
         ot::RefPtr<GameEngineInfo> info;
         LONG id = getStartGameEngineInfoId(side);
         if (id != -1)

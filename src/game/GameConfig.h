@@ -206,8 +206,17 @@ public:
     // The engines file that exists but could not be read, "" when none: its
     // players' changes are not saved, nor the start players chosen without it.
     static String getDamagedEnginesFile();
-    // The message-strip text that says so, "" when no file is damaged.
+    // The message-strip text that says so and why, "" when no file is damaged.
     static String getDamagedEnginesMessage();
+    // A player element the reader refused: its name, its file and the value
+    // refused ("type=forty"). Forgotten when initAllEnginesXML starts again.
+    static void noteRefusedPlayer(const String& sName, const String& sFile, const String& sRefused);
+    // The strip's texts for the start players of the settings that were
+    // refused: a stand-in plays, and the settings keep the refused player's
+    // name until another one is chosen for that side.
+    static std::vector<String> getRefusedStartPlayerMessages();
+    // True while the side's start player is the stand-in for a refused one.
+    static BOOL isStartPlayerStandIn(CHAR cSquare);
     // The plug-in library dllName inside pluginDirectory, "" (and a log line)
     // when the name is empty, absolute or steps out with "..".
     static String resolvePluginLibrary(const String& sPluginDirectory, const String& sDllName);

@@ -13,6 +13,7 @@
 #include "ot/AutoLock.h"
 #include "ot/StringUtils.h"
 #include "ot/io/File.h"
+#include "ot/io/ReadFailure.h"
 
 // The player catalogue: lookups, the order by rating, the start players and
 // the engines and faces files it is loaded from and written back to.
@@ -28,6 +29,27 @@ std::atomic<LONG> startIdO(-1);
 std::atomic<bool> catalogueLoaded(false);
 // Written on the main thread during start-up only, read afterwards.
 String damagedEnginesFile;
+ot::io::ReadFailure damagedEnginesFailure;
+
+struct RefusedPlayer {
+    String name;
+    String file;
+    String refused;
+};
+std::vector<RefusedPlayer> refusedPlayers;
+// Per side: the stand-in for a refused start player (-1 when none) and the
+// strip's text about it.
+std::atomic<LONG> standInX(-1);
+std::atomic<LONG> standInO(-1);
+String refusedStartTexts[2];
+
+void forgetStandIns()
+{
+    standInX = -1;
+    standInO = -1;
+    refusedStartTexts[0].clear();
+    refusedStartTexts[1].clear();
+}
 
 const char* const ENGINES_FILE = "./engines.xml";
 const char* const USER_ENGINES_FILE = "./engines_user.xml";
@@ -38,6 +60,14 @@ const char* const ATTRIBUTE_DEFAULTS[NUMBER_OF_ATTRIBUTES] = {
     "", "", "", "", "", "LOCAL", "-1", "-1", "-1", "false", "LOCALHOST", "", "", "", "./engines.xml"};
 
 LONG highestId(const GameEngineInfoMap& map) { return map.empty() ? 0 : map.rbegin()->first; }
+
+// Why a catalogue the start cannot do without was not read.
+String catalogueFailure(const String& file, const ot::io::ReadFailure& failure)
+{
+    if (failure.kind == ot::io::ReadFailure::DAMAGED)
+        return format("Error during parsing of the file %s: it %s", file.c_str(), failure.describe().c_str());
+    return format("the file %s %s", file.c_str(), failure.describe().c_str());
+}
 
 // Plug-in players may load a library only when they come from a plug-in
 // directory's own engines file; the library is looked for inside it.
@@ -68,13 +98,42 @@ String GameConfig::getDamagedEnginesMessage()
 {
     if (damagedEnginesFile.empty())
         return String();
+    // A bundle without the texts that say more says at least "damaged".
+    const ot::io::ReadFailure& why = damagedEnginesFailure;
+    const String unreadable = ResourceBundle::getMessage("io.cataloguenotread");
+    const String damagedAt = ResourceBundle::getMessage("io.cataloguedamagedat");
+    if (why.kind == ot::io::ReadFailure::UNREADABLE && !unreadable.empty())
+        return format(unreadable, damagedEnginesFile.c_str(), why.cause.c_str());
+    if (why.kind == ot::io::ReadFailure::DAMAGED && why.line > 0 && !damagedAt.empty())
+        return format(damagedAt, damagedEnginesFile.c_str(), why.line);
     return format(ResourceBundle::getMessage("io.cataloguedamaged"), damagedEnginesFile.c_str());
+}
+
+void GameConfig::noteRefusedPlayer(const String& sName, const String& sFile, const String& sRefused)
+{
+    refusedPlayers.push_back(RefusedPlayer{sName, sFile, sRefused});
+}
+
+std::vector<String> GameConfig::getRefusedStartPlayerMessages()
+{
+    std::vector<String> texts;
+    for (const String& text : refusedStartTexts)
+        if (!text.empty())
+            texts.push_back(text);
+    return texts;
+}
+
+BOOL GameConfig::isStartPlayerStandIn(CHAR cSquare)
+{
+    const LONG standIn = cSquare == 'X' ? standInX.load() : cSquare == 'O' ? standInO.load() : -1;
+    return standIn != -1 && standIn == getStartGameEngineInfoId(cSquare) ? TRUE : FALSE;
 }
 
 void GameConfig::resetStartEngines()
 {
     startIdX = -1;
     startIdO = -1;
+    forgetStandIns();
 }
 
 // ---- player descriptions from the files -------------------------------------------
@@ -174,6 +233,23 @@ void GameConfig::initStartEngines()
         throw utils::CException(text);
     };
 
+    // A start player that is there but was refused is the player's choice
+    // all the same: its stand-in plays, and the settings keep the name.
+    auto standIn = [](char side, const String& name, LONG id) {
+        for (const RefusedPlayer& refused : refusedPlayers) {
+            if (refused.name != name)
+                continue;
+            (side == 'X' ? standInX : standInO) = id;
+            refusedStartTexts[side == 'X' ? 0 : 1] =
+                format(ResourceBundle::getMessage("io.playerrefused"), name.c_str(), refused.file.c_str(),
+                       refused.refused.c_str());
+            logger.error(format("Error in GameConfig::initStartEngines(), start player %c: %s of %s was refused "
+                                "(%s), the settings keep it",
+                                side, name.c_str(), refused.file.c_str(), refused.refused.c_str()));
+            return;
+        }
+    };
+
     if (infoX.isNull()) {
         ot::RefPtr<GameEngineInfo> best = choose(infoO.isNull() ? -1 : infoO->getUniqueId());
         if (best.isNull())
@@ -183,6 +259,7 @@ void GameConfig::initStartEngines()
         logger.error(format("Error in GameConfig::initStartEngines(), gameEngineNameX: %s does not "
                             "exist",
                             nameX.c_str()));
+        standIn('X', nameX, best->getUniqueId());
     }
     if (infoO.isNull()) {
         ot::RefPtr<GameEngineInfo> best = choose(infoX->getUniqueId());
@@ -192,6 +269,7 @@ void GameConfig::initStartEngines()
         logger.error(format("Error in GameConfig::initStartEngines(), gameEngineNameO: %s does not "
                             "exist",
                             nameO.c_str()));
+        standIn('O', nameO, best->getUniqueId());
     }
 }
 
@@ -311,24 +389,29 @@ void GameConfig::initAllEnginesXML()
 {
     setCatalogueLoaded(FALSE);
     damagedEnginesFile.clear();
+    damagedEnginesFailure = ot::io::ReadFailure();
+    refusedPlayers.clear();
+    forgetStandIns();
     GameEngineInfoMap& map = getGameEngineInfoMap();
     map.clear();
     initAllFacesXML(".");
 
     LONG before = highestId(map);
-    if (engines::XMLEngineConfig::initializeAll(ENGINES_FILE, map) != 0)
-        throw utils::CException(format("Error during parsing of the file %s", ENGINES_FILE));
+    ot::io::ReadFailure failure;
+    if (engines::XMLEngineConfig::initializeAll(ENGINES_FILE, map, &failure) != 0)
+        throw utils::CException(catalogueFailure(ENGINES_FILE, failure));
     resolveLibraries(map, before, "");
 
     before = highestId(map);
-    if (engines::XMLEngineConfig::initializeAll(USER_ENGINES_FILE, map) != 0) {
+    if (engines::XMLEngineConfig::initializeAll(USER_ENGINES_FILE, map, &failure) != 0) {
         // A missing file is created at the next write; one that is there but
         // unreadable stays as it is.
-        if (ot::io::File(USER_ENGINES_FILE).exists()) {
+        if (failure.kind != ot::io::ReadFailure::MISSING) {
             damagedEnginesFile = USER_ENGINES_FILE;
-            logger.error(format("Error in GameConfig::initAllEnginesXML(), %s is damaged, its "
+            damagedEnginesFailure = failure;
+            logger.error(format("Error in GameConfig::initAllEnginesXML(), %s %s, its "
                                 "players' changes and the start players are not saved",
-                                USER_ENGINES_FILE));
+                                USER_ENGINES_FILE, failure.describe().c_str()));
         }
         ot::RefPtr<GameEngineInfo> local(
             new GameEngineInfo(ENGINE_TYPE_PLAYER, LOCAL, "???", "???", createDefaultFace(LOCAL)));
@@ -365,8 +448,8 @@ void GameConfig::initAllEnginesXML()
         if (logger.isDebugEnabled())
             logger.debug(format("GameConfig::initAllEnginesXML(), parsing file: %s", file.c_str()));
         before = highestId(map);
-        if (engines::XMLEngineConfig::initializeAll(file, map) != 0)
-            throw utils::CException(format("Error during parsing of the file %s", file.c_str()));
+        if (engines::XMLEngineConfig::initializeAll(file, map, &failure) != 0)
+            throw utils::CException(catalogueFailure(file, failure));
         resolveLibraries(map, before, directory);
     }
 

@@ -51,14 +51,22 @@ Properties::~Properties() = default;
 void Properties::init(const String& sFileName)
 {
     bUnreadable = false;
+    readFailure = ot::io::ReadFailure();
     String text;
     try {
-        text = ot::io::readFileUtf8(sFileName);
+        text = ot::io::readFile(sFileName);
+        if (!ot::io::isValidUtf8(text)) {
+            readFailure.damaged(0, "not UTF-8 text");
+            throw ot::io::IOException("malformed UTF-8 input in " + sFileName);
+        }
     } catch (const ot::io::FileNotFoundException& e) {
+        readFailure.missing();
         logger.error(format("FileNotFoundException in Properties::init(): %s", e.getDescription()));
         return;
     } catch (const ot::io::IOException& e) {
         bUnreadable = true;
+        if (readFailure.kind == ot::io::ReadFailure::NONE)
+            readFailure.unreadable(ot::io::causeOf(e.getDescription(), sFileName));
         logger.error(format("IOException in Properties::init(): %s", e.getDescription()));
         return;
     }

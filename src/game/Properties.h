@@ -6,6 +6,7 @@
 
 #include "ot/ManagedObject.h"
 #include "ot/RefPtr.h"
+#include "ot/io/ReadFailure.h"
 #include "utils/utils.h"
 
 namespace game {
@@ -38,6 +39,8 @@ public:
     const String& getStoreFailure() const { return storeFailure; }
     // True after init found the file but could not read or decode it.
     bool isUnreadable() const { return bUnreadable; }
+    // Why init took nothing from the file (missing, unreadable, not UTF-8).
+    const ot::io::ReadFailure& getReadFailure() const { return readFailure; }
 
     String getString(const String& sKey, const String& sDefault) const;
     // True only for exactly "Y".
@@ -72,6 +75,7 @@ private:
     String fileName;
     bool bUnreadable = false;
     String storeFailure;
+    ot::io::ReadFailure readFailure;
 };
 
 } // namespace game

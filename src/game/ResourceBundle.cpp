@@ -26,6 +26,15 @@ bool ResourceBundle::hasTexts() const
     return !keys.empty();
 }
 
+String ResourceBundle::whyNoTexts() const
+{
+    if (!properties)
+        return "is missing";
+    if (properties->getReadFailure().kind != ot::io::ReadFailure::NONE)
+        return properties->getReadFailure().describe();
+    return hasTexts() ? String() : String("holds no texts");
+}
+
 String ResourceBundle::getFileName() const { return properties ? properties->getFileName() : String(); }
 
 String ResourceBundle::getString(const String& sKey, const String& sDefault) const

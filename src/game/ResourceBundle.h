@@ -22,6 +22,9 @@ public:
 
     // True when the bundle's file was read and holds at least one text.
     bool hasTexts() const;
+    // Why hasTexts is false ("is missing", "cannot be read (CAUSE)", "holds
+    // no texts"); "" while it is true.
+    String whyNoTexts() const;
     String getFileName() const;
 
     String getString(const String& sKey, const String& sDefault) const;

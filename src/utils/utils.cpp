@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include <sys/stat.h>
@@ -26,6 +27,10 @@
 
 #include "ot/AutoLock.h"
 #include "ot/RefPtr.h"
+#include "ot/io/FileIO.h"
+#include "ot/io/FileNotFoundException.h"
+#include "ot/io/IOException.h"
+#include "ot/io/ReadFailure.h"
 
 namespace {
 
@@ -377,9 +382,16 @@ String checkLogFile(const String& key, const String& fileName)
 
 String checkLogSettings(const String& sFileName)
 {
-    std::ifstream in(sFileName.c_str(), std::ios::binary);
-    if (!in)
+    // Read as the program reads its files: without blocking, regular files only.
+    String bytes;
+    try {
+        bytes = ot::io::readFile(sFileName);
+    } catch (const ot::io::FileNotFoundException&) {
         return String();
+    } catch (const ot::io::IOException& e) {
+        return sFileName + " cannot be read (" + ot::io::causeOf(e.getDescription(), sFileName) + ")";
+    }
+    std::istringstream in(bytes);
     // Read as log4cpp reads it: "#" starts a comment anywhere on a line.
     std::map<String, String> values;
     String line;
@@ -451,6 +463,13 @@ String checkLogSettings(const String& sFileName)
 namespace {
 // Shared by both set-ups, so whichever runs first is the only one.
 std::once_flag loggingOnce;
+// Why the set-up file was not used; written once, inside loggingOnce, which
+// categories of other files may reach before this file's statics are built.
+String& loggingFailure()
+{
+    static String text;
+    return text;
+}
 
 log4cpp::Category& logToConsole(log4cpp::Priority::Value priority)
 {
@@ -488,10 +507,17 @@ void initLogging()
         } catch (...) {
             failure = "unknown failure";
         }
+        loggingFailure() = failure;
         logToConsole(log4cpp::Priority::INFO)
             .error(format("Error in initLogging(), log.properties could not be used (%s), logging to the console",
                           failure));
     });
+}
+
+String getLoggingFailure()
+{
+    initLogging();
+    return loggingFailure();
 }
 
 log4cpp::Category& getCategory(const String& sName)

@@ -154,10 +154,13 @@ void initLogging();
 // Errors on standard error, no set-up file read: for the command-line tools,
 // which call it before any category is fetched (tools/logging).
 void initToolLogging();
+// Why logging went to the console instead of what "log.properties" says, ""
+// when it did not (initLogging's failure).
+String getLoggingFailure();
 // What makes the logging set-up file unusable, "" when it is fine or missing:
-// an appender the program does not use, a size, count or mode out of range,
-// a file appender without a writable directory. Checked before the file is
-// handed to log4cpp.
+// a file that cannot be read (and why), an appender the program does not use,
+// a size, count or mode out of range, a file appender without a writable
+// directory. Checked before the file is handed to log4cpp.
 String checkLogSettings(const String& sFileName);
 
 // The id of this running copy of the program, drawn once at start.

@@ -143,7 +143,8 @@ TEST_F(CatalogueFilesTest, DamagedEnginesFileEndsTheStartAndIsNeverWritten)
         GameConfig::initAllEnginesXML();
         ADD_FAILURE() << "no exception";
     } catch (const utils::CException& e) {
-        EXPECT_EQ(e.getReason(), "Error during parsing of the file ./engines.xml");
+        EXPECT_EQ(e.getReason(),
+                  "Error during parsing of the file ./engines.xml: it is damaged at line 1 (attribute value expected)");
     }
     EXPECT_FALSE(GameConfig::isCatalogueLoaded());
     // The exit path still stores: it must not touch a file.
@@ -348,7 +349,9 @@ TEST_F(CatalogueFilesTest, DamagedPluginFileEndsTheStart)
         GameConfig::initAllEnginesXML();
         ADD_FAILURE() << "no exception";
     } catch (const utils::CException& e) {
-        EXPECT_EQ(e.getReason(), "Error during parsing of the file ./plugins/broken/engines.xml");
+        EXPECT_EQ(e.getReason(),
+                  "Error during parsing of the file ./plugins/broken/engines.xml: it is damaged at line 1 (whitespace "
+                  "expected)");
     }
     EXPECT_FALSE(GameConfig::storeAllEngines());
 }

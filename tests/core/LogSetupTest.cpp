@@ -49,6 +49,17 @@ TEST(LogSetup, MissingOrBrokenFileFallsBackToTheConsoleAndSaysSoOnce)
     }
 }
 
+// A file that is there but cannot be read is not called missing.
+TEST(LogSetup, AnUnreadableFileSaysWhyAndNotThatItIsMissing)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("log.properties"));
+    const std::string err = runProbe(dir);
+    EXPECT_EQ(1u, countOf(err, fallbackNotice)) << err;
+    EXPECT_NE(std::string::npos, err.find("log.properties cannot be read (is a directory)")) << err;
+    EXPECT_EQ(std::string::npos, err.find("does not exist")) << err;
+}
+
 // Values log4cpp would take as they stand: a backup count of -1 alone makes
 // about 4.29 billion renames at each roll-over. Each falls back to the
 // console at once, says why once, and creates no file.

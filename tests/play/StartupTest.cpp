@@ -1,3 +1,4 @@
+#include "game/Properties.h"
 #include "game/Referee.h"
 #include "gfx.h"
 #include "graphics/anim/FlicFileCache.h"
@@ -10,6 +11,7 @@
 #include "graphics/toolkit/GraphicObject.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/RefPtr.h"
+#include "ot/io/FolderLock.h"
 #include "vorlane.h"
 
 #include <SDL.h>
@@ -194,6 +196,77 @@ TEST_F(StartupTest, ADamagedUserCatalogueIsToldOnTheStripAndKeepsTheStartPlayers
     EXPECT_EQ(readFile("engines_user.xml"), damaged);
     EXPECT_NE(readFile("vorlane.properties").find("game.start.engineNameX = ANNA"), std::string::npos)
         << readFile("vorlane.properties");
+}
+
+// The texts posted on the strip when the intro ends.
+std::vector<std::string> postedAfterTheIntro()
+{
+    pushUserEvent(UM_INTRO_FINISHED);
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        dispatchEvent(&e);
+    return graphics::GraphicSysCom::getInstance()->getPostedTexts();
+}
+
+size_t countContaining(const std::vector<std::string>& texts, const std::string& part)
+{
+    return std::count_if(texts.begin(), texts.end(),
+                         [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+TEST_F(StartupTest, ARefusedStartPlayerIsToldOnTheStripAndKeptInTheSettings)
+{
+    std::ofstream("messages_en.properties")
+        << "hello=HELLO\ngame.started=STARTED\nio.playerrefused=%s OF %s REFUSED: %s\n";
+    std::ofstream("engines_user.xml")
+        << "<?xml version=\"1.0\"?><engines><engine name=\"ANNA\" description=\"a\" sort=\"LOCAL\" "
+           "type=\"forty\"><face/></engine><engine name=\"BERT\" description=\"b\" sort=\"LOCAL\" "
+           "type=\"0\"><face/></engine></engines>";
+    std::ofstream("vorlane.properties") << "game.start.engineNameX = ANNA\ngame.start.engineNameO = MACHINE\n";
+    ASSERT_EQ(InitApplication(nullptr), 0);
+    const std::vector<std::string> posted = postedAfterTheIntro();
+    EXPECT_EQ(countContaining(posted, "ANNA OF ./engines_user.xml REFUSED: type=forty"), 1u)
+        << ::testing::PrintToString(posted);
+    stopGomokuGame();
+    CleanupApplication();
+    EXPECT_NE(readFile("vorlane.properties").find("game.start.engineNameX = ANNA\n"), std::string::npos)
+        << readFile("vorlane.properties");
+}
+
+TEST_F(StartupTest, UnreadableSettingsAreToldOnTheStripAndNotWrittenOver)
+{
+    std::ofstream("messages_en.properties")
+        << "hello=HELLO\ngame.started=STARTED\nio.settingsnotread=%s %s: DEFAULTS\n";
+    // A folder in the place of the file is one root cannot read either.
+    fs::remove("vorlane.properties");
+    fs::create_directory("vorlane.properties");
+    std::ofstream("vorlane.properties/kept") << "x";
+    ASSERT_EQ(InitApplication(nullptr), 0);
+    const std::vector<std::string> posted = postedAfterTheIntro();
+    EXPECT_EQ(countContaining(posted, "./vorlane.properties cannot be read (is a directory): DEFAULTS"), 1u)
+        << ::testing::PrintToString(posted);
+    stopGomokuGame();
+    CleanupApplication();
+    EXPECT_TRUE(fs::is_directory("vorlane.properties"));
+    EXPECT_EQ(readFile("vorlane.properties/kept"), "x");
+}
+
+TEST_F(StartupTest, ASecondStartOnTheFolderEndsBeforeItReadsAnything)
+{
+    ot::io::FolderLock other;
+    ASSERT_EQ(other.lock("."), ot::io::FolderLock::LOCKED);
+    const std::string settings = readFile("vorlane.properties");
+    EXPECT_LT(InitApplication(nullptr), 0);
+    EXPECT_FALSE(applicationProperties);
+    EXPECT_FALSE(currentMenu);
+    CleanupApplication();
+    EXPECT_EQ(readFile("vorlane.properties"), settings);
+    // Once the holder is gone the folder is free, and the start gives it back.
+    other.release();
+    ASSERT_EQ(InitApplication(nullptr), 0);
+    stopGomokuGame();
+    CleanupApplication();
+    EXPECT_EQ(other.lock("."), ot::io::FolderLock::LOCKED);
 }
 
 } // namespace

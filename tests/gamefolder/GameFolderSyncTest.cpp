@@ -211,3 +211,24 @@ TEST_F(GameFolderSyncTest, LaterTreesWinAPath)
     EXPECT_TRUE(sync(folder(), {shipped(), dir.file("lib")}, Mode::Link).errors.empty());
     EXPECT_EQ(in("plugins/lynx/liblynx.so"), "from the library tree");
 }
+
+// A folder that is up to date is not written at all, so a read-only one
+// (a player's state folder made read-only) still starts.
+TEST_F(GameFolderSyncTest, AFolderUpToDateIsLeftUntouched)
+{
+    ship("engines.xml", "catalogue");
+    ship("gfx/board/board.png", "board");
+    run(Mode::Link);
+    const auto inode = [this] {
+        struct stat st {};
+        stat((folder() + "/" + gamefolder::MANIFEST).c_str(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    EXPECT_TRUE(run(Mode::Link).installed.empty());
+    EXPECT_EQ(inode(), before) << "the manifest was written again";
+
+    ship("gfx/board/board2.png", "another");
+    EXPECT_EQ(run(Mode::Link).installed, std::vector<std::string>{"gfx/board/board2.png"});
+    EXPECT_NE(inode(), before);
+}

@@ -147,6 +147,7 @@ Report sync(const std::string& folderName, const std::vector<std::string>& sourc
     // A folder without a manifest was assembled by a build that copied over
     // everything: its copies of the build's files are the build's.
     const bool hadManifest = readManifest(folder / MANIFEST, manifest);
+    const Manifest before = manifest;
 
     for (const auto& [relative, source] : shippedFiles(sources, report)) {
         const fs::path target = folder / relative;
@@ -195,8 +196,9 @@ Report sync(const std::string& folderName, const std::vector<std::string>& sourc
     }
     if (mode == Mode::Link)
         removeDanglingLinks(folder, report);
+    // A folder already up to date is left untouched, so a read-only one serves.
     std::string error;
-    if (!writeManifest(folder / MANIFEST, manifest, error))
+    if ((!hadManifest || manifest != before) && !writeManifest(folder / MANIFEST, manifest, error))
         report.errors.push_back(error);
     return report;
 }

@@ -13,6 +13,7 @@
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
 #include "engines/PlayerEngine.h"
+#include "game/FileReasons.h"
 #include "game/GameConfig.h"
 #include "game/Properties.h"
 #include "game/Referee.h"
@@ -39,7 +40,6 @@
 #include "ot/Exception.h"
 #include "ot/io/File.h"
 #include "ot/io/FolderLock.h"
-#include "ot/io/ReadFailure.h"
 #include "utils/utils.h"
 
 #include "win32/win32.h"
@@ -69,30 +69,16 @@ bool startupFinished = false;
 ot::io::FolderLock folderLock;
 std::vector<String> startupNotices;
 
-// A text of the message bundle, or the English one where the bundle lacks it.
-String messageText(const char* key, const char* english)
-{
-    const String text = game::ResourceBundle::getMessage(key);
-    return text.empty() ? String(english) : text;
-}
-
 // What start-up reads and writes but plays on without: told on the strip.
 void noteUnusableFiles()
 {
-    const ot::io::ReadFailure& settings = applicationProperties->getReadFailure();
     if (applicationProperties->isUnreadable())
-        noteStartupNotice(format(messageText("io.settingsnotread", "%s %s: the game plays on its default settings and "
-                                                                   "leaves the file as it is."),
-                                 applicationProperties->getFileName().c_str(), settings.describe().c_str()));
-    if (access(".", W_OK) != 0) {
-        const String cause = std::strerror(errno);
-        noteStartupNotice(format(
-            messageText("io.foldernotwritable", "The game folder %s cannot be written (%s): nothing will be saved."),
-            ot::io::File::getCurrentDirectory().c_str(), cause.c_str()));
-    } else if (!getLoggingFailure().empty()) {
-        noteStartupNotice(format(messageText("io.logsettingsnotused", "The log goes to standard error: %s."),
-                                 getLoggingFailure().c_str()));
-    }
+        noteStartupNotice(
+            game::settingsNotRead(applicationProperties->getFileName(), applicationProperties->getReadFailure()));
+    if (access(".", W_OK) != 0)
+        noteStartupNotice(game::folderNotWritable(ot::io::File::getCurrentDirectory(), std::strerror(errno)));
+    else if (!getLoggingFailure().empty())
+        noteStartupNotice(game::logSettingsNotUsed(getLoggingFailure()));
 }
 
 // A display the message box can open on: not the dummy or offscreen drivers

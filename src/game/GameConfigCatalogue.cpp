@@ -96,17 +96,7 @@ String GameConfig::getDamagedEnginesFile() { return damagedEnginesFile; }
 
 String GameConfig::getDamagedEnginesMessage()
 {
-    if (damagedEnginesFile.empty())
-        return String();
-    // A bundle without the texts that say more says at least "damaged".
-    const ot::io::ReadFailure& why = damagedEnginesFailure;
-    const String unreadable = ResourceBundle::getMessage("io.cataloguenotread");
-    const String damagedAt = ResourceBundle::getMessage("io.cataloguedamagedat");
-    if (why.kind == ot::io::ReadFailure::UNREADABLE && !unreadable.empty())
-        return format(unreadable, damagedEnginesFile.c_str(), why.cause.c_str());
-    if (why.kind == ot::io::ReadFailure::DAMAGED && why.line > 0 && !damagedAt.empty())
-        return format(damagedAt, damagedEnginesFile.c_str(), why.line);
-    return format(ResourceBundle::getMessage("io.cataloguedamaged"), damagedEnginesFile.c_str());
+    return damagedEnginesFile.empty() ? String() : catalogueNotRead(damagedEnginesFile, damagedEnginesFailure);
 }
 
 void GameConfig::noteRefusedPlayer(const String& sName, const String& sFile, const String& sRefused)
@@ -240,9 +230,7 @@ void GameConfig::initStartEngines()
             if (refused.name != name)
                 continue;
             (side == 'X' ? standInX : standInO) = id;
-            refusedStartTexts[side == 'X' ? 0 : 1] =
-                format(ResourceBundle::getMessage("io.playerrefused"), name.c_str(), refused.file.c_str(),
-                       refused.refused.c_str());
+            refusedStartTexts[side == 'X' ? 0 : 1] = playerRefused(name, refused.file, refused.refused);
             logger.error(format("Error in GameConfig::initStartEngines(), start player %c: %s of %s was refused "
                                 "(%s), the settings keep it",
                                 side, name.c_str(), refused.file.c_str(), refused.refused.c_str()));

@@ -32,10 +32,12 @@ function(vorlane_add_gtest TARGET)
   add_dependencies(${TARGET} vorlane-engine-host)
   target_sources(${TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/EngineHostProgram.cpp)
   target_compile_definitions(${TARGET} PRIVATE VORLANE_ENGINE_HOST_PROGRAM="$<TARGET_FILE:vorlane-engine-host>")
+  # The environment goes in through env as the tests' launcher: a list given
+  # to the discovery's PROPERTIES keeps only its first variable.
+  set_property(TARGET ${TARGET} PROPERTY CROSSCOMPILING_EMULATOR env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=print_stacktrace=1)
   gtest_discover_tests(${TARGET} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # A Google Benchmark program on the model; one that needs more links it.

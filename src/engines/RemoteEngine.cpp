@@ -20,9 +20,13 @@ void RemoteEngine::moveBack() {}
 
 bool RemoteEngine::isPauseSupported() { return false; }
 
+void RemoteEngine::endRemote(const char*, CHAR, INT) {}
+
+BOOL RemoteEngine::hasPeerLeft() { return 0; }
+
 INT RemoteEngine::checkMove(const ot::RefPtr<game::Board>& board, INT dPosition, const String& sPeerBoard)
 {
-    if (dPosition == -2 || dPosition == -3)
+    if (isPeerEnd(dPosition))
         return dPosition;
     if (!board || dPosition < 0 || dPosition >= board->getSize())
         return -2;

@@ -7,6 +7,18 @@
 
 namespace engines {
 
+// Move positions that end the game instead of placing a stone: what the
+// copy that ended it tells its peer. Any other negative position cancels.
+enum PeerEnd {
+    PEER_BOARD_DIFFERS = -2,
+    PEER_LOST_ON_TIME = -3,
+    PEER_STOPPED = -4,
+    PEER_REFUSED_MOVE = -5,
+};
+
+// Whether a position is one of the ends above.
+inline bool isPeerEnd(INT dPosition) { return dPosition <= PEER_BOARD_DIFFERS && dPosition >= PEER_REFUSED_MOVE; }
+
 // The engine that stands for the player on the other computer. The referee
 // asks it only through moveRemote; it talks to the peer by pushing commands
 // into its sender's queues and polling them every 200 ms.
@@ -28,9 +40,15 @@ public:
     virtual void beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT* dGameType, LONG* lGameId) = 0;
     virtual void afterGame(const char* sBoard, CHAR cSquare, INT dMovePosition, LONG lMoveDuration) = 0;
     // The peer's move: its square index, -2 when its board does not agree,
-    // -3 when it reports the end of the game on time.
+    // or the end the peer reports (PeerEnd).
     virtual INT moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, INT dLastMovePosition, LONG lLastMoveDuration,
                            LONG* lMoveDuration) = 0;
+    // Tells the peer that this copy ended the game without a move (a PeerEnd);
+    // never waits for the peer.
+    virtual void endRemote(const char* sBoard, CHAR cSquare, INT dEnd);
+    // Whether the peer's copy is known to have left the game (it was started
+    // again, or its game is gone).
+    virtual BOOL hasPeerLeft();
     virtual void disableSender() = 0;
     virtual BOOL isSenderStopped() = 0;
 

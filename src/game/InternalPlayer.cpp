@@ -161,19 +161,35 @@ bool InternalPlayer::play()
         // The special answers belong to a network opponent only; from any
         // other engine they are just wrong moves, caught below.
         if (remote && position < -1) {
-            if (position == -3) {
+            if (position == engines::PEER_LOST_ON_TIME) {
+                // The side's own copy measured its time: its last thinking
+                // time counts here too.
+                peerEnded = true;
+                if (duration >= 0)
+                    game->setMoveDuration(square, static_cast<int>(duration));
                 referee->setGameStatus(GAME_STATUS_FINISHED_ON_TIME);
                 game->setWinnerSquare(getOpponentSquare(square));
                 return false;
             }
+            if (position == engines::PEER_STOPPED) {
+                peerEnded = true;
+                post("game.opponentstopped", 1);
+                throw engines::CStopException("InternalPlayer::play()", "The opponent stopped the game");
+            }
             std::string reason;
-            if (position == -2) {
+            if (position == engines::PEER_BOARD_DIFFERS) {
                 post("game.opponentsboarddiffers", 1);
+                refusal = engines::PEER_BOARD_DIFFERS;
                 reason = "InternalPlayer play() opponent's board differs";
+            } else if (position == engines::PEER_REFUSED_MOVE) {
+                peerEnded = true;
+                post("game.opponentrefusedmove", 1);
+                reason = "InternalPlayer play() the opponent refused a move";
             } else {
                 logger().error(
                     format("Error in InternalPlayer::play(), invalid move position: %d, returned from the engine: %s.",
                            position, engine->getType()));
+                refusal = engines::PEER_REFUSED_MOVE;
                 reason = "InternalPlayer play() wrong move position";
             }
             throw engines::EngineException(reason, engine->getType());
@@ -185,6 +201,7 @@ bool InternalPlayer::play()
         else
             board->getDifferences(squares.get(), differences);
         if (!differences.empty()) {
+            refusal = engines::PEER_REFUSED_MOVE;
             post("game.opponentcheated", 1);
             throw engines::EngineException("Player cheated and changed the board", engine->getType());
         }
@@ -192,6 +209,7 @@ bool InternalPlayer::play()
             logger().error(
                 format("Error in InternalPlayer::play(), invalid move position: %d, returned from the engine: %s.",
                        position, engine->getType()));
+            refusal = engines::PEER_REFUSED_MOVE;
             post("game.wrongmove", 1);
             throw engines::EngineException("Player moved to the wrong position", engine->getType());
         }
@@ -230,20 +248,29 @@ bool InternalPlayer::play()
 
 long InternalPlayer::afterGame(bool bFinishedOnTime)
 {
-    // Only a network opponent is told the end of the game.
-    if (engines::RemoteEngine* remote = remoteOf(engine)) {
+    // Only a network opponent is told the end of the game, and not when its
+    // own copy ended it.
+    engines::RemoteEngine* remote = remoteOf(engine);
+    if (remote && !peerEnded) {
         char local = getOpponentSquare(square);
-        INT position = bFinishedOnTime ? -3 : game->getLastMoveIndex();
-        LONG duration;
-        if (remote->isClient()) {
-            duration = bFinishedOnTime ? -1 : game->getCurrentMoveDuration(local);
-        } else {
-            ot::RefPtr<GameInfo> info = game->getGameInfo();
-            duration = bFinishedOnTime && info ? info->getTimeLimit() - game->getSpentTime(local) : -1;
-        }
+        // The last move, or the thinking time that ran out: as measured here.
+        INT position = bFinishedOnTime ? engines::PEER_LOST_ON_TIME : game->getLastMoveIndex();
+        LONG duration = bFinishedOnTime ? game->getCurrentMoveDuration(local) : game->getLastMoveDuration(local);
         remote->afterGame(board->getData(), square, position, duration);
     }
     return game->stopMoveClock(square);
+}
+
+void InternalPlayer::tellEnd(int dEnd)
+{
+    engines::RemoteEngine* remote = remoteOf(engine);
+    if (!remote || peerEnded || remote->hasPeerLeft())
+        return;
+    try {
+        remote->endRemote(board->getData(), square, refusal != 0 ? refusal : dEnd);
+    } catch (...) {
+        logger().error("Caught unknown exception in InternalPlayer::tellEnd()");
+    }
 }
 
 void InternalPlayer::setNormalSquare(int index, char cSquare)

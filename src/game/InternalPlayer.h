@@ -25,6 +25,9 @@ public:
     void beforeGame();
     bool play();
     long afterGame(bool bFinishedOnTime);
+    // A game that ended without a result: tells a network opponent why (the
+    // refusal of its move, else dEnd), unless its copy ended the game itself.
+    void tellEnd(int dEnd);
     void setNormalSquare(int index, char square);
     void setStopped(bool bStopped);
     void setPaused(bool bPaused);
@@ -46,6 +49,10 @@ private:
     std::atomic<bool> paused{false};
     ot::RefPtr<Game> game;
     Referee* referee;
+    // Referee thread: the network opponent's copy ended the game; this side
+    // refused the network opponent's move with this end (0: none).
+    bool peerEnded = false;
+    int refusal = 0;
 };
 
 } // namespace game

@@ -586,6 +586,8 @@ void Referee::endOfGame()
         } else {
             game->stopMoveClock('X');
             game->stopMoveClock('O');
+            // The network opponents' copies end the game too.
+            forEachPlayer(players, [](InternalPlayer* player) { player->tellEnd(engines::PEER_STOPPED); });
         }
         printResultMessages();
         updateRatingsAndSort();

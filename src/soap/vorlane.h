@@ -69,6 +69,10 @@ struct api__GetServerMoveResult {
     xsd__int dMovePosition;
     xsd__unsignedLong lMoveDuration;
     xsd__int dResult;
+    // Added after the first version: the serving copy's instance id, so that a
+    // caller sees a copy that was started again. An older caller skips it, an
+    // older server leaves it out (read as 0: not known).
+    xsd__long lVorlaneId;
 };
 
 struct api__StartGameSyncResult {

@@ -42,12 +42,13 @@ const size_t maxFormatted = 1023;
 const size_t maxExceptionText = 254;
 
 // A peer proves which copy it is by this id, so it comes from the system's
-// entropy source rather than from the unseeded rand().
+// entropy source rather than from the unseeded rand(). Never -1 (none) nor 0
+// (not sent by an older peer).
 LONG drawInstanceId()
 {
     std::random_device entropy;
     LONG id = -1;
-    while (id == -1)
+    while (id == -1 || id == 0)
         id = static_cast<LONG>(static_cast<uint32_t>(entropy()));
     return id;
 }

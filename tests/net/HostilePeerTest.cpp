@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -22,8 +24,12 @@
 
 #include "LogCapture.h"
 #include "NetTestSupport.h"
+#include "PostedTexts.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "engines/EngineException.h"
+#include "engines/RemoteEngine.h"
+#include "game/ResourceBundle.h"
 #include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
 #include "game/net/RemoteEngineClient.h"
@@ -76,12 +82,12 @@ public:
             SOAP_OK);
         return result;
     }
-    api__GetServerMoveResult getMove(char square = 'O')
+    api__GetServerMoveResult getMove(char square = 'O', int gameId = GAME)
     {
         api__GetServerMoveResult r;
         soap_default_api__GetServerMoveResult(&soap, &r);
         from();
-        EXPECT_EQ(soap_call_ns__GetServerMove(&soap, endpoint.c_str(), "", GAME, square, r), SOAP_OK);
+        EXPECT_EQ(soap_call_ns__GetServerMove(&soap, endpoint.c_str(), "", gameId, square, r), SOAP_OK);
         return r;
     }
     int say(const std::string& text)
@@ -193,9 +199,10 @@ TEST_F(HostilePeer, AStrangerCannotTakeOverReadOrEndTheGame)
     ASSERT_TRUE(server->isBound('O'));
     server->removeIncomingCommands(WS_START_GAME_SYNC_ID);
 
-    // The stranger's game start, forged moves (an "ended on time" among
-    // them), a move taken before the peer and chat all fail.
-    EXPECT_EQ(stranger.start().dResult, -3);
+    // The stranger's game start is told that the game is taken; forged moves
+    // (an "ended on time" among them), a move taken before the peer and chat
+    // all fail.
+    EXPECT_EQ(stranger.start().dResult, WS_REFUSED);
     EXPECT_EQ(stranger.setMove(-3, std::string(361, 'N')), -3);
     EXPECT_EQ(stranger.setMove(20, std::string(20, 'N') + "O" + std::string(340, 'N')), -3);
     offerMove(100);
@@ -215,8 +222,13 @@ TEST_F(HostilePeer, AStrangerCannotTakeOverReadOrEndTheGame)
     EXPECT_EQ(peer.say("hello"), 0);
     EXPECT_EQ(peer.setMove(7, std::string(7, 'N') + "X" + std::string(353, 'N')), 0);
     EXPECT_EQ(server->getIncomingCount(), 2);
-    // Every refusal of the stranger was logged, but only once.
-    EXPECT_EQ(log.count("127.0.0.2"), 1);
+    // Every refusal of the stranger was logged, each reason once.
+    std::vector<std::string> refusals;
+    for (const std::string& line : log.lines())
+        if (line.find("127.0.0.2") != std::string::npos)
+            refusals.push_back(line.substr(0, line.find(", ")));
+    EXPECT_FALSE(refusals.empty());
+    EXPECT_EQ(std::set<std::string>(refusals.begin(), refusals.end()).size(), refusals.size());
 }
 
 TEST_F(HostilePeer, WithoutANetworkGameNoChatIsAccepted)
@@ -262,7 +274,7 @@ TEST_F(HostilePeer, TheMoveExchangeSurvivesRepeatedCalls)
     EXPECT_EQ(peer.getMove().dMovePosition, 100); // the answer was lost: asked again
     const std::string board = std::string(7, 'N') + "X" + std::string(353, 'N');
     EXPECT_EQ(peer.setMove(7, board), 0);
-    EXPECT_EQ(peer.setMove(7, board), 0);
+    EXPECT_EQ(peer.setMove(7, board), WS_REFUSED);  // played already: nothing happens
     EXPECT_EQ(server->getIncomingCount(), 1);
     EXPECT_EQ(peer.getMove().dResult, -3); // the peer has the move: none waits now
     offerMove(101);
@@ -448,7 +460,7 @@ TEST_F(HostilePeer, ARequestIsJudgedByItsHeadBeforeItsBodyIsRead)
          "<ns:StartGameSync><lVersionId>1</lVersionId><cSquare>79</cSquare><dGameType>2</dGameType><lGameId>" +
              std::to_string(GAME) + "</lGameId><lVorlaneId>" + std::to_string(STRANGER_INSTANCE) +
              "</lVorlaneId><padding>" + padding,
-         HUGE_BODY, "<dResult>-3</dResult>"},
+         HUGE_BODY, "<dResult>-4</dResult>"},  // told that the game is taken
         {STRANGER, "<ns:Flood>" + padding, HUGE_BODY, " 403 "},
         {nettest::LOOPBACK, "<ns:SetClientGameEngineInfo>" + game + "<gameEngineInfo><name>" + padding, HUGE_BODY,
          " 413 "},
@@ -743,4 +755,213 @@ TEST(HostileServer, ANetworkGameStopsAtOnceWhileThePeerTrickles)
         EXPECT_TRUE(engine.isSenderStopped());
     }
     client = nullptr;
+}
+
+namespace {
+
+const std::string NO_STONES(361, 'N');
+
+std::string stoneAt(int square, char side = 'X')
+{
+    std::string board = NO_STONES;
+    board[static_cast<size_t>(square)] = side;
+    return board;
+}
+
+} // namespace
+
+// Requests that would change nothing are refused, not accepted, and each
+// reason is logged once per address.
+TEST_F(HostilePeer, RequestsThatChangeNothingAreRefused)
+{
+    LogCapture log("game.InternetServer");
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    startGame(peer);
+    struct Case {
+        const char* what;
+        int position;
+        std::string board;
+        int result;
+    };
+    const Case cases[] = {
+        {"a move", 7, stoneAt(7), 0},
+        {"the same move again", 7, stoneAt(7), WS_REFUSED},
+        {"the same square on another board", 7, stoneAt(7, 'O'), 0},
+        {"a square off the board", 361, NO_STONES, WS_REFUSED},
+        {"a square off the board again", 400, NO_STONES, WS_REFUSED},
+        {"no square", -1, NO_STONES, WS_REFUSED},
+        {"an unknown end", -6, NO_STONES, WS_REFUSED},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(peer.setMove(c.position, c.board), c.result) << c.what;
+    EXPECT_EQ(server->getIncomingCount(), 2);
+    EXPECT_EQ(log.count("no such square"), 1);
+
+    // After the end of the game here, moves and a forged end on time change
+    // nothing either.
+    server->endGame('O', 0, NO_STONES);
+    EXPECT_EQ(peer.setMove(8, stoneAt(8)), WS_REFUSED);
+    EXPECT_EQ(peer.setMove(engines::PEER_LOST_ON_TIME, NO_STONES), WS_REFUSED);
+    EXPECT_EQ(server->getIncomingCount(), 2);
+    EXPECT_EQ(log.count("the game is over"), 1);
+}
+
+// A game that ends on this copy is told to the peer at its next request for
+// a move, also after this copy's next game began; the answer names this copy.
+TEST_F(HostilePeer, AGameEndedHereIsToldToThePeersNextRequest)
+{
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    Caller stranger(port, STRANGER, STRANGER_INSTANCE);
+    startGame(peer);
+    server->endGame('O', engines::PEER_STOPPED, stoneAt(5));
+    for (int round = 0; round < 2; ++round) {
+        api__GetServerMoveResult end = peer.getMove();
+        EXPECT_EQ(end.dResult, 0);
+        EXPECT_EQ(end.dMovePosition, engines::PEER_STOPPED);
+        ASSERT_NE(end.cBoard, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(end.cBoard->__ptr)), stoneAt(5));
+        EXPECT_EQ(end.lVorlaneId, getInstanceId());
+        // This copy's next game begins.
+        server->setGameId(GAME + 1);
+    }
+    EXPECT_EQ(stranger.getMove().dResult, -3);
+    api__GetServerMoveResult unknown = peer.getMove('O', GAME + 7);
+    EXPECT_EQ(unknown.dResult, -3);
+    EXPECT_EQ(unknown.lVorlaneId, getInstanceId());
+}
+
+// A second copy at the peer's own address (one NAT) has another instance id:
+// it reaches nothing of the game, and while the peer goes on talking it is
+// told that the game is taken.
+TEST_F(HostilePeer, ASecondCopyAtThePeersAddressIsToldTheGameIsTaken)
+{
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    Caller second(port, nettest::LOOPBACK, STRANGER_INSTANCE);
+    startGame(peer);
+    InternetSenderCommandWSPtr line = new InternetSenderCommandWS(WS_GET_CHAT_MESSAGE_ID, 'O');
+    line->setMessage("for the peer");
+    server->pushOutcomingCommand(line);
+    EXPECT_EQ(second.say("hello"), -3);
+    EXPECT_EQ(second.hear(), "(none)");
+    int answer = -3;
+    EXPECT_TRUE(nettest::waitFor([&] {
+        peer.hear();
+        answer = second.start().dResult;
+        return answer != -3;
+    }));
+    EXPECT_EQ(answer, WS_REFUSED);
+    EXPECT_FALSE(server->isGameOver('O'));
+    EXPECT_FALSE(server->hasPeerLeft('O'));
+    EXPECT_EQ(server->getIncomingCount(), 0);
+}
+
+// A copy started again at the peer's address has a new instance id: once the
+// old one is silent its game ends here (the opponent left), and the new copy
+// waits for the next game like any caller.
+TEST_F(HostilePeer, APeerStartedAgainHasLeftTheGame)
+{
+    applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
+    testsupport::PostedTexts posted;
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    startGame(peer);
+    Caller restarted(port, nettest::LOOPBACK, STRANGER_INSTANCE);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(nettest::waitFor([&] {
+        EXPECT_EQ(restarted.start().dResult, -3);
+        return server->hasPeerLeft('O');
+    }));
+    EXPECT_LT(millisSince(began), 30000);
+    EXPECT_TRUE(server->isGameOver('O'));
+    const std::vector<std::string> texts = posted.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ResourceBundle::getMessage("game.opponentleft")), 1);
+    InternetSenderCommandWSPtr waiting = server->popIncomingCommand(WS_START_GAME_SYNC_ID, 'O');
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->getPeerInstanceId(), STRANGER_INSTANCE);
+    EXPECT_EQ(peer.setMove(7, stoneAt(7)), WS_REFUSED);
+    applicationResourceBundle = nullptr;
+}
+
+// The calling side sees a serving copy that was started again: an answer
+// that names another instance than the game's start answer did.
+TEST_F(HostilePeer, AClientSeesAServerStartedAgain)
+{
+    ot::RefPtr<InternetClient> client =
+        new InternetClient(std::string(nettest::LOOPBACK) + ":" + std::to_string(port), new WSClientgSoapWrapper());
+    client->setSquare('O');
+    client->setGameId(GAME);
+    client->setPeerInstanceId(getInstanceId() + 1);
+    InternetSenderCommandWSPtr ask = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID);
+    ask->setUnique(1);
+    client->pushOutcomingCommand(ask);
+    ASSERT_TRUE(client->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return client->hasPeerLeft() != 0; }));
+    client->disable();
+
+    ot::RefPtr<InternetClient> same =
+        new InternetClient(std::string(nettest::LOOPBACK) + ":" + std::to_string(port), new WSClientgSoapWrapper());
+    same->setSquare('O');
+    same->setGameId(GAME);
+    same->setPeerInstanceId(getInstanceId());
+    same->pushOutcomingCommand(ask);
+    ASSERT_TRUE(same->start());
+    EXPECT_TRUE(nettest::waitFor([&] { return same->isConnected() != 0; }));
+    EXPECT_FALSE(same->hasPeerLeft());
+    same->disable();
+}
+
+// A network game that ends on the calling copy without a move tells the
+// serving copy before its client stops.
+TEST_F(HostilePeer, TheCallingCopysEndReachesTheServerBeforeItsClientStops)
+{
+    ot::RefPtr<InternetClient> client =
+        new InternetClient(std::string(nettest::LOOPBACK) + ":" + std::to_string(port), new WSClientgSoapWrapper());
+    server->bindPeer('O', INADDR_LOOPBACK, getInstanceId());
+    {
+        engines::RemoteEngineClient engine(1, client);
+        ASSERT_TRUE(engine.startSender('O'));
+        client->setGameId(GAME);
+        engine.endRemote(stoneAt(3).c_str(), 'O', engines::PEER_STOPPED);
+        engine.disableSender();
+    }
+    InternetSenderCommandWSPtr end = server->popIncomingCommand(WS_SET_CLIENT_MOVE_ID, 'O');
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->getMovePosition(), engines::PEER_STOPPED);
+    EXPECT_EQ(end->getBoard(), stoneAt(3));
+    client = nullptr;
+}
+
+// A calling copy whose side another caller holds says so and ends the start.
+TEST_F(HostilePeer, AClientRefusedForATakenGameSaysSo)
+{
+    applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
+    testsupport::PostedTexts posted;
+    server->bindPeer('O', ntohl(inet_addr(STRANGER)), STRANGER_INSTANCE);
+    ot::RefPtr<InternetClient> client =
+        new InternetClient(std::string(nettest::LOOPBACK) + ":" + std::to_string(port), new WSClientgSoapWrapper());
+    {
+        engines::RemoteEngineClient engine(1, client);
+        ASSERT_TRUE(engine.startSender('O'));
+        INT type = 2;
+        LONG id = -1;
+        std::atomic<bool> refused{false};
+        std::atomic<bool> done{false};
+        std::thread start([&] {
+            try {
+                engine.beforeGame(-1, 'X', &type, &id);
+            } catch (const engines::EngineException&) {
+                refused = true;
+            }
+            done = true;
+        });
+        EXPECT_TRUE(nettest::waitFor([&] { return done.load(); }));
+        engine.setStopped(true);
+        start.join();
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(id, -1);
+        engine.disableSender();
+    }
+    const std::vector<std::string> texts = posted.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ResourceBundle::getMessage("game.taken")), 1);
+    client = nullptr;
+    applicationResourceBundle = nullptr;
 }

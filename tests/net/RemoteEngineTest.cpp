@@ -79,7 +79,9 @@ TEST(RemoteEngine, ReceivedMovesAreCheckedAgainstTheBoard)
         {7, withStones({{7, 'O'}}).substr(0, 200), -2},  // short board text
         {7, withStones({{7, 'O'}, {8, 'Q'}}), -2},       // not a square character
         {361, withStones({{7, 'O'}}), -2},               // off the board
-        {-5, withStones({}), -2},
+        {-6, withStones({}), -2},
+        {-5, "", -5},
+        {-4, "", -4},
         {-3, "", -3},
         {-2, "", -2},
     };

@@ -120,9 +120,12 @@ public:
             senderStopped = true;
         return next.first;
     }
+    void endRemote(const char*, CHAR, INT dEnd) override { told.push_back(dEnd); }
     void disableSender() override {}
     BOOL isSenderStopped() override { return senderStopped; }
     const char* getType() override { return "ScriptedRemote"; }
+
+    std::vector<int> told; // the ends without a move it was told
 
     std::deque<std::pair<int, long>> script;
     std::vector<std::pair<int, long>> reported;
@@ -156,6 +159,8 @@ protected:
                                                    "game.result.cancelled=CANCELLED\n"
                                                    "game.paused.waiting=PAUSE WAITS\n"
                                                    "game.opponentsboarddiffers=BOARDS DIFFER\n"
+                                                   "game.opponentstopped=OPPONENT STOPPED\n"
+                                                   "game.opponentrefusedmove=OPPONENT REFUSED\n"
                                                    "game.loopback=LOOPBACK\n"
                                                    "game.toolowrating=TOO LOW %c %d %d\n"
                                                    "game.opponentchangedtype=CHANGED TO %s\n"
@@ -370,6 +375,7 @@ struct RemoteAnswer {
     int status;
     int moves;
     const char* message;
+    std::vector<int> told; // what the network opponent is told of the end
 };
 
 void PrintTo(const RemoteAnswer& a, std::ostream* os)
@@ -393,14 +399,26 @@ TEST_P(RemoteAnswerTest, NetworkOpponentsSpecialAnswers)
     if (c.message) {
         EXPECT_TRUE(posted(c.message));
     }
+    EXPECT_EQ(remote->told, c.told);
+    if (c.status == game::GAME_STATUS_FINISHED_ON_TIME) {
+        EXPECT_TRUE(remote->reported.empty()) << "its own copy ended the game";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RemoteAnswerTest,
     ::testing::Values(
         // The peer reports the end on time: the local side wins, no move.
-        RemoteAnswer{"lostOnTime", {{-3, 0}}, game::GAME_STATUS_FINISHED_ON_TIME, 1, "WINNER ON TIME X"},
-        RemoteAnswer{"boardsDiffer", {{-2, 0}}, game::GAME_STATUS_CANCELLED, 1, "BOARDS DIFFER"}),
+        RemoteAnswer{"lostOnTime", {{-3, 0}}, game::GAME_STATUS_FINISHED_ON_TIME, 1, "WINNER ON TIME X", {}},
+        // Boards that differ are said to both copies.
+        RemoteAnswer{"boardsDiffer", {{-2, 0}}, game::GAME_STATUS_CANCELLED, 1, "BOARDS DIFFER", {-2}},
+        // The peer's copy stopped or refused: nothing to tell it back.
+        RemoteAnswer{"opponentStopped", {{-4, 0}}, game::GAME_STATUS_STOPPED, 1, "OPPONENT STOPPED", {}},
+        RemoteAnswer{"opponentRefused", {{-5, 0}}, game::GAME_STATUS_CANCELLED, 1, "OPPONENT REFUSED", {}},
+        // A move refused here is told as refused.
+        RemoteAnswer{"offTheBoard", {{400, 0}}, game::GAME_STATUS_CANCELLED, 1, "WRONG MOVE", {-5}},
+        RemoteAnswer{"occupied", {{0, 0}}, game::GAME_STATUS_CANCELLED, 1, "WRONG MOVE", {-5}},
+        RemoteAnswer{"unknownEnd", {{-9, 0}}, game::GAME_STATUS_CANCELLED, 1, nullptr, {-5}}),
     [](const ::testing::TestParamInfo<RemoteAnswer>& i) { return std::string(i.param.name); });
 
 // The end of a game writes the catalogue; a full disk loses the rating
@@ -831,3 +849,38 @@ TEST_F(MisbehavingPluginRefereeTest, AStopEndsAMoveThatHangsWithoutHonouringIt)
 }
 
 } // namespace
+// A stop while the network opponent thinks is told to it as a stop.
+TEST_F(RefereeTest, AStopIsToldToTheNetworkOpponent)
+{
+    auto* remote = new ScriptedRemote({});
+    makeNetworkGame(new ScriptedEngine({0}), remote);
+    referee->start();
+    ASSERT_TRUE(waitUntil([&] { return g->getMovesCount() == 1; }));
+    EXPECT_TRUE(referee->stopWithin(20000));
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
+    EXPECT_EQ(remote->told, std::vector<int>{engines::PEER_STOPPED});
+}
+
+// When the local side's clock runs out, as the main thread finds it, the
+// network opponent is told the end on time with the thinking time measured
+// here, so that both copies count the same time.
+TEST_F(RefereeTest, ALossOnTimeIsToldToTheNetworkOpponentWithTheThinkingTime)
+{
+    auto* remote = new ScriptedRemote({{19, 5}});
+    auto* x = new ScriptedEngine({0, -100});
+    makeNetworkGame(x, remote, new game::GameInfo(2, "TIME GAME", "", 300, "", false));
+    referee->start();
+    ASSERT_TRUE(waitUntil([&] { return x->thinks.load() == 1; }));
+    char winner = -1;
+    ASSERT_TRUE(waitUntil([&] { return g->checkGameStatusTime(&winner) == game::GAME_STATUS_FINISHED_ON_TIME; }));
+    referee->setGameStatus(game::GAME_STATUS_FINISHED_ON_TIME);
+    g->setWinnerSquare(winner);
+    referee->setStopped(true);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(winner, 'O');
+    ASSERT_EQ(remote->reported.size(), 1u);
+    EXPECT_EQ(remote->reported[0].first, engines::PEER_LOST_ON_TIME);
+    EXPECT_GT(remote->reported[0].second, 0);
+    EXPECT_EQ(remote->reported[0].second, g->getCurrentMoveDuration('X'));
+    EXPECT_TRUE(remote->told.empty());
+}

@@ -21,6 +21,9 @@ public:
     // Called from another thread: ends the call in flight at once and refuses
     // further ones until the next initialize.
     virtual void abort() {}
+    // The instance id of the serving copy that the last call's answer named;
+    // 0 when it named none.
+    virtual LONG getPeerInstanceId() { return 0; }
 };
 
 } // namespace game

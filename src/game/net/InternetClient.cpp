@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include <log4cpp/Category.hh>
 
@@ -189,8 +190,52 @@ void InternetClient::setStopped(bool bStopped)
 void InternetClient::disable()
 {
     logger().debug("Disabling InternetClient");
+    {
+        // A farewell goes out first, but the stop never waits long for it.
+        std::unique_lock<std::mutex> lock(farewellMutex);
+        if (farewells > 0 && !isStopped())
+            farewellSent.wait_for(lock, std::chrono::milliseconds(FAREWELL_MILLIS), [this] { return farewells == 0; });
+    }
     Threadable::stop();
     unregisterClient();
+}
+
+void InternetClient::pushFarewell(const InternetSenderCommandWSPtr& command)
+{
+    if (!command)
+        return;
+    std::lock_guard<std::mutex> lock(farewellMutex);
+    if (pushOutcomingCommand(command)) {
+        farewellCommands.push_back(command);
+        ++farewells;
+    }
+}
+
+void InternetClient::noteFarewellTried(const InternetSenderCommandWSPtr& command)
+{
+    std::lock_guard<std::mutex> lock(farewellMutex);
+    auto it = std::find(farewellCommands.begin(), farewellCommands.end(), command);
+    if (it == farewellCommands.end())
+        return;
+    farewellCommands.erase(it);
+    --farewells;
+    farewellSent.notify_all();
+}
+
+void InternetClient::setPeerInstanceId(LONG lInstanceId)
+{
+    peerInstanceId.store(lInstanceId);
+    peerLeft.store(false);
+}
+
+void InternetClient::noteServerInstance(LONG lInstanceId)
+{
+    const LONG known = peerInstanceId.load();
+    if (lInstanceId == 0 || lInstanceId == -1 || known == -1 || lInstanceId == known || peerLeft.load())
+        return;
+    logger().info(format("InternetClient::run(), the server was started again, instance id: %ld, before: %ld",
+                         lInstanceId, known));
+    peerLeft.store(true);
 }
 
 void InternetClient::run()
@@ -220,6 +265,7 @@ void InternetClient::run()
                 answer =
                     wrapper->executeCommand(command, endpoint, cSquare, getGameId(), dResult, bSuccess, bEndOfStream);
                 setBusy(0);
+                noteServerInstance(wrapper->getPeerInstanceId());
                 if (id == WS_START_GAME_SYNC_ID && dResult == -2) {
                     const LONG now = static_cast<LONG>(timeGetTime());
                     if (lastVersionWarning == 0 || now - lastVersionWarning > VERSION_WARNING_MILLIS) {
@@ -256,6 +302,7 @@ void InternetClient::run()
                         ot::Thread::sleep(ATTEMPT_MILLIS - spent);
                 }
             } while (!isStopped() && !bSuccess);
+            noteFarewellTried(command);
             if (requeueIfNotReady(dResult, command)) {
                 // Answered "not ready": the pass lasts its period from the
                 // send, unless a command waits that was not tried yet; a

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "game/net/AbstractProtocolWrapper.h"
@@ -49,6 +51,16 @@ public:
     virtual BOOL isBusy();
     virtual void setBusy(BOOL bBusy);
 
+    // The serving copy's instance id from the game's start answer; an answer
+    // naming another one shows that the peer was started again and has left
+    // the game.
+    void setPeerInstanceId(LONG lInstanceId);
+    BOOL hasPeerLeft() const { return peerLeft.load(); }
+    // A move that tells the peer the end of the game: disable gives it up to
+    // FAREWELL_MILLIS to go out before the thread stops.
+    static constexpr long FAREWELL_MILLIS = 500;
+    void pushFarewell(const InternetSenderCommandWSPtr& command);
+
     void setSquare(CHAR cSquare);
     CHAR getSquare();
     // The least time from the send of a call answered "not ready" to the next
@@ -88,6 +100,15 @@ private:
     LONG silentSince = -1;
     bool silenceShown = false;
     std::atomic<bool> busy{false};
+    std::atomic<LONG> peerInstanceId{-1};
+    std::atomic<bool> peerLeft{false};
+    // Farewells queued and not tried yet; guarded by farewellMutex.
+    std::mutex farewellMutex;
+    std::condition_variable farewellSent;
+    int farewells = 0;
+    std::vector<InternetSenderCommandWSPtr> farewellCommands;
+    void noteServerInstance(LONG lInstanceId);
+    void noteFarewellTried(const InternetSenderCommandWSPtr& command);
 };
 
 } // namespace game

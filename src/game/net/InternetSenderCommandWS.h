@@ -26,6 +26,13 @@ enum WSCommandId {
     WS_SET_CLIENT_GAME_ENGINE_INFO_ID = 9
 };
 
+// The protocol version both copies must speak.
+const LONG WS_CLIENT_VERSION = 1;
+// Result code of a request that was read and changes nothing (a repeated or
+// late move, a square off the board, a side another caller holds): the
+// caller must not repeat it.
+const INT WS_REFUSED = -4;
+
 // The square value of a command that names no side.
 const CHAR NO_SQUARE = static_cast<CHAR>(255);
 
@@ -62,6 +69,9 @@ public:
     void setPeerInstanceId(LONG l) { lVorlaneId = l; }
     LONG getGameId() const { return lGameId; }
     void setGameId(LONG l) { lGameId = l; }
+    // The service's result code of the call that brought an answer.
+    INT getResult() const { return dResult; }
+    void setResult(INT d) { dResult = d; }
     // The IPv4 address of the peer a request came from; 0 for local commands.
     unsigned int getPeerAddress() const { return uPeerAddress; }
     void setPeerAddress(unsigned int u) { uPeerAddress = u; }
@@ -85,6 +95,7 @@ private:
     LONG lVorlaneId = -1;
     LONG lGameId = -1;
     unsigned int uPeerAddress = 0;
+    INT dResult = 0;
     ot::RefPtr<GameEngineInfoInternet> gameEngineInfoInternet;
     ot::RefPtr<graphics::AnimationInfoInternet> animationInfoInternet;
 };

@@ -317,6 +317,7 @@ bool InternetServer::bindPeer(CHAR cSquare, unsigned int uAddress, LONG lInstanc
     side.bound = true;
     side.address = uAddress;
     side.instanceId = lInstanceId;
+    side.heard = static_cast<LONG>(timeGetTime());
     logger().debug(format("InternetServer::bindPeer(), square: %c, address: %s, instance id: %ld", cSquare,
                           addressText(uAddress), lInstanceId));
     return true;
@@ -333,9 +334,10 @@ void InternetServer::logRefusal(unsigned int uAddress, LONG lGameId, const char*
 {
     // Bounded: a flood from many addresses logs no more than this.
     const size_t MAX_REFUSED_ADDRESSES = 256;
-    if (refusedAddresses.count(uAddress) || refusedAddresses.size() >= MAX_REFUSED_ADDRESSES)
+    const std::pair<unsigned int, String> key(uAddress, String(sRefusal));
+    if (refusedAddresses.count(key) || refusedAddresses.size() >= MAX_REFUSED_ADDRESSES)
         return;
-    refusedAddresses.insert(uAddress);
+    refusedAddresses.insert(key);
     logger().error(format("%s, address: %s", format(sRefusal, lGameId), addressText(uAddress)));
 }
 
@@ -353,20 +355,31 @@ bool InternetServer::holdsSide(CHAR cSquare, unsigned int uAddress, LONG lInstan
     return i >= 0 && sides[i].bound && sides[i].address == uAddress && sides[i].instanceId == lInstanceId;
 }
 
+void InternetServer::refuse(unsigned int uAddress, LONG lValue, const char* sRefusal)
+{
+    ot::AutoLock lock(*this);
+    logRefusal(uAddress, lValue, sRefusal);
+}
+
 bool InternetServer::admits(LONG lGameId, CHAR cSquare, unsigned int uAddress, const char* sRefusal)
 {
     ot::AutoLock lock(*this);
-    if (holdsGame(lGameId, cSquare, uAddress))
+    if (holdsGame(lGameId, cSquare, uAddress)) {
+        sides[sideIndex(cSquare)].heard = static_cast<LONG>(timeGetTime());
         return true;
-    logRefusal(uAddress, lGameId, sRefusal);
+    }
+    if (!isEndedGame(lGameId, cSquare, uAddress))
+        logRefusal(uAddress, lGameId, sRefusal);
     return false;
 }
 
 bool InternetServer::admitsChat(CHAR cSquare, unsigned int uAddress, LONG lInstanceId, const char* sRefusal)
 {
     ot::AutoLock lock(*this);
-    if (holdsSide(cSquare, uAddress, lInstanceId))
+    if (holdsSide(cSquare, uAddress, lInstanceId)) {
+        sides[sideIndex(cSquare)].heard = static_cast<LONG>(timeGetTime());
         return true;
+    }
     logRefusal(uAddress, lInstanceId, sRefusal);
     return false;
 }
@@ -400,13 +413,109 @@ InternetServer::Admission InternetServer::admitHead(const RequestHead& head, uns
     case RequestHead::SET_CHAT_MESSAGE:
         return instance == getInstanceId() || !holdsSide(cSquare, uAddress, instance) ? Admission::ANSWER_FROM_IDS
                                                                                       : Admission::SERVE;
-    default:
-        if (!holdsGame(static_cast<LONG>(head.value(RequestHead::GAME_ID)), cSquare, uAddress))
+    default: {
+        // The peer of the game that ended here is still told its end.
+        const LONG lGameId = static_cast<LONG>(head.value(RequestHead::GAME_ID));
+        if (!holdsGame(lGameId, cSquare, uAddress) && !isEndedGame(lGameId, cSquare, uAddress))
             return Admission::ANSWER_FROM_IDS;
         if (head.operation == RequestHead::SET_CLIENT_ANIMATION)
             limit = MAX_FACE_REQUEST_LENGTH;
         return Admission::SERVE;
     }
+    }
+}
+
+void InternetServer::endGame(CHAR cSquare, INT dEnd, const String& sBoard)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    if (i < 0)
+        return;
+    Side& side = sides[i];
+    if (!side.over || (dEnd != 0 && side.end == 0)) {
+        side.end = dEnd;
+        side.endBoard = sBoard;
+    }
+    side.over = true;
+    logger().debug(format("InternetServer::endGame(), square: %c, end: %d", cSquare, side.end));
+    if (side.bound) {
+        endedGameId = getGameId();
+        endedSides[i] = side;
+    }
+}
+
+bool InternetServer::isGameOver(CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    return i >= 0 && sides[i].over;
+}
+
+bool InternetServer::isEndedGame(LONG lGameId, CHAR cSquare, unsigned int uAddress)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    return i >= 0 && lGameId != -1 && lGameId == endedGameId && endedSides[i].bound &&
+           endedSides[i].address == uAddress;
+}
+
+INT InternetServer::getGameEnd(LONG lGameId, CHAR cSquare, unsigned int uAddress, String* sBoard)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    if (i < 0)
+        return 0;
+    const Side* side = nullptr;
+    if (lGameId != -1 && lGameId == getGameId() && sides[i].bound && sides[i].address == uAddress)
+        side = &sides[i];
+    else if (isEndedGame(lGameId, cSquare, uAddress))
+        side = &endedSides[i];
+    if (!side || !side->over)
+        return 0;
+    if (sBoard)
+        *sBoard = side->endBoard;
+    return side->end;
+}
+
+INT InternetServer::challengeSide(CHAR cSquare, unsigned int uAddress, LONG lInstanceId)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    if (i < 0)
+        return 0;
+    Side& side = sides[i];
+    if (!side.bound || side.over)
+        return 0;
+    const LONG now = static_cast<LONG>(timeGetTime());
+    if (side.address != uAddress) {
+        logRefusal(uAddress, lInstanceId, "Error in ns__StartGameSync(), game held by another peer, instance id: %ld");
+        return WS_REFUSED;
+    }
+    if (now - side.heard >= PEER_LEFT_SILENCE_MILLIS) {
+        logger().info(format("InternetServer::challengeSide(), the peer of square %c was started again, old instance "
+                             "id: %ld, new instance id: %ld",
+                             cSquare, side.instanceId, lInstanceId));
+        side.left = true;
+        endGame(cSquare, 0, side.endBoard);
+        game::postMessage(ResourceBundle::getMessage("game.opponentleft"), 1);
+        return 0;
+    }
+    if (side.challenger != lInstanceId) {
+        side.challenger = lInstanceId;
+        side.challengedSince = now;
+    }
+    if (now - side.challengedSince >= PEER_LEFT_SILENCE_MILLIS) {
+        logRefusal(uAddress, lInstanceId, "Error in ns__StartGameSync(), game held by another peer, instance id: %ld");
+        return WS_REFUSED;
+    }
+    return 0;
+}
+
+bool InternetServer::hasPeerLeft(CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    const int i = sideIndex(cSquare);
+    return i >= 0 && sides[i].left;
 }
 
 bool InternetServer::pushPeerCommand(const InternetSenderCommandWSPtr& command, unsigned int uAddress)
@@ -449,21 +558,21 @@ InternetSenderCommandWSPtr InternetServer::takeServerMove(CHAR cSquare, long lWa
     }
 }
 
-bool InternetServer::acceptClientMove(const InternetSenderCommandWSPtr& move, unsigned int uAddress)
+INT InternetServer::acceptClientMove(const InternetSenderCommandWSPtr& move, unsigned int uAddress)
 {
     ot::AutoLock lock(*this);
     const int i = sideIndex(move ? move->getSquare() : NO_SQUARE);
     if (i < 0)
-        return false;
+        return -3;
     Side& side = sides[i];
     const InternetSenderCommandWSPtr& last = side.acceptedMove;
     if (last && last->getMovePosition() == move->getMovePosition() && last->getBoard() == move->getBoard())
-        return true;
+        return WS_REFUSED;
     if (!pushPeerCommand(move, uAddress))
-        return false;
+        return -3;
     side.acceptedMove = move;
     side.servedMove = nullptr;
-    return true;
+    return 0;
 }
 
 InternetSenderCommandWSPtr InternetServer::takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId)

@@ -114,10 +114,37 @@ public:
     InternetSenderCommandWSPtr takeServerMove(CHAR cSquare, long lWaitMillis = 0);
     // How long a request for the serving side's move waits for it.
     static constexpr long MOVE_WAIT_MILLIS = 100;
-    // Queues the caller's move; a repeat of the last accepted one (a call
-    // repeated after a lost answer) is accepted without queuing it again.
-    // The caller's move also confirms the last served move.
-    bool acceptClientMove(const InternetSenderCommandWSPtr& move, unsigned int uAddress);
+    // Queues the caller's move (0). A repeat of the last accepted one, the
+    // same square and board (a call repeated after a lost answer, or a
+    // replay), changes nothing and is refused (WS_REFUSED); a full queue
+    // answers -3. The caller's move also confirms the last served move.
+    INT acceptClientMove(const InternetSenderCommandWSPtr& move, unsigned int uAddress);
+    // The game of the side ended on this copy: calls for it are refused from
+    // now on, and when dEnd is a PeerEnd the peer's next request for a move
+    // is answered with it and the board, also after the next game's start.
+    void endGame(CHAR cSquare, INT dEnd, const String& sBoard);
+    bool isGameOver(CHAR cSquare);
+    // The end the peer is told for a request for the game and side, 0 when
+    // none; the game that ended last counts too.
+    INT getGameEnd(LONG lGameId, CHAR cSquare, unsigned int uAddress, String* sBoard);
+    // Whether the request names the game that ended last and comes from
+    // its peer.
+    bool isEndedGame(LONG lGameId, CHAR cSquare, unsigned int uAddress);
+    // Logs a refusal once per address and text.
+    void refuse(unsigned int uAddress, LONG lValue, const char* sRefusal);
+
+    // A game start for a side held by another caller, while that side's game
+    // runs. From the holder's address with another instance id: when the
+    // holder has been silent for PEER_LEFT_SILENCE_MILLIS it was started
+    // again, so the game ends (the opponent left) and the caller waits for
+    // the next game like any other; otherwise the caller waits, and is told
+    // that the game is taken once it has asked that long. From any other
+    // address: taken at once. Answers 0 (wait, not ready) or WS_REFUSED.
+    static constexpr LONG PEER_LEFT_SILENCE_MILLIS = 3000;
+    INT challengeSide(CHAR cSquare, unsigned int uAddress, LONG lInstanceId);
+    // Whether the peer holding the side was found to have left its game.
+    bool hasPeerLeft(CHAR cSquare);
+
     // The game start answer meant for the peer (one made for another peer's
     // request stays queued); taking it binds the side to the peer.
     InternetSenderCommandWSPtr takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId);
@@ -129,6 +156,16 @@ private:
         LONG instanceId = -1;
         InternetSenderCommandWSPtr servedMove;
         InternetSenderCommandWSPtr acceptedMove;
+        // When the holder's last admitted request came.
+        LONG heard = 0;
+        // The game's end on this copy and what the peer is told of it.
+        bool over = false;
+        bool left = false;
+        INT end = 0;
+        String endBoard;
+        // Another instance that asks for the side, and since when.
+        LONG challenger = -1;
+        LONG challengedSince = 0;
     };
     static int sideIndex(CHAR cSquare);
     void logRefusal(unsigned int uAddress, LONG lGameId, const char* sRefusal);
@@ -151,7 +188,11 @@ private:
 
     // Guarded by the sender's lock.
     std::array<Side, 2> sides;
-    std::set<unsigned int> refusedAddresses;
+    // The sides of the game that ended last, for its peer's calls after the
+    // next game's start.
+    LONG endedGameId = -1;
+    std::array<Side, 2> endedSides;
+    std::set<std::pair<unsigned int, String>> refusedAddresses;
 
     std::unique_ptr<struct soap> context;
     std::atomic<bool> contextReady{false};

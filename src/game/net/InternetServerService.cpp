@@ -5,6 +5,7 @@
 
 #include <log4cpp/Category.hh>
 
+#include "engines/RemoteEngine.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/MessageDoor.h"
@@ -21,6 +22,8 @@ using game::blockText;
 using game::contextBlock;
 using game::InternetSenderCommandWS;
 using game::InternetServer;
+using game::WS_CLIENT_VERSION;
+using game::WS_REFUSED;
 
 namespace {
 
@@ -30,8 +33,8 @@ log4cpp::Category& logger()
     return category;
 }
 
-const LONG WS_CLIENT_VERSION = 1;
 const LONG VERSION_WARNING_MILLIS = 10000;
+const INT BOARD_SQUARES = 361;
 
 // Logs the start and the end of an operation.
 class OperationLog {
@@ -72,11 +75,19 @@ int ns__StartGameSync(struct soap* soap, int lVersionId, char cSquare, int dGame
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
     if (!server || !isSide(cSquare))
         return SOAP_OK;
-    // A side held by another peer answers as an unknown game.
-    if (server->isBound(cSquare) && !server->admitsChat(cSquare, soap->ip, lVorlaneId,
-                                                        "Error in ns__StartGameSync(), game held by another peer, "
-                                                        "instance id: %ld"))
-        return SOAP_OK;
+    // A side held by another caller while its game runs: that caller waits,
+    // or is told that the game is taken; a holder started again has left.
+    if (server->isBound(cSquare) && !server->isGameOver(cSquare) &&
+        !server->admitsChat(cSquare, soap->ip, lVorlaneId,
+                            "Error in ns__StartGameSync(), game held by another peer, instance id: %ld")) {
+        const INT challenge = server->challengeSide(cSquare, soap->ip, lVorlaneId);
+        if (challenge != 0) {
+            result.dResult = challenge;
+            return SOAP_OK;
+        }
+        if (!server->isGameOver(cSquare))
+            return SOAP_OK;
+    }
     ot::RefPtr<InternetSenderCommandWS> request = new InternetSenderCommandWS(game::WS_START_GAME_SYNC_ID, cSquare);
     request->setUnique(1);
     request->setGameType(dGameType);
@@ -102,18 +113,35 @@ int ns__SetClientMove(struct soap* soap, int lGameId, struct xsd__base64Binary* 
         return SOAP_OK;
     *dResult = -3;
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
-    if (server && !server->admits(lGameId, cMoveSquare, soap->ip, "Error in ns_SetClientMove(), wrong gameId: %ld"))
+    if (server && !server->admits(lGameId, cMoveSquare, soap->ip, "Error in ns_SetClientMove(), wrong gameId: %ld")) {
+        if (server->isEndedGame(lGameId, cMoveSquare, soap->ip)) {
+            server->refuse(soap->ip, lGameId, "Error in ns_SetClientMove(), refused: the game is over, gameId: %ld");
+            *dResult = WS_REFUSED;
+        }
         return SOAP_OK;
+    }
     if (!server || !cBoard) {
         logger().error("Error in ns_SetClientMove(), internetServer or board is null");
+        return SOAP_OK;
+    }
+    if ((dMovePosition < 0 || dMovePosition >= BOARD_SQUARES) && !engines::isPeerEnd(dMovePosition)) {
+        server->refuse(soap->ip, dMovePosition, "Error in ns_SetClientMove(), refused: no such square: %ld");
+        *dResult = WS_REFUSED;
+        return SOAP_OK;
+    }
+    if (server->isGameOver(cMoveSquare)) {
+        server->refuse(soap->ip, lGameId, "Error in ns_SetClientMove(), refused: the game is over, gameId: %ld");
+        *dResult = WS_REFUSED;
         return SOAP_OK;
     }
     ot::RefPtr<InternetSenderCommandWS> move = new InternetSenderCommandWS(game::WS_SET_CLIENT_MOVE_ID, cMoveSquare);
     move->setMovePosition(dMovePosition);
     move->setBoard(blockText(cBoard));
     move->setMoveDuration(static_cast<LONG>(lMoveDuration));
-    if (server->acceptClientMove(move, soap->ip))
-        *dResult = 0;
+    *dResult = server->acceptClientMove(move, soap->ip);
+    if (*dResult == WS_REFUSED)
+        server->refuse(soap->ip, dMovePosition,
+                       "Error in ns_SetClientMove(), refused: the move was played already: %ld");
     return SOAP_OK;
 }
 
@@ -121,10 +149,22 @@ int ns__GetServerMove(struct soap* soap, int lGameId, char cSquare, struct api__
 {
     OperationLog log("ns__GetServerMove");
     result.dResult = -3;
+    result.lVorlaneId = getInstanceId();
     ot::RefPtr<InternetServer> server = vorlaneHelper::getInternetServer();
     if (!server)
         return SOAP_OK;
-    if (!server->admits(lGameId, cSquare, soap->ip, "Error in ns_GetServerMove(), wrong gameId: %ld"))
+    const bool admitted = server->admits(lGameId, cSquare, soap->ip, "Error in ns_GetServerMove(), wrong gameId: %ld");
+    // A game that ended here answers with its end, also after the next start.
+    String board;
+    const INT end = server->getGameEnd(lGameId, cSquare, soap->ip, &board);
+    if (end != 0) {
+        result.cBoard = contextBlock(soap, board);
+        result.dMovePosition = end;
+        result.lMoveDuration = static_cast<unsigned int>(-1);
+        result.dResult = 0;
+        return SOAP_OK;
+    }
+    if (!admitted)
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> move = server->takeServerMove(cSquare, InternetServer::MOVE_WAIT_MILLIS);
     if (move) {

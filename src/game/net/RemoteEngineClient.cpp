@@ -7,6 +7,8 @@
 #include "game/Board.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "game/MessageDoor.h"
+#include "game/ResourceBundle.h"
 #include "game/net/GameEngineInfoInternet.h"
 #include "ot/Thread.h"
 
@@ -88,7 +90,8 @@ void RemoteEngineClient::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
             internetClient->waitForIncoming(seen, POLL_MILLIS);
             seen = internetClient->getIncomingPushes();
             answer = internetClient->popIncomingCommand(game::WS_START_GAME_SYNC_ID);
-            if (answer && *lGameId == -1 && answer->getGameId() == -1 && answer->getPeerInstanceId() != getInstanceId())
+            if (answer && answer->getResult() == 0 && *lGameId == -1 && answer->getGameId() == -1 &&
+                answer->getPeerInstanceId() != getInstanceId())
                 answer = nullptr;
             if (answer)
                 break;
@@ -97,11 +100,16 @@ void RemoteEngineClient::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
         logger().error("Caught uknown exception in RemoteEngineClient::beforeGame() - a wait for command");
         throw;
     }
+    if (answer && answer->getResult() == game::WS_REFUSED) {
+        game::postMessage(game::ResourceBundle::getMessage("game.taken"), 1);
+        throw EngineException("RemoteEngineClient::beforeGame(..)", "The game is held by another caller");
+    }
     if (answer && answer->getPeerInstanceId() == getInstanceId())
         throw EngineException("RemoteEngineClient::beforeGame(..)", "Internet client loopback to the local server");
     try {
         if (isStopped() || internetClient->isStopped() || !answer)
             return;
+        internetClient->setPeerInstanceId(answer->getPeerInstanceId());
         if (*lGameId == -1) {
             *lGameId = answer->getGameId();
             *dGameType = answer->getGameType();
@@ -157,19 +165,35 @@ INT RemoteEngineClient::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
         answer = internetClient->popIncomingCommand(game::WS_GET_SERVER_MOVE_ID);
         if (answer)
             break;
+        if (internetClient->hasPeerLeft()) {
+            game::postMessage(game::ResourceBundle::getMessage("game.opponentleft"), 1);
+            throw EngineException("RemoteEngineClient::move()", "the opponent left the game");
+        }
     }
     if (!answer)
         throw CStopException("RemoteEngineClient::move()", "RemoteEngineClient has been stopped.");
     if (lMoveDuration)
         *lMoveDuration = answer->getMoveDuration();
     const INT position = answer->getMovePosition();
-    if (position < 0 && (position == -2 || position == -3))
+    if (isPeerEnd(position))
         return position;
     INT result = checkMove(board, position, answer->getBoard());
     if (result != position)
         logger().debug("RemoteEngineClient::move(), opponent's board is not the same");
     setFirstMove(0);
     return result;
+}
+
+BOOL RemoteEngineClient::hasPeerLeft() { return internetClient ? internetClient->hasPeerLeft() : 0; }
+
+void RemoteEngineClient::endRemote(const char* sBoard, CHAR cSquare, INT dEnd)
+{
+    if (!internetClient || internetClient->isStopped() || !internetClient->hasGameId())
+        return;
+    InternetSenderCommandWSPtr end = new InternetSenderCommandWS(0, game::WS_SET_CLIENT_MOVE_ID, cSquare);
+    end->setMovePosition(dEnd);
+    end->setBoard(sBoard ? String(sBoard) : String());
+    internetClient->pushFarewell(end);
 }
 
 void RemoteEngineClient::afterGame(const char* sBoard, CHAR cSquare, INT dMovePosition, LONG lMoveDuration)

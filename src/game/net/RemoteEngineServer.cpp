@@ -137,6 +137,8 @@ INT RemoteEngineServer::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
         answer = internetServer->popIncomingCommand(game::WS_SET_CLIENT_MOVE_ID, cLocal);
         if (answer)
             break;
+        if (internetServer->hasPeerLeft(cLocal))
+            throw EngineException("RemoteEngineServer::move()", "the opponent left the game");
         internetServer->waitForIncoming(seen, POLL_MILLIS);
     }
     if (!answer)
@@ -144,8 +146,11 @@ INT RemoteEngineServer::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
     if (lMoveDuration)
         *lMoveDuration = answer->getMoveDuration();
     const INT position = answer->getMovePosition();
-    if (position == -2 || position == -3)
+    if (isPeerEnd(position)) {
+        // The peer ended the game: there is nothing to tell it.
+        internetServer->endGame(cLocal, 0, answer->getBoard());
         return position;
+    }
     INT result = checkMove(board, position, answer->getBoard());
     if (result != position)
         logger().debug("RemoteEngineServer::move(), opponent's board is not the same");
@@ -153,11 +158,26 @@ INT RemoteEngineServer::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
     return result;
 }
 
+BOOL RemoteEngineServer::hasPeerLeft()
+{
+    if (!internetServer)
+        return 0;
+    return internetServer->hasPeerLeft('X') || internetServer->hasPeerLeft('O');
+}
+
+void RemoteEngineServer::endRemote(const char* sBoard, CHAR cSquare, INT dEnd)
+{
+    if (internetServer)
+        internetServer->endGame(getOpponentSquare(cSquare), dEnd, sBoard ? String(sBoard) : String());
+}
+
 void RemoteEngineServer::afterGame(const char* sBoard, CHAR cSquare, INT dMovePosition, LONG lMoveDuration)
 {
     if (!internetServer)
         return;
     const CHAR cLocal = getOpponentSquare(cSquare);
+    // Later calls for the game are refused; its last move is still served.
+    internetServer->endGame(cLocal, 0, sBoard ? String(sBoard) : String());
     if (dMovePosition != -1) {
         InternetSenderCommandWSPtr last = new InternetSenderCommandWS(game::WS_GET_SERVER_MOVE_ID, cLocal);
         last->setBoard(sBoard ? String(sBoard) : String());
@@ -167,7 +187,8 @@ void RemoteEngineServer::afterGame(const char* sBoard, CHAR cSquare, INT dMovePo
     }
     do {
         ot::Thread::sleep(POLL_MILLIS);
-    } while (internetServer->hasOutgoingCommand(game::WS_GET_SERVER_MOVE_ID, cLocal) && !isStopped());
+    } while (internetServer->hasOutgoingCommand(game::WS_GET_SERVER_MOVE_ID, cLocal) && !isStopped() &&
+             !internetServer->hasPeerLeft(cLocal));
     if (isStopped())
         throw CStopException("RemoteEngineServer::afterGame()", "RemoteEngineServer has been stopped.");
 }

@@ -22,6 +22,8 @@ public:
     void afterGame(const char* sBoard, CHAR cSquare, INT dMovePosition, LONG lMoveDuration) override;
     INT moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, INT dLastMovePosition, LONG lLastMoveDuration,
                    LONG* lMoveDuration) override;
+    void endRemote(const char* sBoard, CHAR cSquare, INT dEnd) override;
+    BOOL hasPeerLeft() override;
     void disableSender() override;
     BOOL isSenderStopped() override;
 

@@ -25,7 +25,6 @@ log4cpp::Category& logger()
     return category;
 }
 
-const INT WS_CLIENT_VERSION = 1;
 // The biggest message a peer may send: a face animation and its header.
 const ULONG64 MAX_MESSAGE_LENGTH = MAX_FACE_REQUEST_LENGTH + REQUEST_HEAD_LIMIT;
 static_assert(FACE_DATA_WIRE_LENGTH == 4 * ((graphics::AnimationInfoInternet::MAX_DATA_LENGTH + 1 + 2) / 3),
@@ -263,6 +262,7 @@ WSClientgSoapWrapper::executeCommand(const ot::RefPtr<InternetSenderCommandWS>& 
     struct soap* soap = context.get();
     dResult = -3;
     soap->error = SOAP_OK;
+    peerInstanceId = 0;
     const INT id = command->getCommandId();
     if (needsGameId(id) && lGameId == -1) {
         logger().error(
@@ -321,6 +321,7 @@ WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getServerMove(const char* url,
     if (soap_call_ns__GetServerMove(soap, url, ACTION, lGameId, cSquare, result) != SOAP_OK)
         return nullptr;
     logger().debug(PREFIX + "WS_GET_SERVER_MOVER_ID done");
+    peerInstanceId = result.lVorlaneId;
     dResult = result.dResult;
     if (!result.cBoard) {
         logger().debug("WSClientgSoapWrapper::executeCommand(...),WS_GET_SERVER_MOVE_ID returned null result");
@@ -365,10 +366,13 @@ WSClientgSoapWrapper::Reply WSClientgSoapWrapper::startGameSync(const Reply& com
                                     command->getGameId(), getInstanceId(), result) != SOAP_OK)
         return nullptr;
     logger().debug(PREFIX + "WS_START_GAME_SYNC_ID done");
+    peerInstanceId = result.lVorlaneId;
     dResult = result.dResult;
-    if (dResult < 0)
+    // A refusal is an answer too: the side is taken.
+    if (dResult < 0 && dResult != WS_REFUSED)
         return nullptr;
     Reply reply = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID);
+    reply->setResult(dResult);
     reply->setGameType(result.dGameType);
     reply->setGameId(result.lGameId);
     reply->setPeerInstanceId(result.lVorlaneId);

@@ -46,6 +46,7 @@ public:
                                                        INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream) override;
 
     void abort() override;
+    LONG getPeerInstanceId() override { return peerInstanceId; }
 
     // Whether a proxy is set on the context (for tests).
     bool isProxySet() const;
@@ -82,6 +83,8 @@ private:
     char proxyUsername[TEXT_FIELD_SIZE];
     char proxyPassword[TEXT_FIELD_SIZE];
     bool initialized = false;
+    // Client thread only.
+    LONG peerInstanceId = 0;
 };
 
 } // namespace game

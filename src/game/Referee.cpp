@@ -589,6 +589,8 @@ void Referee::endOfGame()
             // The network opponents' copies end the game too.
             forEachPlayer(players, [](InternalPlayer* player) { player->tellEnd(engines::PEER_STOPPED); });
         }
+        logger().debug(format("Referee::endOfGame(), spent time X: %d ms, O: %d ms", game->getSpentTime('X'),
+                              game->getSpentTime('O')));
         printResultMessages();
         updateRatingsAndSort();
         std::vector<String> reasons;

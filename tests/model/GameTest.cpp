@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "engines/EngineException.h"
@@ -396,4 +399,23 @@ TEST_F(GameTest, StoppingAGameDisablesTheNetworkOpponentsSenders) {
     RefPtr<Game> game(new Game(local, player("A", 43, 0), remote, player("PEER", 1, 2)));
     game->stopRemoteEngines();
     EXPECT_EQ(remote->disabled, 1);
+}
+
+// Each copy of the program draws other game ids: the generator is seeded
+// from the system's entropy, not from a constant.
+TEST(GameIds, FreshCopiesDrawDifferentIds)
+{
+    std::set<std::string> ids;
+    const int copies = 4;
+    for (int i = 0; i < copies; ++i) {
+        FILE* probe = ::popen(GAME_ID_PROBE, "r");
+        ASSERT_NE(probe, nullptr);
+        char line[64] = {0};
+        const bool read = std::fgets(line, sizeof(line), probe) != nullptr;
+        EXPECT_EQ(::pclose(probe), 0);
+        ASSERT_TRUE(read);
+        EXPECT_GE(std::stol(line), 0);
+        ids.insert(line);
+    }
+    EXPECT_EQ(ids.size(), static_cast<size_t>(copies));
 }

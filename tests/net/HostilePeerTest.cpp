@@ -128,6 +128,8 @@ class HostilePeer : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The texts the server posts; set before its thread reads them.
+        applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
         port = nettest::freePort();
         InternetServer::setBindAddress(nettest::LOOPBACK);
         server = InternetServer::getInstance();
@@ -142,6 +144,7 @@ protected:
         server->reset();
         server = nullptr;
         InternetServer::releaseInstance();
+        applicationResourceBundle = nullptr;
     }
     // The serving engine's part of the game start: the waiting request is
     // answered for the peer that sent it.
@@ -860,7 +863,6 @@ TEST_F(HostilePeer, ASecondCopyAtThePeersAddressIsToldTheGameIsTaken)
 // waits for the next game like any caller.
 TEST_F(HostilePeer, APeerStartedAgainHasLeftTheGame)
 {
-    applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
     testsupport::PostedTexts posted;
     Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
     startGame(peer);
@@ -878,7 +880,6 @@ TEST_F(HostilePeer, APeerStartedAgainHasLeftTheGame)
     ASSERT_TRUE(waiting);
     EXPECT_EQ(waiting->getPeerInstanceId(), STRANGER_INSTANCE);
     EXPECT_EQ(peer.setMove(7, stoneAt(7)), WS_REFUSED);
-    applicationResourceBundle = nullptr;
 }
 
 // The calling side sees a serving copy that was started again: an answer
@@ -933,7 +934,6 @@ TEST_F(HostilePeer, TheCallingCopysEndReachesTheServerBeforeItsClientStops)
 // A calling copy whose side another caller holds says so and ends the start.
 TEST_F(HostilePeer, AClientRefusedForATakenGameSaysSo)
 {
-    applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
     testsupport::PostedTexts posted;
     server->bindPeer('O', ntohl(inet_addr(STRANGER)), STRANGER_INSTANCE);
     ot::RefPtr<InternetClient> client =
@@ -963,5 +963,4 @@ TEST_F(HostilePeer, AClientRefusedForATakenGameSaysSo)
     const std::vector<std::string> texts = posted.texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), ResourceBundle::getMessage("game.taken")), 1);
     client = nullptr;
-    applicationResourceBundle = nullptr;
 }

@@ -2,6 +2,7 @@
 // answers of the peer put into the queues by hand. The client engine's
 // client thread is never started here, so nothing goes on the wire.
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -59,6 +60,25 @@ std::string withStones(std::initializer_list<std::pair<int, char>> stones)
     for (const auto& s : stones)
         text[static_cast<size_t>(s.first)] = s.second;
     return text;
+}
+
+// This copy's server, serving on a free loopback port with empty queues.
+ot::RefPtr<InternetServer> startedServer()
+{
+    InternetServer::setBindAddress(nettest::LOOPBACK);
+    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
+    server->setPort(nettest::freePort());
+    server->start();
+    server->reset();
+    return server;
+}
+
+void releaseServer(ot::RefPtr<InternetServer>& server)
+{
+    server->stop();
+    server->reset();
+    server = nullptr;
+    InternetServer::releaseInstance();
 }
 
 } // namespace
@@ -182,10 +202,8 @@ TEST(RemoteEngine, ServerOffersTheLocalMoveAndWaitsForItsFetchAtTheEnd)
 
 TEST(RemoteEngine, ServerStartAdoptsThePeersGameAndAnswersIt)
 {
-    InternetServer::setBindAddress(nettest::LOOPBACK);
-    ot::RefPtr<InternetServer> server = InternetServer::getInstance();
-    server->setPort(nettest::freePort());
-    ASSERT_TRUE(server->start());
+    ot::RefPtr<InternetServer> server = startedServer();
+    ASSERT_TRUE(server && !server->isStopped());
     server->reset();
     server->setGameId(-1);
     {
@@ -207,9 +225,7 @@ TEST(RemoteEngine, ServerStartAdoptsThePeersGameAndAnswersIt)
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->getGameId(), 900);
     }
-    server->stop();
-    server->reset();
-    InternetServer::releaseInstance();
+    releaseServer(server);
 }
 
 TEST(RemoteEngine, FactoryBuildsTheOpponentByTheServerFlag)
@@ -241,4 +257,105 @@ TEST(RemoteEngine, FactoryBuildsTheOpponentByTheServerFlag)
     GameConfig::removeGameEngineInfo(called->getUniqueId());
     EXPECT_EQ(InternetClient::getRegistrySize(), 0);
     InternetServer::releaseInstance();
+}
+
+// Neither copy has a game id: the start requests and answers without one are
+// passed over, so no game -1 starts, and both wait until stopped.
+TEST(RemoteEngine, AStartWithoutAGameIdOnEitherSideStartsNoGame)
+{
+    ot::RefPtr<InternetServer> server = startedServer();
+    ASSERT_TRUE(server && !server->isStopped());
+    server->reset();
+    server->setGameId(-1);
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", new NoCalls());
+    {
+        engines::RemoteEngineServer serverEngine(1, server);
+        engines::RemoteEngineClient clientEngine(1, client);
+        InternetSenderCommandWSPtr request = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID, 'O');
+        request->setGameType(2);
+        server->pushIncomingCommand(request);
+        InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID);
+        answer->setGameType(2);
+        answer->setPeerInstanceId(getInstanceId() + 1);
+        client->pushIncomingCommand(answer);
+        ASSERT_TRUE(clientEngine.startSender('O'));
+        LONG serverId = -1, clientId = -1;
+        INT serverType = 0, clientType = 0;
+        std::atomic<int> returned{0};
+        std::thread serving([&] {
+            serverEngine.beforeGame(-1, 'O', &serverType, &serverId);
+            ++returned;
+        });
+        std::thread calling([&] {
+            clientEngine.beforeGame(-1, 'X', &clientType, &clientId);
+            ++returned;
+        });
+        // Both took the other's message and wait on.
+        EXPECT_TRUE(nettest::waitFor([&] { return server->getIncomingCount() == 0 && client->getIncomingCount() == 0; }));
+        EXPECT_EQ(returned.load(), 0);
+        serverEngine.setStopped(true);
+        clientEngine.setStopped(true);
+        serving.join();
+        calling.join();
+        EXPECT_EQ(serverId, -1);
+        EXPECT_EQ(clientId, -1);
+        EXPECT_EQ(server->getGameId(), -1);
+        EXPECT_FALSE(server->hasOutgoingCommand(WS_START_GAME_SYNC_ID));
+    }
+    client->disable();
+    releaseServer(server);
+}
+
+// The start handshake offers the description of the local player as it is
+// now; a network player on the local side has only a placeholder here, so
+// nothing is offered for it (its peer's own description is passed on when it
+// arrives).
+TEST(RemoteEngine, TheStartOffersAFreshDescriptionOfTheLocalPlayerOnly)
+{
+    ot::RefPtr<GameEngineInfo> person =
+        new GameEngineInfo(0, 0, "PERSON", "a person here", ot::RefPtr<graphics::Face>());
+    ot::RefPtr<GameEngineInfo> network =
+        new GameEngineInfo(1, 2, "NETWORK", "a network player", ot::RefPtr<graphics::Face>());
+    GameConfig::addGameEngineInfo(person);
+    GameConfig::addGameEngineInfo(network);
+    ot::RefPtr<InternetClient> client = new InternetClient("127.0.0.1:1", new NoCalls());
+    ot::RefPtr<InternetServer> server = startedServer();
+    ASSERT_TRUE(server && !server->isStopped());
+    {
+        engines::RemoteEngineClient clientEngine(1, client);
+        engines::RemoteEngineServer serverEngine(1, server);
+        ASSERT_TRUE(clientEngine.startSender('O'));
+        auto handshake = [&](const ot::RefPtr<GameEngineInfo>& local) {
+            client->reset();
+            server->reset();
+            InternetSenderCommandWSPtr answer = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID);
+            answer->setGameId(77);
+            client->pushIncomingCommand(answer);
+            INT type = 2;
+            LONG id = 77;
+            clientEngine.beforeGame(local->getUniqueId(), 'X', &type, &id);
+            InternetSenderCommandWSPtr request = new InternetSenderCommandWS(WS_START_GAME_SYNC_ID, 'X');
+            request->setGameId(77);
+            server->pushIncomingCommand(request);
+            serverEngine.beforeGame(local->getUniqueId(), 'X', &type, &id);
+        };
+        for (int rating : {1200, 1500}) {
+            person->setRating(rating);
+            handshake(person);
+            InternetSenderCommandWSPtr own = client->popOutgoingCommand(WS_SET_CLIENT_GAME_ENGINE_INFO_ID);
+            ASSERT_TRUE(own && own->getGameEngineInfoInternet());
+            EXPECT_EQ(own->getGameEngineInfoInternet()->getRating(), rating);
+            InternetSenderCommandWSPtr served = server->popOutgoingCommand(WS_GET_SERVER_GAME_ENGINE_INFO_ID, 'X');
+            ASSERT_TRUE(served && served->getGameEngineInfoInternet());
+            EXPECT_EQ(served->getGameEngineInfoInternet()->getRating(), rating);
+        }
+        handshake(network);
+        EXPECT_FALSE(client->hasOutgoingCommand(WS_SET_CLIENT_GAME_ENGINE_INFO_ID));
+        EXPECT_TRUE(client->hasOutgoingCommand(WS_GET_SERVER_GAME_ENGINE_INFO_ID));
+        EXPECT_FALSE(server->hasOutgoingCommand(WS_GET_SERVER_GAME_ENGINE_INFO_ID));
+    }
+    client->disable();
+    releaseServer(server);
+    GameConfig::removeGameEngineInfo(person->getUniqueId());
+    GameConfig::removeGameEngineInfo(network->getUniqueId());
 }

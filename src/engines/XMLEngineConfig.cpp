@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include <log4cpp/Category.hh>
 #include <xercesc/dom/DOM.hpp>
@@ -250,16 +253,82 @@ bool readDocument(const String& fileURL, const char* caller, Read read, ot::io::
     return !failed;
 }
 
+// A player of the file being written: the catalogue's own and the copy the
+// merge reads.
+struct Stored {
+    ot::RefPtr<GameEngineInfo> original;
+    ot::RefPtr<GameEngineInfo> copy;
+};
+
+// The elements of that name in document order. Read from the live list
+// once, in order: its length, and an item before the last one asked for,
+// walk the document from its start.
+std::vector<DOMElement*> elementsByTagName(DOMDocument* document, const char* name)
+{
+    std::vector<DOMElement*> elements;
+    if (!document)
+        return elements;
+    DOMNodeList* list = document->getElementsByTagName(X(name));
+    const XMLSize_t length = list->getLength();
+    elements.reserve(length);
+    for (XMLSize_t i = 0; i < length; ++i)
+        elements.push_back(static_cast<DOMElement*>(list->item(i)));
+    return elements;
+}
+
+// The named "engine" elements anywhere in the document that the merge may
+// change, by name and then document order: the first of a name is the one a
+// player of that name updates. Kept up to date as the merge changes and adds
+// elements, so that it finds what a walk of the document would find.
+class EngineIndex {
+public:
+    explicit EngineIndex(DOMDocument* document)
+    {
+        for (DOMElement* element : elementsByTagName(document, "engine"))
+            add(element);
+    }
+
+    DOMElement* find(const String& name) const
+    {
+        auto it = byName.find(name);
+        return it == byName.end() || it->second.empty() ? nullptr : it->second.begin()->second;
+    }
+
+    // A new element, after every one the index holds.
+    void add(DOMElement* element)
+    {
+        const size_t position = positions.size();
+        positions[element] = position;
+        insert(element);
+    }
+
+    // element, found under name, has been changed.
+    void changed(DOMElement* element, const String& name)
+    {
+        auto it = byName.find(name);
+        if (it != byName.end())
+            it->second.erase(positions[element]);
+        insert(element);
+    }
+
+private:
+    void insert(DOMElement* element)
+    {
+        if (hasAttribute(element, "name") && refusedAttribute(element).empty())
+            byName[elementName(element)].emplace(positions[element], element);
+    }
+
+    std::map<String, std::map<size_t, DOMElement*>> byName;
+    std::unordered_map<DOMElement*, size_t> positions;
+};
+
 // Every "engine" element of the document, in document order, with the
 // refused value that makes the reader skip it ("" for one it takes).
 template <class Take>
 void forEachEngine(DOMDocument* document, Take take)
 {
-    DOMNodeList* engines = document ? document->getElementsByTagName(X("engine")) : nullptr;
-    for (XMLSize_t i = 0; engines && i < engines->getLength(); ++i) {
-        DOMElement* element = static_cast<DOMElement*>(engines->item(i));
+    for (DOMElement* element : elementsByTagName(document, "engine"))
         take(element, refusedAttribute(element));
-    }
 }
 
 } // namespace
@@ -392,28 +461,19 @@ INT XMLEngineConfig::initializeAllFaces(const String& fileURL, game::FaceVector&
     }
 
     bool read = readDocument(fileURL, "initializeAllFaces()", [&](DOMDocument* document) {
-        DOMNodeList* list = document ? document->getElementsByTagName(X("face")) : nullptr;
-        for (XMLSize_t i = 0; list && i < list->getLength(); ++i)
-            faces.push_back(GameConfig::createFace("", readFaceElement(list->item(i))));
+        for (DOMElement* face : elementsByTagName(document, "face"))
+            faces.push_back(GameConfig::createFace("", readFaceElement(face)));
     });
     return read ? RESULT_OK : RESULT_FAILED;
 }
 
 // ---- writing --------------------------------------------------------------------
 
-DOMElement* XMLEngineConfig::findEngineElement(const String& name, DOMDocument* document)
-{
-    DOMNodeList* engines = document->getElementsByTagName(X("engine"));
-    for (XMLSize_t i = 0; i < engines->getLength(); ++i) {
-        DOMElement* element = static_cast<DOMElement*>(engines->item(i));
-        if (hasAttribute(element, "name") && elementName(element) == name && refusedAttribute(element).empty())
-            return element;
-    }
-    return nullptr;
-}
-
 INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFileURL, String* cause)
 {
+    // The referee's store after a game and the one at the exit may meet.
+    static std::mutex storeMutex;
+    std::lock_guard<std::mutex> storing(storeMutex);
     std::unique_ptr<XMLPlatformGuard> platform;
     try {
         platform.reset(new XMLPlatformGuard());
@@ -471,8 +531,23 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
         if (root && XMLHelper::getNodeName(root) != "engines")
             root = nullptr;
 
-        ot::AutoLock lock(GameConfig::getSync());
-        const game::GameEngineInfoVector& players = GameConfig::getGameEngineInfoList();
+        // The players of this file as they are now, copied under the lock,
+        // which is not held for the merge and the write; the names held
+        // decide which elements stay.
+        std::vector<Stored> players;
+        std::set<String> held;
+        {
+            ot::AutoLock lock(GameConfig::getSync());
+            for (const ot::RefPtr<GameEngineInfo>& info : GameConfig::getGameEngineInfoList()) {
+                if (info.isNull())
+                    continue;
+                String url = info->getEnginesURL();
+                if (url == inputFileURL)
+                    held.insert(info->getName());
+                if (url == outputFileURL)
+                    players.push_back({info, ot::RefPtr<GameEngineInfo>(new GameEngineInfo(*info))});
+            }
+        }
 
         // Of several "engine" children with one name only the last stays, and
         // it is the one the merge then updates.
@@ -494,29 +569,28 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
         // Merge. A name that several players of this file share is written
         // once, from the player that the name finds (the lowest unique id).
         std::map<String, LONG> owners;
-        for (const ot::RefPtr<GameEngineInfo>& info : players) {
-            if (info.isNull() || info->getEnginesURL() != outputFileURL)
-                continue;
-            String localName = info->getLocalName();
+        for (const Stored& player : players) {
+            String localName = player.copy->getLocalName();
             auto owner = owners.find(localName);
-            if (owner == owners.end() || info->getUniqueId() < owner->second)
-                owners[localName] = info->getUniqueId();
+            if (owner == owners.end() || player.copy->getUniqueId() < owner->second)
+                owners[localName] = player.copy->getUniqueId();
         }
-        std::vector<ot::RefPtr<GameEngineInfo>> updated;
-        for (const ot::RefPtr<GameEngineInfo>& info : players) {
-            if (info.isNull() || info->getEnginesURL() != outputFileURL)
-                continue;
+        EngineIndex index(document);
+        std::vector<const Stored*> updated;
+        for (const Stored& player : players) {
+            const ot::RefPtr<GameEngineInfo>& info = player.copy;
             String localName = info->getLocalName();
             if (owners[localName] != info->getUniqueId()) {
                 logger.error(format("duplicated name, not stored gameEngineLocalName: %s", localName.c_str()));
                 continue;
             }
-            DOMElement* element = findEngineElement(localName, document);
+            DOMElement* element = index.find(localName);
             if (element) {
                 updateEngineElement(element, info);
-                updated.push_back(info);
+                index.changed(element, localName);
+                updated.push_back(&player);
             } else if (root) {
-                writeEngineElement(document, root, info);
+                index.add(writeEngineElement(document, root, info));
             }
         }
 
@@ -529,14 +603,7 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
                     String name = elementName(static_cast<DOMElement*>(child));
                     if (logger.isDebugEnabled())
                         logger.debug(format("found in xml gameEngineLocalName: %s", name.c_str()));
-                    bool held = false;
-                    for (const ot::RefPtr<GameEngineInfo>& info : players) {
-                        if (!info.isNull() && info->getEnginesURL() == inputFileURL && info->getName() == name) {
-                            held = true;
-                            break;
-                        }
-                    }
-                    if (!held) {
+                    if (held.count(name) == 0) {
                         if (logger.isDebugEnabled())
                             logger.debug(format("removed gameEngineLocalName: %s", name.c_str()));
                         root->removeChild(child)->release();
@@ -571,9 +638,9 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
             ot::io::writeFileAtomic(
                 outputFileURL, String(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen()),
                 [&](const std::string& temporary) { return readBack(temporary, outputFileURL, meant); });
-            // Found under their new names next time, now that the file has them.
-            for (const ot::RefPtr<GameEngineInfo>& info : updated)
-                info->setLocalName(info->getName());
+            // Found under the names written next time, now that the file has them.
+            for (const Stored* player : updated)
+                player->original->setLocalName(player->copy->getName());
         } else {
             logger.error(format("Error in XMLEngineConfig::storeAll(String inputFileURL, String "
                                 "outputFileURL), outputFileURL: %s",
@@ -638,8 +705,8 @@ String XMLEngineConfig::readBack(const String& temporary, const String& fileURL,
     return wrong;
 }
 
-void XMLEngineConfig::writeEngineElement(DOMDocument* document, DOMElement* parent,
-                                         const ot::RefPtr<GameEngineInfo>& info)
+DOMElement* XMLEngineConfig::writeEngineElement(DOMDocument* document, DOMElement* parent,
+                                                const ot::RefPtr<GameEngineInfo>& info)
 {
     DOMElement* element = XMLHelper::createChildElement(document, parent, "engine", "");
     LONG type = info->getType();
@@ -652,6 +719,7 @@ void XMLEngineConfig::writeEngineElement(DOMDocument* document, DOMElement* pare
     for (INT index : COMMON_ATTRIBUTES)
         XMLHelper::setAttribute(element, GameEngineInfo::getAttributeName(index), info->getAttribute(index));
     writeFaceElement(document, element, info->getFace());
+    return element;
 }
 
 void XMLEngineConfig::writeFaceElement(DOMDocument* document, DOMElement* parent,

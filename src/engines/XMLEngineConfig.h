@@ -51,8 +51,10 @@ public:
     static INT initializeAll(const String& fileURL, game::GameEngineInfoMap& map,
                              ot::io::ReadFailure* failure = nullptr);
     // Merges the players of outputFileURL into the document of inputFileURL
-    // and writes it to outputFileURL in UTF-8. Holds the configuration lock
-    // throughout. The new file replaces the old one only when it reads back
+    // and writes it to outputFileURL in UTF-8, in time linear in the players
+    // (and their logarithm). The configuration lock is held only to copy the
+    // players; stores run one at a time, so a later one never loses to an
+    // earlier. The new file replaces the old one only when it reads back
     // with the players and values meant; when the file could not be written
     // *cause (if given) tells why.
     static INT storeAll(const String& inputFileURL, const String& outputFileURL, String* cause = nullptr);
@@ -73,9 +75,8 @@ private:
     // else what differs.
     static String readBack(const String& temporary, const String& fileURL,
                            const std::vector<std::map<String, String>>& meant);
-    static xercesc::DOMElement* findEngineElement(const String& name, xercesc::DOMDocument* document);
-    static void writeEngineElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
-                                   const ot::RefPtr<game::GameEngineInfo>& info);
+    static xercesc::DOMElement* writeEngineElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
+                                                   const ot::RefPtr<game::GameEngineInfo>& info);
     static void writeFaceElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,
                                  const ot::RefPtr<graphics::Face>& face);
     static void writeAnimationElement(xercesc::DOMDocument* document, xercesc::DOMElement* parent,

@@ -1,5 +1,6 @@
 #include "engines/XMLHelper.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -49,6 +50,9 @@ XMLHelper::XMLString XMLHelper::toXML(const String& sText)
 {
     if (sText.empty())
         return XMLString();
+    // ASCII is the same in both forms: no transcoder is made for it.
+    if (std::all_of(sText.begin(), sText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return XMLString(sText.begin(), sText.end());
     TranscodeFromStr converted(reinterpret_cast<const XMLByte*>(sText.data()), sText.size(), "UTF-8");
     return XMLString(converted.str(), converted.length());
 }
@@ -57,6 +61,11 @@ String XMLHelper::toString(const XMLCh* text)
 {
     if (!text || !*text)
         return String();
+    size_t length = 0;
+    while (text[length] && text[length] < 0x80)
+        ++length;
+    if (!text[length])
+        return String(text, text + length);
     try {
         TranscodeToStr converted(text, "UTF-8");
         return String(reinterpret_cast<const char*>(converted.str()), converted.length());

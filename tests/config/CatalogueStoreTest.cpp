@@ -25,7 +25,7 @@ std::string userCatalogue()
     std::ostringstream s;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- players -->\n<engines>\n";
     for (int i = 0; i < 300; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "P%03d", i);
         const int rating = 700 + (i * 37) % 900;
         const std::string person = "description=\"D\" sort=\"LOCAL\" type=\"0\" rating=\"" + std::to_string(rating) +
@@ -74,7 +74,7 @@ RefPtr<GameEngineInfo> player(const std::string& name)
 void changeCatalogue()
 {
     for (int i = 0; i < 300; i += 7) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "P%03d", i);
         if (RefPtr<GameEngineInfo> info = GameConfig::getGameEngineInfoByName(name)) {
             info->setRating(info->getRating() + 13);

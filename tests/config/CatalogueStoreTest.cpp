@@ -5,7 +5,7 @@
 #include "ConfigFixture.h"
 #include "LogCapture.h"
 #include "game/GameEngineInfo.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;

@@ -345,6 +345,8 @@ void CleanupApplication()
     if (progress.graphicsStarted)
         CleanupGraphics();
     stopGomokuGame();
+    // The store of a game stopped just now is written before the texts go.
+    game::GameConfig::finishBackgroundStores();
     // Only a server that start-up made is stopped; none is made here.
     if (progress.serverCreated) {
         if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance())

@@ -177,6 +177,7 @@ void GameConfig::store()
 
 void GameConfig::cleanup()
 {
+    finishBackgroundStores();
     ot::AutoLock lock(getSync());
     getFaces().clear();
     getGameEngineInfoList().clear();

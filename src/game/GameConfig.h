@@ -203,6 +203,12 @@ public:
     // known since the start aside; the player's text of each failure, naming
     // the file and its cause, goes to reasons.
     static BOOL storeAllEngines(std::vector<String>* unsaved = nullptr, std::vector<String>* reasons = nullptr);
+    // storeAllEngines on a thread of its own; returns at once. The player's
+    // text of each failure goes to the message strip.
+    static void storeAllEnginesInBackground();
+    // Waits for a store requested so far, then ends that thread (a later
+    // request starts it again). cleanup runs it first.
+    static void finishBackgroundStores();
     // The engines file that exists but could not be read, "" when none: its
     // players' changes are not saved, nor the start players chosen without it.
     static String getDamagedEnginesFile();

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <log4cpp/Category.hh>
 
@@ -7,6 +10,7 @@
 #include "game/FileReasons.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
+#include "game/MessageDoor.h"
 #include "game/Properties.h"
 #include "game/ResourceBundle.h"
 #include "graphics/faces/Face.h"
@@ -85,6 +89,76 @@ void resolveLibraries(const GameEngineInfoMap& map, LONG lAfterId, const String&
         }
         info->setDllPath(GameConfig::resolvePluginLibrary(sPluginDirectory, info->getDllName()));
     }
+}
+
+// The thread that stores the catalogue after a game, so that neither the
+// referee nor a window waiting for it waits for the files. Requests made
+// while one is pending become one store; a store made directly (the exit's)
+// covers the requests before it.
+class BackgroundStores {
+public:
+    ~BackgroundStores() { finish(); }
+
+    void request()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending = true;
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        wake.notify_one();
+    }
+
+    void covered()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending = false;
+    }
+
+    // The pending store runs; then the thread ends.
+    void finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!thread.joinable())
+                return;
+            stopping = true;
+            wake.notify_one();
+        }
+        thread.join();
+        std::lock_guard<std::mutex> lock(mutex);
+        thread = std::thread();
+        stopping = false;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return pending || stopping; });
+            if (!pending)
+                return;
+            pending = false;
+            lock.unlock();
+            std::vector<String> reasons;
+            GameConfig::storeAllEngines(nullptr, &reasons);
+            for (const String& reason : reasons)
+                postMessage(reason, 1);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool pending = false;
+    bool stopping = false;
+    std::thread thread;
+};
+
+BackgroundStores& backgroundStores()
+{
+    static BackgroundStores stores;
+    return stores;
 }
 
 } // namespace
@@ -480,6 +554,7 @@ BOOL GameConfig::storeAllEngines(std::vector<String>* unsaved, std::vector<Strin
                      "nothing stored");
         return FALSE;
     }
+    backgroundStores().covered();
     std::vector<String> urls;
     getAllEnginesURLs(urls);
     BOOL allStored = TRUE;
@@ -502,6 +577,10 @@ BOOL GameConfig::storeAllEngines(std::vector<String>* unsaved, std::vector<Strin
     }
     return allStored;
 }
+
+void GameConfig::storeAllEnginesInBackground() { backgroundStores().request(); }
+
+void GameConfig::finishBackgroundStores() { backgroundStores().finish(); }
 
 String GameConfig::resolvePluginLibrary(const String& sPluginDirectory, const String& sDllName)
 {

@@ -593,10 +593,7 @@ void Referee::endOfGame()
                               game->getSpentTime('O')));
         printResultMessages();
         updateRatingsAndSort();
-        std::vector<String> reasons;
-        game::GameConfig::storeAllEngines(nullptr, &reasons);
-        for (const String& reason : reasons)
-            game::postMessage(reason, 1);
+        game::GameConfig::storeAllEnginesInBackground();
     } catch (...) {
         logger().error("Caught unknown exception in Referee::run() - final");
     }

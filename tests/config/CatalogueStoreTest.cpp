@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "game/GameEngineInfo.h"
 #include "graphics/faces/Face.h"
+#include "ot/AutoLock.h"
 
 using game::GameEngineInfo;
 using ot::RefPtr;
@@ -143,4 +144,27 @@ TEST_F(CatalogueStoreTest, StoredRatingsPassTheCheckAtTheNextStart)
         ++found;
     }
     EXPECT_GT(found, 250u);
+}
+
+// The store after a game is only asked for: the caller goes on while the
+// catalogue is held elsewhere, and the file is written once it is free.
+TEST_F(CatalogueStoreTest, BackgroundStoreLeavesTheCallerFree)
+{
+    GameConfig::initAllEnginesXML();
+    changeCatalogue();
+    const std::string before = read("engines_user.xml");
+    {
+        ot::AutoLock held(GameConfig::getSync());
+        GameConfig::storeAllEnginesInBackground();
+        GameConfig::storeAllEnginesInBackground();
+        EXPECT_EQ(read("engines_user.xml"), before);
+    }
+    GameConfig::finishBackgroundStores();
+    EXPECT_EQ(read("engines_user.xml"), read(std::string(VORLANE_TEST_DATA) + "/store_golden.xml"));
+    // Asked for again, the thread starts again.
+    GameConfig::getGameEngineInfoByName("P001")->setRating(1234);
+    GameConfig::getGameEngineInfoByName("P001")->updateHash();
+    GameConfig::storeAllEnginesInBackground();
+    GameConfig::finishBackgroundStores();
+    EXPECT_NE(read("engines_user.xml").find("rating=\"1234\""), std::string::npos);
 }

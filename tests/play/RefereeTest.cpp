@@ -439,6 +439,8 @@ TEST_F(RefereeTest, AFullDiskAtTheEndOfAGameIsToldOnTheStrip)
         FileSizeLimit limit(32);
         referee->start();
         ASSERT_TRUE(waitForEnd());
+        // The store runs on a thread of its own.
+        GameConfig::finishBackgroundStores();
     }
     EXPECT_EQ(g->getWinnerSquare(), 'X');
     EXPECT_TRUE(posted("NOT WRITTEN ./engines.xml: File too large")) << ::testing::PrintToString(messages());

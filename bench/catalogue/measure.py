@@ -26,6 +26,8 @@ import time
 from datetime import datetime
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The copy serves on a port of its own, away from a game running on 9010.
+PORT = 19812
 
 
 def log_time(line):
@@ -43,6 +45,7 @@ def prepare(source, players, computer):
     if computer:
         props = re.sub(r"(?m)^game.start.engineNameX = .*$", "game.start.engineNameX = COPPER I", props)
         props = re.sub(r"(?m)^game.start.engineNameO = .*$", "game.start.engineNameO = COPPER II", props)
+    props = re.sub(r"(?m)^server.port = .*$", "server.port = %d" % PORT, props)
     open(folder + "/vorlane.properties", "w").write(props)
     with open(folder + "/log.properties", "a") as f:
         f.write("log4cpp.category.game.GameConfig=DEBUG\nlog4cpp.category.game.Referee=DEBUG\n")

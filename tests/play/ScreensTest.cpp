@@ -33,6 +33,7 @@
 
 #include "../screens/ScreensSupport.h"
 #include "IdleEngine.h"
+#include "LogCapture.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +449,30 @@ TEST_F(ScreensTest, MessagesScrollOneAfterTheOther)
     }
     EXPECT_LT(shown[0]->getEndX(), 766);
     EXPECT_GE(shown[0]->getEndX(), 766 - 3);
+}
+
+// A full strip keeps its limit: the oldest message still waiting gives way
+// to the new one, the one on its way stays, and the overflow is logged once.
+TEST_F(ScreensTest, AFullStripDropsItsOldestWaitingMessageAndLogsOnce)
+{
+    strip->update();
+    strip->draw();
+    const auto& shown = strip->getShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0]->getState(), graphics::GraphicSysComMessage::MOVING);
+    const std::string greeting = shown[0]->getText();
+    LogCapture log("graphic.GraphicSysCom");
+    const int limit = strip->getMaxMessagesCount();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < limit + 5; ++i)
+            graphics::GraphicSysCom::postMessage("m" + std::to_string(round) + "." + std::to_string(i));
+        strip->update();
+    }
+    ASSERT_EQ(static_cast<int>(shown.size()), limit);
+    EXPECT_EQ(shown[0]->getText(), greeting);
+    EXPECT_EQ(shown[1]->getText(), "\x07 m1.6");
+    EXPECT_EQ(shown.back()->getText(), "\x07 m1." + std::to_string(limit + 4));
+    EXPECT_EQ(log.count("max messages count has been exceeded: 100"), 1);
 }
 
 TEST_F(ScreensTest, AMissingSavedGameIsReportedAndTheCurrentRefereeStays)

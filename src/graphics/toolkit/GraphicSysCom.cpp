@@ -10,6 +10,7 @@
 #include "utils/utils.h"
 #include "win32/win32.h"
 
+#include <algorithm>
 #include <log4cpp/Category.hh>
 
 #include <mutex>
@@ -137,13 +138,22 @@ bool GraphicSysCom::addMessage(ot::RefPtr<GraphicSysComMessage> message)
 {
     if (!message || message->getText().empty())
         return false;
-    if (static_cast<int>(shownMessages.size()) < maxMessagesCount) {
-        shownMessages.push_back(message);
-        return true;
+    if (shownMessages.empty())
+        overflowLogged = false;
+    if (static_cast<int>(shownMessages.size()) >= maxMessagesCount) {
+        // Full: the oldest message not yet on its way gives way to the new
+        // one (the oldest of all when every one is); logged once until the
+        // strip has emptied.
+        auto oldest = std::find_if(shownMessages.begin(), shownMessages.end(),
+                                   [](const auto& m) { return m && m->getState() == GraphicSysComMessage::WAITING; });
+        shownMessages.erase(oldest != shownMessages.end() ? oldest : shownMessages.begin());
+        if (!overflowLogged)
+            logger().error(format("Error in GraphicSysCom::addMessage(), as max messages count has been exceeded: %d",
+                                  maxMessagesCount));
+        overflowLogged = true;
     }
-    logger().error(
-        format("Error in GraphicSysCom::addMessage(), as max messages count has been exceeded: %d", maxMessagesCount));
-    return false;
+    shownMessages.push_back(message);
+    return true;
 }
 
 void GraphicSysCom::draw()

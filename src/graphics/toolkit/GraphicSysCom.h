@@ -56,6 +56,7 @@ private:
     std::vector<ot::RefPtr<GraphicSysComMessage>> shownMessages;
     std::vector<ot::RefPtr<GraphicSysComMessage>> postedMessages;
     int maxMessagesCount = 100;
+    bool overflowLogged = false;
     int maxDrawnMessagesCount = 50;
     int maxTextWidth = 8192;
     int fontType = 6;

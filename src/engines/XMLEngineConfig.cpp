@@ -253,6 +253,16 @@ bool readDocument(const String& fileURL, const char* caller, Read read, ot::io::
     return !failed;
 }
 
+// Sets a value that differs: setting one replaces the attribute's text, and
+// most of a merge's values are the file's own.
+void setChanged(DOMNode* node, const String& value)
+{
+    const XMLCh* current = node->getNodeValue();
+    if (current && XMLString::equals(current, X(value)))
+        return;
+    XMLHelper::setNodeValue(node, value);
+}
+
 // A player of the file being written: the catalogue's own and the copy the
 // merge reads.
 struct Stored {
@@ -752,7 +762,7 @@ void XMLEngineConfig::updateEngineElement(DOMElement* element, const ot::RefPtr<
         DOMNode* attribute = attributes->item(i);
         INT index = GameEngineInfo::getAttributeIndex(XMLHelper::getNodeName(attribute));
         if (index >= 0 && index < STORED_ATTRIBUTES)
-            XMLHelper::setNodeValue(attribute, info->getAttribute(index));
+            setChanged(attribute, info->getAttribute(index));
     }
     // The rating is the player's history: an element written without it (or
     // without the value that seals it) would never keep a rating change.
@@ -776,9 +786,9 @@ void XMLEngineConfig::updateFaceElement(DOMElement* face, const ot::RefPtr<graph
     if (!face || info.isNull())
         return;
     if (DOMNode* name = XMLHelper::findAttribute("name", face->getAttributes()))
-        XMLHelper::setNodeValue(name, info->getName());
+        setChanged(name, info->getName());
     if (DOMNode* description = XMLHelper::findAttribute("description", face->getAttributes()))
-        XMLHelper::setNodeValue(description, info->getDescription());
+        setChanged(description, info->getDescription());
     for (DOMNode* child = face->getFirstChild(); child; child = child->getNextSibling()) {
         if (!isElement(child, "animation"))
             continue;
@@ -802,11 +812,11 @@ void XMLEngineConfig::updateAnimationElement(DOMElement* animation, const ot::Re
     if (info.isNull() || info->isFallback())
         return;
     if (DOMNode* file = XMLHelper::findAttribute("file", animation->getAttributes()))
-        XMLHelper::setNodeValue(file, info->getFileName());
+        setChanged(file, info->getFileName());
     if (DOMNode* playmode = XMLHelper::findAttribute("playmode", animation->getAttributes()))
-        XMLHelper::setNodeValue(playmode, info->getAttribute(0));
+        setChanged(playmode, info->getAttribute(0));
     if (DOMNode* type = XMLHelper::findAttribute("type", animation->getAttributes()))
-        XMLHelper::setNodeValue(type, typeText);
+        setChanged(type, typeText);
 }
 
 } // namespace engines

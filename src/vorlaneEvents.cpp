@@ -36,6 +36,15 @@ void applySkipRule()
         pushUserEvent(UM_QUIT);
 }
 
+// The intro's end is an event queued behind the input already waiting; a
+// click or key among that input reaches the screens it ends in, not the
+// intro that is gone.
+void endSkippedIntro()
+{
+    if (applicationState.load() == APP_STATE_INTRO_FINISHED)
+        eventServiceUMIntroFinished();
+}
+
 bool animationFinished(int itemId)
 {
     ot::RefPtr<graphics::GraphicMenu> menu = currentMenu;
@@ -181,6 +190,7 @@ int eventServiceWMLButtonDown(int x, int y)
 {
     if (lButtonRepeater)
         lButtonRepeater->start();
+    endSkippedIntro();
     EventObject::setLButtonDown(true);
     rootLog().debug(format("mouse left button down [%d,%d]", x, y));
     applySkipRule();
@@ -222,6 +232,7 @@ int eventServiceWMMouseMove(int x, int y)
 
 int eventServiceWMRButtonDown(int x, int y)
 {
+    endSkippedIntro();
     EventObject::setRButtonDown(true);
     rootLog().debug(format("mouse right button down [%d,%d]", x, y));
     applySkipRule();
@@ -266,6 +277,7 @@ int eventServiceWMWheelDown(int x, int y)
 
 int eventServiceWMKeyDown(const SDL_KeyboardEvent* key)
 {
+    endSkippedIntro();
     if (keyRepeater) {
         keyRepeater->setKey(key);
         keyRepeater->start();

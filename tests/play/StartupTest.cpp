@@ -24,6 +24,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -150,6 +151,47 @@ TEST_F(StartupTest, StartUpBuildsTheScreensInOrderAndShowsTheIntro)
     EXPECT_NE(readFile("vorlane.properties").find("game.start.engineNameO = MACHINE"), std::string::npos);
     EXPECT_FALSE(game::Referee::getInstance());
     EXPECT_EQ(stateTimerId, 0);
+}
+
+// A click queued behind the one that skipped the intro reaches the screens
+// the intro's end shows: NEW GAME clicked at once starts a new game.
+TEST_F(StartupTest, NewGameClickedRightAfterTheSkipIsNotLost)
+{
+    ASSERT_EQ(InitApplication(nullptr), 0);
+    ASSERT_EQ(applicationState.load(), APP_STATE_INTRO);
+    auto push = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    // Both clicks wait in the queue before the first is handled.
+    push(SDL_MOUSEBUTTONDOWN, 400, 300);
+    push(SDL_MOUSEBUTTONUP, 400, 300);
+    push(SDL_MOUSEBUTTONDOWN, 60, 67);
+    push(SDL_MOUSEBUTTONUP, 60, 67);
+    std::vector<ot::RefPtr<game::Referee>> referees;
+    SDL_Event e;
+    // A poll stops at the events pushed while it ran: two empty polls in a
+    // row leave nothing queued.
+    for (int empty = 0; empty < 2;) {
+        if (!SDL_PollEvent(&e)) {
+            ++empty;
+            continue;
+        }
+        empty = 0;
+        dispatchEvent(&e);
+        ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
+        if (referee && (referees.empty() || referees.back() != referee))
+            referees.push_back(referee);
+    }
+    EXPECT_EQ(applicationState.load(), APP_STATE_RUNNING);
+    // The game the intro's end started, then the one of NEW GAME.
+    EXPECT_EQ(referees.size(), 2u);
+    referees.clear();
+    CleanupApplication();
 }
 
 TEST_F(StartupTest, AFailedStartUpEndsWithAnErrorAndLeavesTheCatalogueAlone)

@@ -8,14 +8,19 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/Properties.h"
+#include "ot/AutoLock.h"
 #include "ot/io/FileIO.h"
 
 using game::GameConfig;
@@ -134,6 +139,32 @@ void BM_CatalogueStore(benchmark::State& state)
     }
 }
 
+// A store after a game on its own thread while this one, as the window
+// would, takes the catalogue's lock again and again: the longest wait.
+void BM_CatalogueLockDuringStore(benchmark::State& state)
+{
+    load(state);
+    double longest = 0;
+    for (auto _ : state) {
+        std::atomic<bool> done(false);
+        std::thread store([&] {
+            GameConfig::storeAllEngines();
+            done = true;
+        });
+        while (!done) {
+            const auto before = std::chrono::steady_clock::now();
+            {
+                ot::AutoLock lock(GameConfig::getSync());
+            }
+            const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - before;
+            longest = std::max(longest, waited.count());
+            std::this_thread::yield();
+        }
+        store.join();
+    }
+    state.counters["longest_lock_wait_ms"] = longest;
+}
+
 // The running game's store as it stops and the exit's store.
 void BM_CatalogueQuit(benchmark::State& state)
 {
@@ -148,6 +179,7 @@ void BM_CatalogueQuit(benchmark::State& state)
 
 BENCHMARK(BM_CatalogueCheck)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueStore)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueLockDuringStore)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueQuit)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         win32::setFakeTime(1000);
+        // Past the intro: a press there ends it and shows the screens.
+        applicationState = APP_STATE_RUNNING;
         lButtonRepeater = new RepeatWMButtonDown(true, 300, 150, eventServiceWMLButtonDownRepetition);
         rButtonRepeater = new RepeatWMButtonDown(false, 300, 150, eventServiceWMRButtonDownRepetition);
         keyRepeater = new RepeatWMKeyDown(600, 150, eventServiceWMKeyDown);
@@ -28,6 +30,7 @@ protected:
         rButtonRepeater = nullptr;
         keyRepeater = nullptr;
         win32::resetTime();
+        applicationState = APP_STATE_INTRO;
     }
 
     // Runs the idle checks of the event loop every 10 ms for dMillis and

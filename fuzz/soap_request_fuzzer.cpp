@@ -1,8 +1,8 @@
 // libFuzzer target over the service's request parsing: each input is one
 // HTTP request as a peer would send it. Its head is scanned as the server
 // does before reading a body (the request made from the ids it finds must
-// scan to the same ids), then it is read by the generated dispatcher with
-// the server's limits. SetClientMove, the operation a peer calls most,
+// scan to the same ids); one that the server hands on (a POST with a sound
+// length) is then read by the generated dispatcher with the server's limits. SetClientMove, the operation a peer calls most,
 // takes its board text through the same block helper as the server and
 // answers through the same context blocks; the other operations answer
 // empty results.
@@ -117,14 +117,16 @@ int ns__StartGameSync(struct soap*, int, char, int, int, int, struct api__StartG
 
 namespace {
 
-void checkHead(const std::uint8_t* data, size_t size)
+// Whether the server would hand the request to the runtime at all.
+bool checkHead(const std::uint8_t* data, size_t size)
 {
     const size_t scanned = size < game::REQUEST_HEAD_LIMIT ? size : game::REQUEST_HEAD_LIMIT;
     const game::RequestHead head = game::scanRequestHead(reinterpret_cast<const char*>(data), scanned);
     if (head.headerLength > scanned)
         std::abort();
+    const bool servable = head.headerComplete && head.isServable(game::MAX_FACE_REQUEST_LENGTH);
     if (!head.knowsCaller())
-        return;
+        return servable;
     const std::string made = head.requestFromIds();
     const game::RequestHead again = game::scanRequestHead(made.data(), made.size());
     if (again.operation != head.operation || !again.knowsCaller() || !again.operationComplete)
@@ -132,13 +134,15 @@ void checkHead(const std::uint8_t* data, size_t size)
     for (int f = 0; f < game::RequestHead::FIELD_COUNT; ++f)
         if (again.has[f] != head.has[f] || (head.has[f] && again.values[f] != head.values[f]))
             std::abort();
+    return servable;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    checkHead(data, size);
+    if (!checkHead(data, size))
+        return 0;
     Input in{data, size, 0};
     struct soap soap;
     soap_init(&soap);

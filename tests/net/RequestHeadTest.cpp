@@ -79,6 +79,17 @@ TEST(RequestHead, TheHeaderGivesTheLengthAndTellsWhenTheHeadIsWhole)
     // A body that is all here, or an element that is no operation, ends the head.
     const std::string whole = "POST / HTTP/1.1\nContent-Length: 4\n\nabcd";
     EXPECT_TRUE(scan(whole).isEnough(whole.size()));
+    // The runtime gets a POST whose length is one plain number within the limit.
+    EXPECT_TRUE(scan(text).isServable(1234));
+    EXPECT_FALSE(scan(text).isServable(1233));
+    const std::string refused[] = {
+        "GET / HTTP/1.1\r\nContent-Length: 4\r\n\r\nabcd",
+        "POST / HTTP/1.1\r\nContent-Length: 53888888888888et\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 4\r\nContent-Length: 4\r\n\r\nabcd",
+    };
+    for (const std::string& r : refused)
+        EXPECT_FALSE(scan(r).isServable(game::MAX_FACE_REQUEST_LENGTH)) << r;
     const std::string other = request("<ns:Flood>", "Transfer-Encoding: chunked\r\n");
     EXPECT_TRUE(scan(other).chunked);
     EXPECT_EQ(scan(other).contentLength, -1);

@@ -743,10 +743,11 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
             logger().debug(format("InternetServer::serveConnection(), request of address %s closed unread",
                                   addressText(connection->address)));
             closeWithStatus(soap->socket, "403 Forbidden");
-        } else if (admission == Admission::SERVE && head.contentLength > static_cast<long long>(limit)) {
-            logger().debug(format("InternetServer::serveConnection(), request of address %s too long: %lld bytes",
+        } else if (admission == Admission::SERVE && !head.isServable(limit)) {
+            logger().debug(format("InternetServer::serveConnection(), request of address %s refused, length: %lld",
                                   addressText(connection->address), head.contentLength));
-            closeWithStatus(soap->socket, "413 Request Entity Too Large");
+            closeWithStatus(soap->socket,
+                            head.post && head.lengthValid ? "413 Request Entity Too Large" : "400 Bad Request");
         } else {
             if (admission == Admission::ANSWER_FROM_IDS) {
                 connection->input = head.requestFromIds();

@@ -89,6 +89,7 @@ void scanHeader(const char* data, size_t size, RequestHead& head)
         return;
     head.headerComplete = true;
     head.headerLength = end;
+    head.post = size >= 5 && std::memcmp(data, "POST ", 5) == 0;
     for (size_t line = 0; line < end;) {
         size_t next = line;
         while (next < end && data[next] != '\n')
@@ -101,8 +102,10 @@ void scanHeader(const char* data, size_t size, RequestHead& head)
             size_t m = n - skip;
             if (m > 0 && p[skip + m - 1] == '\r')
                 --m;
-            if (parseInteger(p + skip, m, length) && length >= 0)
+            if (head.contentLength < 0 && head.lengthValid && parseInteger(p + skip, m, length) && length >= 0)
                 head.contentLength = length;
+            else
+                head.lengthValid = false;
         } else if (startsWithNoCase(p, n, "transfer-encoding:") && containsNoCase(p, n, "chunked")) {
             head.chunked = true;
         }

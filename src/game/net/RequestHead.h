@@ -42,8 +42,12 @@ struct RequestHead {
     // Whether the header has ended within the bytes scanned.
     bool headerComplete = false;
     size_t headerLength = 0;
+    // Whether the request line is a POST.
+    bool post = false;
     // -1 when the header gives none.
     long long contentLength = -1;
+    // False when a length is given that is not one plain number, or twice.
+    bool lengthValid = true;
     bool chunked = false;
     Operation operation = UNKNOWN;
     // Whether the body's scanned bytes reached the operation's end tag.
@@ -58,6 +62,12 @@ struct RequestHead {
     // Whether nothing more of the head is needed: the caller is known, the
     // body is all here, or the header cannot end within the limit.
     bool isEnough(size_t scanned) const;
+    // Whether the runtime may read the request: a POST whose length, if
+    // given, is well-formed and at most `limit` bytes.
+    bool isServable(size_t limit) const
+    {
+        return post && lengthValid && (contentLength < 0 || static_cast<size_t>(contentLength) <= limit);
+    }
     // The element name of an operation ("SetClientMove"), or null.
     static const char* operationName(Operation operation);
     // A whole request of the operation that carries only the fields read

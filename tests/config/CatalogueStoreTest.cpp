@@ -155,7 +155,8 @@ TEST_F(CatalogueStoreTest, BackgroundStoreLeavesTheCallerFree)
     const std::string before = read("engines_user.xml");
     {
         ot::AutoLock held(GameConfig::getSync());
-        GameConfig::storeAllEnginesInBackground();
+        // One request: a second could find the first store begun and make
+        // another, of the catalogue as the first wrote it.
         GameConfig::storeAllEnginesInBackground();
         EXPECT_EQ(read("engines_user.xml"), before);
     }

@@ -22,15 +22,22 @@ namespace {
 
 log4cpp::Category& rootLog() { return getCategory(ROOT_LOGGER_ID); }
 
-uint32_t stopTimeoutMs = 10000;
+// How long a stop waits for the game's thread; one still running then ends
+// by itself (its engines are abandoned after their grace) while the next
+// game starts.
+uint32_t stopTimeoutMs = 300;
 
 } // namespace
 
 void setGameStopTimeout(uint32_t dMillis) { stopTimeoutMs = dMillis; }
 
-void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee)
+void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee, const engines::EngineException* cause)
 {
-    graphics::GraphicSysCom::postMessage(game::ResourceBundle::getMessage("game.startfailed"), 1);
+    const auto* player = dynamic_cast<const game::PlayerStartException*>(cause);
+    if (player)
+        game::Referee::postStartFailure(player->getPlayer(), player->getReason());
+    else
+        graphics::GraphicSysCom::postMessage(game::ResourceBundle::getMessage("game.startfailed"), 1);
     if (bMarkSenders && referee)
         referee->showSendersStopped();
 }
@@ -76,7 +83,7 @@ void startReferee(const std::function<ot::RefPtr<game::Referee>()>& makeReferee)
         onGameStartFailed(false, referee);
     } catch (engines::EngineException& e) {
         rootLog().fatal(format("EngineException in startGomokuGame(), reason: %s", e.toString().c_str()));
-        onGameStartFailed(true, referee);
+        onGameStartFailed(true, referee, &e);
     } catch (utils::CException& e) {
         rootLog().fatal(format("CException in startGomokuGame(), reason: %s", e.toString().c_str()));
         onGameStartFailed(true, referee);
@@ -123,8 +130,8 @@ void stopGomokuGame()
         ot::RefPtr<game::Referee> referee = game::Referee::getInstance();
         if (referee) {
             rootLog().debug("stopGomokuGame(), referee stop");
-            // A bounded wait: an engine that ignores the stop is abandoned
-            // (logged at fatal level inside) and the interface goes on.
+            // A short wait: a thread still finishing its game is left to end
+            // by itself and the interface goes on.
             referee->stopWithin(stopTimeoutMs);
             ot::RefPtr<game::Game> g = referee->getGame();
             if (g)

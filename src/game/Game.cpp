@@ -1,4 +1,5 @@
 #include "game/Game.h"
+#include "game/EngineCall.h"
 
 #include <algorithm>
 
@@ -88,10 +89,7 @@ Game::Game(engines::AbstractEngine* pEngineX, RefPtr<GameEngineInfo> infoX, engi
         playingSquare = startSquare;
         gameEngineInfoX->setRemoteInfoValid(false);
         gameEngineInfoO->setRemoteInfoValid(false);
-        if (engineX)
-            engineX->init(board);
-        if (engineO)
-            engineO->init(board);
+        // The engines are initialised by the referee, on their own threads.
     } catch (...) {
         // The caller still owns the engines of a game that was not built.
         engineX = nullptr;
@@ -152,16 +150,48 @@ Game::~Game()
 
 void Game::deleteEngines()
 {
+    // Released on the engines' own threads: a release that hangs keeps
+    // nobody waiting, and an engine still inside a call is deleted after it.
     if (engineX) {
         logger().debug(format("Deleting engineX: %s", engineX->getType()));
-        delete engineX;
+        ot::RefPtr<EngineCall> call = engineCallX ? engineCallX : ot::RefPtr<EngineCall>(new EngineCall(engineX));
+        engineCallX = nullptr;
         engineX = nullptr;
+        call->dispose();
     }
     if (engineO) {
         logger().debug(format("Deleting engineO: %s", engineO->getType()));
-        delete engineO;
+        ot::RefPtr<EngineCall> call = engineCallO ? engineCallO : ot::RefPtr<EngineCall>(new EngineCall(engineO));
+        engineCallO = nullptr;
         engineO = nullptr;
+        call->dispose();
     }
+}
+
+void Game::releaseEngines()
+{
+    ot::AutoLock lock(*this);
+    deleteEngines();
+}
+
+std::shared_ptr<XERCES_CPP_NAMESPACE_QUALIFIER DOMDocument>
+Game::getSavedPlayers(char cSquare, XERCES_CPP_NAMESPACE_QUALIFIER DOMElement** element)
+{
+    ot::AutoLock lock(*this);
+    *element = cSquare == 'X' ? savedPlayerX : cSquare == 'O' ? savedPlayerO : nullptr;
+    return *element ? savedPlayers : nullptr;
+}
+
+ot::RefPtr<EngineCall> Game::getEngineCall(char cSquare)
+{
+    ot::AutoLock lock(*this);
+    engines::AbstractEngine* engine = cSquare == 'X' ? engineX : cSquare == 'O' ? engineO : nullptr;
+    ot::RefPtr<EngineCall>& call = cSquare == 'X' ? engineCallX : engineCallO;
+    if (!engine)
+        return ot::RefPtr<EngineCall>();
+    if (!call || call->getEngine() != engine)
+        call = new EngineCall(engine);
+    return call;
 }
 
 // ---- status and result ----

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <vector>
 
 #include "game/AbstractMovesInfo.h"
 #include "game/Board.h"
+#include "game/EngineCall.h"
 #include "game/Move.h"
 #include "ot/RefPtr.h"
 #include "ot/SynchronizedObject.h"
@@ -159,6 +162,17 @@ public:
     void setEngineO(engines::AbstractEngine* engine);
     engines::AbstractEngine* getEngine(char cSquare);
     engines::AbstractEngine* getPlayingEngine();
+    // The owner of the side's engine that runs its calls; made on first use,
+    // empty without an engine. The game's engines go with it: released on
+    // that owner's thread when the game goes or releaseEngines is called.
+    ot::RefPtr<EngineCall> getEngineCall(char cSquare);
+    // Hands both engines over for release now; the game keeps no engine.
+    void releaseEngines();
+    // A loaded game's player element of the side, for its engine's load
+    // after init: the document that holds it, and the element; empty for a
+    // new game.
+    std::shared_ptr<XERCES_CPP_NAMESPACE_QUALIFIER DOMDocument>
+    getSavedPlayers(char cSquare, XERCES_CPP_NAMESPACE_QUALIFIER DOMElement** element);
     ot::RefPtr<GameEngineInfo> getGameEngineInfoX();
     ot::RefPtr<GameEngineInfo> getGameEngineInfoO();
     void setGameEngineInfo(ot::RefPtr<GameEngineInfo> gameEngineInfo, char cSquare);
@@ -198,6 +212,8 @@ private:
     Side* side(char cSquare);
     void initNewGame();
     void deleteEngines();
+    void keepSavedPlayers(XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* playerX,
+                          XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* playerO);
     const char* engineName(char cSquare);
     // Sets a decided status unless the game is already finished; a draw has
     // no winner.
@@ -213,6 +229,11 @@ private:
     char startSquare;
     engines::AbstractEngine* engineX;
     engines::AbstractEngine* engineO;
+    ot::RefPtr<EngineCall> engineCallX;
+    ot::RefPtr<EngineCall> engineCallO;
+    std::shared_ptr<XERCES_CPP_NAMESPACE_QUALIFIER DOMDocument> savedPlayers;
+    XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* savedPlayerX = nullptr;
+    XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* savedPlayerO = nullptr;
     ot::RefPtr<GameEngineInfo> gameEngineInfoX;
     ot::RefPtr<GameEngineInfo> gameEngineInfoO;
     ot::RefPtr<GameInfo> gameInfo;

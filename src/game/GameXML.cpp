@@ -3,8 +3,10 @@
 #include "game/Game.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <log4cpp/Category.hh>
+#include <xercesc/dom/DOM.hpp>
 
 #include "engines/AbstractEngine.h"
 #include "engines/EngineException.h"
@@ -91,6 +93,21 @@ DOMElement* childElement(DOMNode* node, const char* name)
 }
 
 } // namespace
+
+void Game::keepSavedPlayers(DOMElement* playerX, DOMElement* playerO)
+{
+    static const XMLCh core[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(core);
+    if (!implementation)
+        throw utils::CException("no XML Core implementation");
+    std::shared_ptr<DOMDocument> document(
+        implementation->createDocument(nullptr, XMLHelper::toXML("players").c_str(), nullptr),
+        [](DOMDocument* d) { d->release(); });
+    DOMElement* root = document->getDocumentElement();
+    savedPlayerX = static_cast<DOMElement*>(root->appendChild(document->importNode(playerX, true)));
+    savedPlayerO = static_cast<DOMElement*>(root->appendChild(document->importNode(playerO, true)));
+    savedPlayers = document;
+}
 
 Game::Game(DOMNode* node)
 {
@@ -189,14 +206,9 @@ void Game::readFromDOM(DOMNode* node)
             badContent("board holds a square other than X, O and N");
     board = new Board(reinterpret_cast<const char*>(squares), Board::DEFAULT_ROWS, Board::DEFAULT_COLUMNS);
 
-    if (engineX)
-        engineX->init(board);
-    if (engineO)
-        engineO->init(board);
-    if (engineX)
-        engineX->load(players[0]);
-    if (engineO)
-        engineO->load(players[1]);
+    // The engines are initialised, and then given their saved part, by the
+    // referee on their own threads; until then the game keeps a copy.
+    keepSavedPlayers(players[0], players[1]);
 
     DOMElement* movesElement = childElement(node, "moves");
     if (!movesElement)

@@ -6,6 +6,7 @@
 #include "engines/EngineException.h"
 #include "engines/RemoteEngine.h"
 #include "game/Board.h"
+#include "game/EngineCall.h"
 #include "game/GBScreenCommandType.h"
 #include "game/Game.h"
 #include "game/GameConfig.h"
@@ -19,8 +20,10 @@
 
 #include <log4cpp/Category.hh>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <xercesc/dom/DOM.hpp>
 
 namespace game {
 
@@ -37,6 +40,8 @@ InternalPlayer::InternalPlayer(Referee* aReferee, engines::AbstractEngine* anEng
 {
     board = referee->getBoard();
     game = referee->getGame();
+    if (game && engine && game->getEngine(cSquare) == engine)
+        call = game->getEngineCall(cSquare);
 }
 
 InternalPlayer::~InternalPlayer() = default;
@@ -76,7 +81,13 @@ void InternalPlayer::beforeGame()
         LONG gameId = game->getGameId();
         char local = getOpponentSquare(square);
         ot::RefPtr<GameEngineInfo> localInfo = game->getGameEngineInfo(local);
-        remote->beforeGame(localInfo ? localInfo->getUniqueId() : -1, local, &gameType, &gameId);
+        const LONG localId = localInfo ? localInfo->getUniqueId() : -1;
+        auto agreed = std::make_shared<std::pair<INT, LONG>>(gameType, gameId);
+        callEngine([agreed, localId, local](engines::AbstractEngine* e) {
+            dynamic_cast<engines::RemoteEngine*>(e)->beforeGame(localId, local, &agreed->first, &agreed->second);
+        });
+        gameType = agreed->first;
+        gameId = agreed->second;
         if (gameId != -1 && game->getGameId() == -1) {
             if (!info || gameType != info->getType()) {
                 ot::RefPtr<GameInfo> imposed = GameConfig::getGameInfo(gameType);
@@ -108,16 +119,67 @@ void InternalPlayer::beforeGame()
 
 void InternalPlayer::setStopped(bool bStopped)
 {
-    if (engine)
+    // The engine learns it on a thread of its own: a stop never waits for it.
+    if (call)
+        call->setStopped(bStopped);
+    else if (engine)
         engine->setStopped(bStopped);
     stopped = bStopped;
+    if (call)
+        call->wake();
 }
 
 void InternalPlayer::setPaused(bool bPaused)
 {
-    if (engine)
+    if (call)
+        call->setPaused(bPaused);
+    else if (engine)
         engine->setPaused(bPaused);
     paused = bPaused;
+}
+
+bool InternalPlayer::isPauseSupported()
+{
+    if (!call)
+        return engine && engine->isPauseSupported();
+    auto answer = std::make_shared<std::atomic<bool>>(false);
+    // An engine that does not say so at once is taken as one that cannot.
+    if (!call->runOnFlagThread([answer](engines::AbstractEngine* e) { answer->store(e->isPauseSupported()); },
+                               PAUSE_QUESTION_MS))
+        return false;
+    return answer->load();
+}
+
+void InternalPlayer::callEngine(const EngineCall::Job& job, int dSlowMs, const std::function<void()>& onSlow)
+{
+    if (!call)
+        throw engines::EngineException("InternalPlayer::callEngine()", "no engine");
+    const bool answered = call->run(
+        job, [this] { return stopped.load() || referee->isStopped(); }, STOP_GRACE_MS, dSlowMs, onSlow);
+    if (!answered)
+        throw engines::CStopException(
+            "InternalPlayer::callEngine()",
+            format("The engine %s did not answer the stop and is abandoned", engine->getType()));
+}
+
+void InternalPlayer::initEngine()
+{
+    if (!call || call->isInitialised())
+        return;
+    ot::RefPtr<Board> gameBoard = board;
+    XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* element = nullptr;
+    std::shared_ptr<XERCES_CPP_NAMESPACE_QUALIFIER DOMDocument> saved = game->getSavedPlayers(square, &element);
+    ot::RefPtr<GameEngineInfo> info = game->getGameEngineInfo(square);
+    const String name = info ? info->getName() : String(1, square);
+    callEngine(
+        [gameBoard, saved, element](engines::AbstractEngine* e) {
+            e->init(gameBoard);
+            if (element)
+                e->load(element);
+        },
+        SLOW_INIT_MS,
+        [name] { game::postMessage(format(ResourceBundle::getMessage("game.waitingforengine"), name.c_str())); });
+    call->setInitialised();
 }
 
 bool InternalPlayer::play()
@@ -141,14 +203,31 @@ bool InternalPlayer::play()
         }
         bool remote = engine->isRemote();
         if (!remote) {
-            position = engine->move(squares.get(), square, game->getRemainingTime(square));
+            // The engine reads its own copy: one it is abandoned with must not
+            // be freed under it.
+            std::shared_ptr<char> text(board->copyData(), std::default_delete<char[]>());
+            auto answer = std::make_shared<std::atomic<int>>(-1);
+            const char side = square;
+            const long remaining = game->getRemainingTime(square);
+            callEngine([text, answer, side, remaining](engines::AbstractEngine* e) {
+                answer->store(e->move(text.get(), side, remaining));
+            });
+            position = answer->load();
             duration = game->stopMoveClock(square);
-        } else if (engines::RemoteEngine* remoteEngine = remoteOf(engine)) {
-            LONG remoteDuration = -1;
-            char local = getOpponentSquare(square);
-            position = remoteEngine->moveRemote(boardCopy, square, game->getLastMoveIndex(),
-                                                game->getLastMoveDuration(local), &remoteDuration);
-            duration = remoteDuration;
+            std::memcpy(squares.get(), text.get(), static_cast<size_t>(board->getSize()));
+        } else if (remoteOf(engine)) {
+            auto answer = std::make_shared<std::pair<std::atomic<int>, std::atomic<long>>>(-1, -1);
+            const char side = square;
+            const int lastIndex = game->getLastMoveIndex();
+            const long lastDuration = game->getLastMoveDuration(getOpponentSquare(square));
+            callEngine([answer, boardCopy, side, lastIndex, lastDuration](engines::AbstractEngine* e) {
+                LONG remoteDuration = -1;
+                answer->first.store(dynamic_cast<engines::RemoteEngine*>(e)->moveRemote(boardCopy, side, lastIndex,
+                                                                                        lastDuration, &remoteDuration));
+                answer->second.store(remoteDuration);
+            });
+            position = answer->first.load();
+            duration = answer->second.load();
             game->stopMoveClock(square);
         } else {
             logger().error("Error in InternalPlayer::play(), NULL remote engine");
@@ -256,7 +335,11 @@ long InternalPlayer::afterGame(bool bFinishedOnTime)
         // The last move, or the thinking time that ran out: as measured here.
         INT position = bFinishedOnTime ? engines::PEER_LOST_ON_TIME : game->getLastMoveIndex();
         LONG duration = bFinishedOnTime ? game->getCurrentMoveDuration(local) : game->getLastMoveDuration(local);
-        remote->afterGame(board->getData(), square, position, duration);
+        std::shared_ptr<char> text(board->copyData(), std::default_delete<char[]>());
+        const char side = square;
+        callEngine([text, side, position, duration](engines::AbstractEngine* e) {
+            dynamic_cast<engines::RemoteEngine*>(e)->afterGame(text.get(), side, position, duration);
+        });
     }
     return game->stopMoveClock(square);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "game/EngineCall.h"
 #include "ot/RefPtr.h"
 
 #include <atomic>
+#include <functional>
 
 namespace engines {
 class AbstractEngine;
@@ -21,7 +23,18 @@ public:
     InternalPlayer(Referee* referee, engines::AbstractEngine* engine, char square);
     virtual ~InternalPlayer();
 
+    // How long a stopped engine may take to answer before it is abandoned,
+    // after how long an init is shown as slow, and how long the pause
+    // question may take.
+    static constexpr int STOP_GRACE_MS = 500;
+    static constexpr int SLOW_INIT_MS = 300;
+    static constexpr int PAUSE_QUESTION_MS = 200;
+
     void init();
+    // Initialises the side's engine once, on its own thread, and hands it its
+    // part of a loaded game; shows a waiting text when it takes a while.
+    void initEngine();
+    bool isPauseSupported();
     void beforeGame();
     bool play();
     long afterGame(bool bFinishedOnTime);
@@ -41,7 +54,12 @@ public:
     bool isPaused() const { return paused; }
 
 private:
+    // Runs job on the engine's thread; a stop gives it STOP_GRACE_MS, then it
+    // is abandoned with engines::CStopException.
+    void callEngine(const EngineCall::Job& job, int dSlowMs = -1, const std::function<void()>& onSlow = nullptr);
+
     engines::AbstractEngine* engine;
+    ot::RefPtr<EngineCall> call;
     char square;
     ot::RefPtr<Board> board;
     bool bBeforeGameDone = false;

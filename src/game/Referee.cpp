@@ -6,6 +6,7 @@
 #include "engines/EngineException.h"
 #include "engines/RemoteEngine.h"
 #include "game/Board.h"
+#include "game/EngineCall.h"
 #include "game/GBScreenCommandType.h"
 #include "game/Game.h"
 #include "game/GameConfig.h"
@@ -112,16 +113,46 @@ void reapAbandonedReferees()
 
 } // namespace
 
+bool Referee::waitForAbandoned(uint32_t dTimeoutMs)
+{
+    uint32_t begin = timeGetTime();
+    for (;;) {
+        reapAbandonedReferees();
+        if (abandonedReferees().empty())
+            return true;
+        if (timeGetTime() - begin >= dTimeoutMs)
+            return false;
+        ot::Thread::sleep(10);
+    }
+}
+
 // ---- construction and the current referee --------------------------------
 
 Referee::Referee(char firstSquare)
 {
     bShowGame = true;
     players = new InternalPlayer* [2] { nullptr, nullptr };
-    engines::AbstractEngine* engineX = game::GameConfig::createGameEngineX();
     ot::RefPtr<GameEngineInfo> infoX = game::GameConfig::getStartGameEngineInfo('X');
-    engines::AbstractEngine* engineO = game::GameConfig::createGameEngineO();
     ot::RefPtr<GameEngineInfo> infoO = game::GameConfig::getStartGameEngineInfo('O');
+    auto make = [](char side, const ot::RefPtr<GameEngineInfo>& info) {
+        try {
+            return side == 'X' ? game::GameConfig::createGameEngineX() : game::GameConfig::createGameEngineO();
+        } catch (engines::CStopException&) {
+            throw;
+        } catch (engines::EngineException& e) {
+            throw PlayerStartException(info ? info->getName() : String(1, side), e);
+        }
+    };
+    engines::AbstractEngine* engineX = make('X', infoX);
+    engines::AbstractEngine* engineO = nullptr;
+    try {
+        engineO = make('O', infoO);
+    } catch (...) {
+        delete engineX;
+        delete[] players;
+        players = nullptr;
+        throw;
+    }
     try {
         game = new Game(engineX, infoX, engineO, infoO);
     } catch (...) {
@@ -193,6 +224,9 @@ void Referee::setInstance(ot::RefPtr<Referee> referee)
         old = instanceRef();
         instanceRef() = referee;
     }
+    // A replaced game gives its engines back now, or when its thread ends.
+    if (old && old != referee)
+        old->onReplaced();
     // old is released here, outside the lock: its destructor may run.
 }
 
@@ -321,6 +355,7 @@ bool Referee::start(bool bShow)
         setGameStatus(GAME_STATUS_CANCELLED);
         throw utils::CException(message("game.loopback"));
     }
+    runEnded.store(false);
     return Threadable::start();
 }
 
@@ -329,7 +364,7 @@ void Referee::setPaused(bool bPaused)
     if (bPaused && !isPaused()) {
         InternalPlayer* current = getCurrentPlayer();
         ot::RefPtr<Game> g = getGame();
-        if (current && current->getEngine() && !current->getEngine()->isPauseSupported() && g && !g->isFinished())
+        if (current && current->getEngine() && g && !g->isFinished() && !current->isPauseSupported())
             game::postMessage(message("game.paused.waiting"));
     }
     forEachPlayer(players, [bPaused](InternalPlayer* player) { player->setPaused(bPaused); });
@@ -513,6 +548,8 @@ void Referee::run()
         setGameStatus(GAME_STATUS_NOT_STARTED);
         InternalPlayer* current = getCurrentPlayer();
         InternalPlayer* other = getOtherPlayer();
+        initEngine(current);
+        initEngine(other);
         current->init();
         other->init();
         current->beforeGame();
@@ -564,6 +601,46 @@ void Referee::run()
     }
     endOfGame();
     logger().debug("Referee::run() quits");
+    runEnded.store(true);
+    if (replaced.load())
+        releaseGameEngines();
+}
+
+void Referee::initEngine(InternalPlayer* player)
+{
+    try {
+        player->initEngine();
+    } catch (engines::CStopException&) {
+        throw;
+    } catch (engines::EngineException& e) {
+        ot::RefPtr<Game> g = getGame();
+        ot::RefPtr<GameEngineInfo> info = g ? g->getGameEngineInfo(player->getSquare()) : ot::RefPtr<GameEngineInfo>();
+        postStartFailure(info ? info->getName() : String(1, player->getSquare()), e.getReason());
+        throw;
+    }
+}
+
+void Referee::postStartFailure(const String& sPlayer, const String& sReason)
+{
+    game::postMessage(message("game.startfailed") + " " +
+                          format(message("game.startfailed.reason").c_str(), sPlayer.c_str(), sReason.c_str()),
+                      1);
+}
+
+void Referee::releaseGameEngines()
+{
+    if (enginesReleased.exchange(true))
+        return;
+    if (ot::RefPtr<Game> g = getGame())
+        g->releaseEngines();
+}
+
+void Referee::onReplaced()
+{
+    replaced.store(true);
+    ot::RefPtr<ot::Thread> thread = getThread();
+    if (runEnded.load() || !thread || !thread->isAlive())
+        releaseGameEngines();
 }
 
 void Referee::endOfGame()
@@ -683,7 +760,7 @@ void Referee::printResultMessages()
 
 void Referee::moveBack()
 {
-    if (!stopWithin(10000))
+    if (!stopWithin(MOVE_BACK_STOP_MS))
         return;
     {
         ot::AutoLock lock(this);
@@ -701,10 +778,10 @@ void Referee::moveBack()
                 logger().error("Caught unknown exception in Referee::moveBack()");
             }
             delete copy;
-            if (game->getEngineX())
-                game->getEngineX()->moveBack();
-            if (game->getEngineO())
-                game->getEngineO()->moveBack();
+            // Queued before the next move of each engine, on its own thread.
+            for (char side : {'X', 'O'})
+                if (ot::RefPtr<EngineCall> call = game->getEngineCall(side))
+                    call->queue([](engines::AbstractEngine* e) { e->moveBack(); });
         }
     }
     start(false);

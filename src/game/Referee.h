@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engines/EngineException.h"
 #include "game/CommandProxy.h"
 #include "game/CommandProxyManaged.h"
 #include "game/Threadable.h"
 #include "ot/RefPtr.h"
+#include "utils/utils.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +29,19 @@ enum RefereeStoneKind {
     STONE_LAST_O = 45,
     STONE_TAKEBACK_X = 46,
     STONE_TAKEBACK_O = 47
+};
+
+// An engine of a player could not be made: names the player, keeps the
+// engine's method and reason.
+class PlayerStartException : public engines::EngineException {
+public:
+    PlayerStartException(const String& sPlayer, const engines::EngineException& cause)
+        : EngineException(cause.getMethod(), cause.getReason()), player(sPlayer)
+    {}
+    const String& getPlayer() const { return player; }
+
+private:
+    String player;
 };
 
 // Runs one game between two engines on a worker thread of its own and reaches
@@ -60,6 +76,13 @@ public:
     // false when the thread is still running then: it is logged and
     // abandoned (kept alive, never joined) so the caller can go on.
     bool stopWithin(uint32_t dTimeoutMs);
+    // Waits at most dTimeoutMs for the threads of abandoned referees to end;
+    // true when none is left.
+    static bool waitForAbandoned(uint32_t dTimeoutMs);
+    // How long taking back moves waits for the game's thread.
+    static constexpr uint32_t MOVE_BACK_STOP_MS = 2000;
+    // Shows that the game could not start because of the player's engine.
+    static void postStartFailure(const String& sPlayer, const String& sReason);
 
     ot::RefPtr<Game> getGame();
     void setGame(ot::RefPtr<Game> game);
@@ -110,6 +133,11 @@ public:
 
 private:
     void makePlayers();
+    void initEngine(InternalPlayer* player);
+    // Another referee became the current one: the game's engines are
+    // released once this one's thread has ended.
+    void onReplaced();
+    void releaseGameEngines();
     void queueStartCommands();
     void turnChecks();
     void endOfGame();
@@ -121,6 +149,9 @@ private:
     ot::RefPtr<CommandProxyManaged> graphicBoard;
     InternalPlayer** players = nullptr;
     ot::RefPtr<Game> game;
+    std::atomic<bool> replaced{false};
+    std::atomic<bool> runEnded{false};
+    std::atomic<bool> enginesReleased{false};
 };
 
 } // namespace game

@@ -97,6 +97,8 @@ TEST_F(GameEngineFactoryTest, PluginPlaysAGameOfTheModel) {
     ot::RefPtr<game::GameEngineInfo> basic = player("BASIC", 41, 1);
     ot::RefPtr<game::Game> game(new game::Game(GameConfig::createGameEngine(lynx->getUniqueId()), lynx,
                                                GameConfig::createGameEngine(basic->getUniqueId()), basic));
+    game->getEngineX()->init(game->getBoard());
+    game->getEngineO()->init(game->getBoard());
     game->setStatus(game::GAME_STATUS_RUNNING);
     while (!game->isFinished()) {
         const char side = game->getPlayingSquare();

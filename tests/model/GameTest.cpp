@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engines/EngineException.h"
+#include "game/EngineCall.h"
 #include "engines/RemoteEngine.h"
 #include "LogCapture.h"
 #include "ModelFixture.h"
@@ -29,7 +30,8 @@ void fillWithoutFives(Game& game, int leaveEmpty = -1) {
 
 } // namespace
 
-TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndInitsEngines) {
+// The referee initialises the engines on their own threads, not the game.
+TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndLeavesTheEnginesUninitialised) {
     std::atomic<int> deleted{0};
     auto* x = new FakeEngine(&deleted);
     auto* o = new FakeEngine(&deleted);
@@ -43,9 +45,8 @@ TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndInitsEngines) {
         EXPECT_EQ(game->getMoveClockState('X'), game::MOVE_CLOCK_STOPPED);
         EXPECT_EQ(game->getSpentTime('O'), 0);
         EXPECT_EQ(game->getRemainingTime('X'), -1);
-        EXPECT_EQ(x->inits, 1);
-        EXPECT_EQ(o->inits, 1);
-        EXPECT_EQ(x->getBoard(), game->getBoard());
+        EXPECT_EQ(x->inits, 0);
+        EXPECT_EQ(o->inits, 0);
         EXPECT_FALSE(game->getMove(0));
         EXPECT_FALSE(game->getMoveFromEnd(0));
         RefPtr<Game> next(new Game(nullptr, player("C", 43, 0), nullptr, player("D", 43, 0)));
@@ -54,6 +55,8 @@ TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndInitsEngines) {
         EXPECT_GE(next->getGameId(), 0);
         EXPECT_NE(next->getGameId(), game->getGameId());
     }
+    // Released on the engines' own threads once the game is gone.
+    ASSERT_TRUE(game::EngineCall::waitForAll(20000));
     EXPECT_EQ(deleted, 2);
 }
 

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "engines/XMLHelper.h"
 #include "game/XMLGameState.h"
+#include <xercesc/dom/DOM.hpp>
 #include "ot/io/File.h"
 #include "HostileXml.h"
 #include "ModelFixture.h"
@@ -125,7 +127,12 @@ TEST_F(SavedGameTest, RoundTripKeepsBoardMovesAndTimesAndJudgesAgain) {
     EXPECT_EQ(std::string(loaded->getBoard()->getData()), game->getBoard()->getData());
     EXPECT_EQ(loaded->getCurrentMoveDuration('O'), 0);
     EXPECT_EQ(loaded->getGameInfo()->getType(), 3);
-    EXPECT_EQ(loaded->getEngineX()->getBoard(), loaded->getBoard());
+    // The engines' parts wait for their init, which is the referee's.
+    EXPECT_FALSE(loaded->getEngineX()->getBoard());
+    XERCES_CPP_NAMESPACE::DOMElement* element = nullptr;
+    EXPECT_TRUE(loaded->getSavedPlayers('O', &element));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(XMLHelper::getNodeName(element), "playerO");
     EXPECT_EQ(loaded->getGameEngineInfoO()->getName(), "BOB");
     EXPECT_EQ(loaded->getStatus(), game::GAME_STATUS_RUNNING);
 }

@@ -83,7 +83,7 @@ public:
     std::atomic<bool> ignoreStop{false};
     std::atomic<bool> released{false};
     long lastRemaining = 12345;
-    int movesBack = 0;
+    std::atomic<int> movesBack{0};
     std::atomic<int> thinks{0};  // how often it began to think for ever
     std::function<void()> onMove; // runs on the referee thread as each move is taken
 };
@@ -720,7 +720,8 @@ TEST_F(RefereeTest, MoveBackInTrainingTakesBackOneMoveOfEachSide)
     EXPECT_EQ(g->getMovesCount(), 2);
     EXPECT_EQ(g->getBoard()->getData()[1], 'N');
     EXPECT_EQ(g->getBoard()->getData()[20], 'N');
-    EXPECT_EQ(x->movesBack, 1);
+    // Told on its own thread, before its next move.
+    EXPECT_TRUE(testutil::waitFor([&] { return x->movesBack == 1; }));
     // The same referee plays on with a new thread (X thinks again).
     ASSERT_TRUE(referee->getThread());
     EXPECT_TRUE(referee->getThread()->isAlive());

@@ -1,11 +1,12 @@
 // Program entry, start-up and shutdown.
 #include "vorlane.h"
 
-#include <unistd.h>
-
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "RepeatWMButtonDown.h"
 #include "RepeatWMKeyDown.h"
@@ -13,7 +14,9 @@
 #include "engines/CStopException.h"
 #include "engines/EngineException.h"
 #include "engines/PlayerEngine.h"
+#include "game/EngineCall.h"
 #include "game/FileReasons.h"
+#include "game/Game.h"
 #include "game/GameConfig.h"
 #include "game/Properties.h"
 #include "game/Referee.h"
@@ -291,6 +294,7 @@ int InitApplication(void* /*instance*/)
         return E_FAIL;
     }
     progress.graphicsStarted = true;
+    watchDisplay();
     game::GameConfig::init();
     progress.configLoaded = true;
     // The timer only reads the state and posts events; the main thread looks
@@ -392,10 +396,59 @@ void HideAllMenus()
     }
 }
 
+bool waitForWorkerThreads()
+{
+    // Abandoned games end within their engines' grace; engines whose call
+    // never returns keep their threads.
+    const bool games = game::Referee::waitForAbandoned(3000);
+    const bool engines = game::EngineCall::waitForAll(games ? 2000 : 0);
+    if (games && engines)
+        return true;
+    rootLog().error(format("waitForWorkerThreads(), still running: %d engine threads%s",
+                           game::EngineCall::liveThreads(), games ? "" : " and an abandoned game"));
+    return false;
+}
+
+void endWithoutDisplay()
+{
+    // Xlib calls this on the main thread, inside its call; nothing here
+    // draws or touches the display.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        _exit(1);
+    rootLog().fatal("endWithoutDisplay(), the connection to the display is lost: the program ends");
+    try {
+        if (ot::RefPtr<game::Referee> referee = game::Referee::getInstance()) {
+            referee->stopWithin(300);
+            if (ot::RefPtr<game::Game> g = referee->getGame())
+                g->stopRemoteEngines();
+        }
+        if (progress.serverCreated)
+            if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance())
+                server->stop();
+        if (progress.configLoaded) {
+            game::GameConfig::storeAllEngines();
+            game::GameConfig::store();
+        }
+        game::Referee::releaseInstance();
+    } catch (utils::CException& e) {
+        rootLog().fatal(format("CException in endWithoutDisplay(), reason: %s", e.toString().c_str()));
+    } catch (...) {
+        rootLog().fatal("Caught unknown exception in endWithoutDisplay()");
+    }
+    waitForWorkerThreads();
+    rootLog().debug("endWithoutDisplay(), end");
+    // No exit handlers: they would tear down the display library inside its
+    // own failed call.
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 int WinMain(void*, void*, char*, int)
 {
     int exitCode = 0;
     String reason;
+    installEndSignals();
     try {
         if (InitApplication(nullptr) < 0)
             throw utils::CException("Unknown", "Unknown", "WinMain, InitApplication() failed!");
@@ -456,6 +509,12 @@ int WinMain(void*, void*, char*, int)
     rootLog().debug("Dump memory leaks, end");
     rootLog().debug("Dump memory leaks check, start");
     rootLog().debug("Dump memory leaks check, end");
+    if (!waitForWorkerThreads()) {
+        // A thread inside an engine that never answered would meet the
+        // static destructors: end without them, the files are written.
+        std::fflush(nullptr);
+        _exit(exitCode);
+    }
     if (progress.sdlStarted)
         SDL_Quit();
     return exitCode;

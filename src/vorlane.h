@@ -15,6 +15,10 @@
 class RepeatWMButtonDown;
 class RepeatWMKeyDown;
 
+namespace engines {
+class EngineException;
+}
+
 namespace game {
 class Properties;
 class ResourceBundle;
@@ -79,6 +83,20 @@ int eventServiceUMSetResolution(int dResolution);
 int eventServiceUMFullscreen();
 void onIntroFinished();
 
+// ---- the ends that do not come through the window -----------------------------
+// SIGTERM, SIGINT and SIGHUP ask the event loop to end, with exit status 0.
+void installEndSignals();
+// The signal that asked for the end, or 0.
+int takeEndSignal();
+// Notices the loss of the X display (see endWithoutDisplay).
+void watchDisplay();
+// The display is gone: stops the game and the network, writes the catalogue
+// and the settings as a quit does, and ends the process with status 1.
+[[noreturn]] void endWithoutDisplay();
+// Waits (bounded) for the threads of abandoned games and engines; false when
+// some still run, and the process must then end without exit handlers.
+bool waitForWorkerThreads();
+
 // ---- start and stop of a game --------------------------------------------------
 void startGomokuGame(std::string sFileName, bool bLoad);
 void startDefaultGame();
@@ -87,13 +105,17 @@ ot::RefPtr<game::Game> loadSavedGame(const std::string& sFileName);
 // Starts the game read by loadSavedGame unless a game still runs.
 void startSavedGame(ot::RefPtr<game::Game> loaded);
 void stopGomokuGame();
-void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee);
-// How long stopGomokuGame waits for the game's thread (default 10 s).
+void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee,
+                       const engines::EngineException* cause = nullptr);
+// How long stopGomokuGame waits for the game's thread (default 300 ms); a
+// thread still running then ends by itself.
 void setGameStopTimeout(uint32_t dMillis);
 
 // ---- the frame ------------------------------------------------------------------
 int frameTick();
 void updateGameAndScreens();
+// The frame's clock check: a side to move whose time ran out loses now.
+void checkGameTime(const ot::RefPtr<game::Referee>& referee);
 bool DrawScreen();
 void updateBoardSquares();
 void drawFPS();

@@ -68,6 +68,12 @@ void runEventLoop()
 {
     SDL_Event event;
     for (;;) {
+        // A signal's request ends the program without the outro.
+        if (int s = takeEndSignal()) {
+            rootLog().info(format("runEventLoop(), signal %d asks the program to end", s));
+            applicationState = APP_STATE_EXITING;
+            return;
+        }
         if (SDL_PollEvent(&event)) {
             if (dispatchEvent(&event))
                 return;

@@ -106,6 +106,24 @@ def prepare(source, folder, x, o, port=None, log_levels=None):
         open(logprops, "w").write(text)
 
 
+def install_plugin(folder, library, tool, name, rating, init_parameter):
+    """Installs the library as plugins/probe with a catalogue entry sealed by the catalogue tool."""
+    target = os.path.join(folder, "plugins", "probe")
+    os.makedirs(target, exist_ok=True)
+    shutil.copy(library, target)
+    with open(os.path.join(target, "engines.xml"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<engines>\n'
+                '  <engine name="%s" description="TEST PLUG-IN" sort="COMPUTER" rating="%d" type="2" '
+                'dll_name="%s" dll_init_parameter="%d"/>\n</engines>\n'
+                % (name, rating, os.path.basename(library), init_parameter))
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    sealed = subprocess.run([tool, "--seal", os.path.join(target, "engines.xml")], env=env,
+                            capture_output=True, text=True)
+    if sealed.returncode != 0:
+        fail("the catalogue tool did not seal the entry: %s" % sealed.stderr)
+    return target
+
+
 def point_client_at(folder, port):
     """Points the CLIENT network opponent of the folder's catalogue at a loopback port."""
     path = os.path.join(folder, "engines_user.xml")

@@ -25,30 +25,13 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
-from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, read_properties, start_xvfb
+from e2e_support import BOARD_X, BOARD_Y, PITCH, begin, fail, install_plugin, read_properties, start_xvfb
 COMPUTER = os.environ.get("VORLANE_E2E_OPPONENT", "")
 PAUSE_BUTTON, CONTINUE_BUTTON = (60, 90), (60, 113)
 PLUGIN_NAME = "PROBE"
 
 
 PLUGIN_RATING = 1000
-
-
-def install_plugin(folder, library, tool):
-    """Installs the library as plugins/probe with a sealed catalogue entry."""
-    target = os.path.join(folder, "plugins", "probe")
-    os.makedirs(target, exist_ok=True)
-    shutil.copy(library, target)
-    with open(os.path.join(target, "engines.xml"), "w", encoding="utf-8") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<engines>\n'
-                '  <engine name="%s" description="TEST PLUG-IN" sort="COMPUTER" rating="%d" type="2" '
-                'dll_name="%s" dll_init_parameter="6"/>\n</engines>\n'
-                % (PLUGIN_NAME, PLUGIN_RATING, os.path.basename(library)))
-    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-    sealed = subprocess.run([tool, "--seal", os.path.join(target, "engines.xml")], env=env,
-                            capture_output=True, text=True)
-    if sealed.returncode != 0:
-        fail("the catalogue tool did not seal the entry: %s" % sealed.stderr)
 
 
 def write_properties(path, values):
@@ -144,7 +127,7 @@ def main():
     for old in glob.glob(os.path.join(folder, "*.log")):
         os.remove(old)
     if plugin:
-        install_plugin(folder, plugin, tool)
+        install_plugin(folder, plugin, tool, PLUGIN_NAME, PLUGIN_RATING, 6)
 
     before = catalogue(folder)
     humans = [n for n, (sort, _, _) in before.items() if sort == "LOCAL"]

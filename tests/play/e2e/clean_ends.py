@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""The real program under Xvfb with a plug-in that misbehaves, ended in every way
+that does not come through its window.
+
+Usage: clean_ends.py GAME_DIR OUT_DIR PLUGIN_LIBRARY CATALOGUE_TOOL
+
+PLUGIN_LIBRARY is the test probe, installed into each copy of GAME_DIR as the
+player PROBE (X) against a person (O); its init parameter picks what it does.
+Cases:
+- SIGTERM, SIGHUP and SIGINT while the probe hangs in its move, ignoring the
+  stop: the program ends within 5 s with exit status 0;
+- the display goes (Xvfb is killed) while the probe hangs: it ends within 5 s
+  with exit status 1;
+in each, the settings and the catalogue are written back (the settings file is
+rewritten) and still hold every player.
+- NEW GAME and then QUIT while the probe hangs: the window handles each within
+  1 s (from the log) and the program ends with status 0;
+- an init of 8 s: the board and a waiting text show while it lasts;
+- a failing init: the message names the player and the reason.
+Screenshots go to OUT_DIR.
+"""
+import os
+import re
+import signal
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+from datetime import datetime
+
+from e2e_support import (SKIP, QUIT, Program, begin, fail, install_plugin, prepare, read_properties,
+                         start_xvfb)
+
+NEW_GAME = (60, 67)
+HANGS, SLOW_INIT = 7, 8
+ENDS_WITHIN = 5.0
+
+
+def players(folder):
+    names = set()
+    for root, _, files in os.walk(folder):
+        for f in files:
+            if f in ("engines.xml", "engines_user.xml"):
+                for e in ET.parse(os.path.join(root, f)).getroot().iter("engine"):
+                    names.add(e.get("name"))
+    return names
+
+
+def wait_for(condition, seconds, what):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return
+        time.sleep(0.05)
+    fail("%s did not happen within %d s" % (what, seconds))
+
+
+def log_times(text, line):
+    """The times of the log lines that end in `line`."""
+    times = []
+    for m in re.finditer(r"(?m)^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d),(\d{3}) .*%s\s*$" % re.escape(line), text):
+        t = datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S")
+        times.append(t.timestamp() + int(m.group(2)) / 1000.0)
+    return times
+
+
+class Case:
+    def __init__(self, work, source, name, library, tool, init_parameter):
+        self.folder = os.path.join(work, name)
+        prepare(source, self.folder, "PROBE", "LOCAL FEMALE 01", log_levels={"root": "DEBUG"})
+        self.probe = install_plugin(self.folder, library, tool, "PROBE", 1000, init_parameter)
+        self.before = players(self.folder)
+        self.settings = os.path.join(self.folder, "vorlane.properties")
+        self.settings_time = os.stat(self.settings).st_mtime_ns
+        self.on_turn = os.path.join(self.probe, "on-turn")
+
+    def start(self, env):
+        self.prog = Program(self.folder, env)
+        self.prog.click(*SKIP)
+        return self.prog
+
+    def wait_on_turn(self):
+        wait_for(lambda: os.path.exists(self.on_turn), 60, "the probe's turn")
+
+    def wait_end(self, expected, what):
+        started = time.monotonic()
+        try:
+            code = self.prog.proc.wait(timeout=30)
+        except Exception:
+            self.prog.proc.kill()
+            fail("%s: the program did not end" % what)
+        took = time.monotonic() - started
+        print("%s: exit status %s after %.2f s" % (what, code, took))
+        if code != expected:
+            fail("%s: exit status %s, not %s" % (what, code, expected))
+        if took > ENDS_WITHIN:
+            fail("%s: took %.2f s to end" % (what, took))
+        return took
+
+    def check_written(self, what):
+        if os.stat(self.settings).st_mtime_ns == self.settings_time:
+            fail("%s: the settings were not written back" % what)
+        if read_properties(self.settings).get("game.start.engineNameX") != "PROBE":
+            fail("%s: the settings lost the start player" % what)
+        after = players(self.folder)
+        if after != self.before:
+            fail("%s: the catalogue changed from %s to %s" % (what, sorted(self.before), sorted(after)))
+
+
+def main():
+    if len(sys.argv) != 5:
+        fail(__doc__)
+    source, out = begin(sys.argv[:3], __doc__)
+    library, tool = sys.argv[3], sys.argv[4]
+    work = tempfile.mkdtemp(prefix="vorlane-ends-")
+    results = {}
+    xvfb, display = start_xvfb("1024x768")
+    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
+    try:
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            case = Case(work, source, sig.name, library, tool, HANGS)
+            case.start(env)
+            case.wait_on_turn()
+            case.prog.proc.send_signal(sig)
+            results[sig.name] = case.wait_end(0, sig.name)
+            case.check_written(sig.name)
+
+        case = Case(work, source, "newgame", library, tool, HANGS)
+        prog = case.start(env)
+        case.wait_on_turn()
+        os.remove(case.on_turn)
+        prog.click(*NEW_GAME)
+        case.wait_on_turn()
+        prog.click(*QUIT)
+        results["QUIT"] = case.wait_end(0, "QUIT after NEW GAME")
+        text = prog.log()
+        begins = log_times(text, "eventServiceUMNewGame(INT type), type: 0, start")
+        ends = log_times(text, "eventServiceUMNewGame(INT type), type: 0, end")
+        stops, stopped = log_times(text, "stopGomokuGame(), referee stop"), log_times(text, "referee stopped")
+        if not begins or not ends or not stops:
+            fail("NEW GAME: the log lacks its lines")
+        results["NEW GAME in the window"] = ends[-1] - begins[-1]
+        results["the longest stop of a game"] = max(b - a for a, b in zip(stops, stopped))
+        for what in ("NEW GAME in the window", "the longest stop of a game"):
+            print("%s: %.3f s" % (what, results[what]))
+            if results[what] > 1.0:
+                fail("%s took %.2f s with a hung engine" % (what, results[what]))
+        case.check_written("QUIT")
+
+        case = Case(work, source, "slowinit", library, tool, SLOW_INIT)
+        prog = case.start(env)
+        wait_for(lambda: "Waiting for PROBE to get ready" in prog.log(), 20, "the waiting text")
+        time.sleep(0.5)  # for the picture: the strip shows the text a frame later
+        shot = os.path.join(out, "slow-init.png")
+        prog.xdo("windowactivate", prog.window)
+        os.system("import -display %s -window %s %s" % (display, prog.window, shot))
+        if "Plays X," in prog.log():
+            fail("the slow init was over before the board was looked at")
+        wait_for(lambda: "Plays X," in prog.log(), 60, "the first move after the slow init")
+        prog.click(*QUIT)
+        case.wait_end(0, "QUIT after the slow init")
+
+        case = Case(work, source, "failedinit", library, tool, -3)
+        prog = case.start(env)
+        wait_for(lambda: re.search(r"Text message: The game could not be started\. PROBE: .*init",
+                                   prog.log()), 20, "the start failure naming PROBE")
+        print(re.search(r"Text message: (The game could not be started\..*)", prog.log()).group(1))
+        prog.click(*QUIT)
+        case.wait_end(0, "QUIT after the failed init")
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+    # The display goes: each on a server of its own.
+    xvfb, display = start_xvfb("1024x768")
+    env = dict(env, DISPLAY=display)
+    try:
+        case = Case(work, source, "display", library, tool, HANGS)
+        case.start(env)
+        case.wait_on_turn()
+        xvfb.kill()
+        xvfb.wait()
+        results["display lost"] = case.wait_end(1, "display lost")
+        case.check_written("display lost")
+    finally:
+        if xvfb.poll() is None:
+            xvfb.kill()
+    print("PASS", ", ".join("%s %.2f s" % (k, v) for k, v in results.items()))
+
+
+if __name__ == "__main__":
+    main()

@@ -184,8 +184,12 @@ bool EngineCall::run(const Job& job, const Condition& bGiveUp, int dGraceMs, int
                               target->getType(), dGraceMs));
         return false;
     }
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
+    // Taken out under the lock, so the exception ends on this thread only.
+    std::exception_ptr error = std::move(outcome->error);
+    outcome->error = nullptr;
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
     return true;
 }
 
@@ -215,7 +219,10 @@ bool EngineCall::runOnFlagThread(const Job& job, int dTimeoutMs)
         return false;
     if (!doneCondition.wait_for(lock, std::chrono::milliseconds(dTimeoutMs), [&] { return outcome->done; }))
         return false;
-    if (outcome->error)
+    std::exception_ptr error = std::move(outcome->error);
+    outcome->error = nullptr;
+    lock.unlock();
+    if (error)
         logger().error("Caught unknown exception in EngineCall::runOnFlagThread(..)");
     return true;
 }

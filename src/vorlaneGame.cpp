@@ -35,7 +35,7 @@ void onGameStartFailed(bool bMarkSenders, ot::RefPtr<game::Referee> referee, con
 {
     const auto* player = dynamic_cast<const game::PlayerStartException*>(cause);
     if (player)
-        game::Referee::postStartFailure(player->getPlayer(), player->getReason());
+        game::Referee::postStartFailure(player->getPlayer(), *player);
     else
         graphics::GraphicSysCom::postMessage(game::ResourceBundle::getMessage("game.startfailed"), 1);
     if (bMarkSenders && referee)

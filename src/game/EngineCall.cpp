@@ -309,11 +309,11 @@ void EngineCall::dispose()
     doneCondition.notify_all();
 }
 
-bool EngineCall::waitForAll(int dTimeoutMs)
+bool EngineCall::waitForAll(int dTimeoutMs, bool bAbandonedToo)
 {
     std::unique_lock<std::mutex> lock(liveMutex());
-    // Threads inside an abandoned call are not waited for.
-    liveCondition().wait_for(lock, std::chrono::milliseconds(dTimeoutMs), [] { return live == abandonedLive; });
+    liveCondition().wait_for(lock, std::chrono::milliseconds(dTimeoutMs),
+                             [bAbandonedToo] { return live == (bAbandonedToo ? 0 : abandonedLive); });
     return live == 0;
 }
 

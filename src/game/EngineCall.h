@@ -64,9 +64,9 @@ public:
     void dispose();
 
     // Waits at most dTimeoutMs until the threads of every engine call have
-    // ended, but not for those inside an abandoned call; true when none is
-    // left.
-    static bool waitForAll(int dTimeoutMs);
+    // ended, those inside an abandoned call only when bAbandonedToo; true
+    // when none is left.
+    static bool waitForAll(int dTimeoutMs, bool bAbandonedToo = false);
     static int liveThreads();
 
 private:

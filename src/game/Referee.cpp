@@ -579,6 +579,14 @@ void Referee::run()
                         if (isStopped())
                             throw engines::CStopException("Referee::run(void)", "Stopped while paused");
                         continue;
+                    } catch (engines::CStopException&) {
+                        throw;
+                    } catch (engines::EngineException& e) {
+                        // An engine that can no longer play is named with what
+                        // happened to it.
+                        if (!e.getFailure().empty())
+                            postEngineFailure(getCurrentPlayer()->getSquare(), e.getFailure());
+                        throw;
                     }
                     if (!goOn || isStopped())
                         break;
@@ -615,13 +623,23 @@ void Referee::initEngine(InternalPlayer* player)
     } catch (engines::EngineException& e) {
         ot::RefPtr<Game> g = getGame();
         ot::RefPtr<GameEngineInfo> info = g ? g->getGameEngineInfo(player->getSquare()) : ot::RefPtr<GameEngineInfo>();
-        postStartFailure(info ? info->getName() : String(1, player->getSquare()), e.getReason());
+        postStartFailure(info ? info->getName() : String(1, player->getSquare()), e);
         throw;
     }
 }
 
-void Referee::postStartFailure(const String& sPlayer, const String& sReason)
+void Referee::postEngineFailure(char cSquare, const String& sFailure)
 {
+    ot::RefPtr<Game> g = getGame();
+    ot::RefPtr<GameEngineInfo> info = g ? g->getGameEngineInfo(cSquare) : ot::RefPtr<GameEngineInfo>();
+    game::postMessage(format(message("game.enginefailed").c_str(),
+                             info ? info->getName().c_str() : String(1, cSquare).c_str(), sFailure.c_str()),
+                      1);
+}
+
+void Referee::postStartFailure(const String& sPlayer, const engines::EngineException& e)
+{
+    const String sReason = e.getFailure().empty() ? e.getReason() : e.getFailure();
     game::postMessage(message("game.startfailed") + " " +
                           format(message("game.startfailed.reason").c_str(), sPlayer.c_str(), sReason.c_str()),
                       1);

@@ -32,11 +32,11 @@ enum RefereeStoneKind {
 };
 
 // An engine of a player could not be made: names the player, keeps the
-// engine's method and reason.
+// engine's method, reason and failure text.
 class PlayerStartException : public engines::EngineException {
 public:
     PlayerStartException(const String& sPlayer, const engines::EngineException& cause)
-        : EngineException(cause.getMethod(), cause.getReason()), player(sPlayer)
+        : EngineException(cause.getMethod(), cause.getReason(), cause.getFailure()), player(sPlayer)
     {}
     const String& getPlayer() const { return player; }
 
@@ -81,8 +81,9 @@ public:
     static bool waitForAbandoned(uint32_t dTimeoutMs);
     // How long taking back moves waits for the game's thread.
     static constexpr uint32_t MOVE_BACK_STOP_MS = 2000;
-    // Shows that the game could not start because of the player's engine.
-    static void postStartFailure(const String& sPlayer, const String& sReason);
+    // Shows that the game could not start because of the player's engine:
+    // the failure text for the player, else the reason.
+    static void postStartFailure(const String& sPlayer, const engines::EngineException& e);
 
     ot::RefPtr<Game> getGame();
     void setGame(ot::RefPtr<Game> game);
@@ -134,6 +135,7 @@ public:
 private:
     void makePlayers();
     void initEngine(InternalPlayer* player);
+    void postEngineFailure(char cSquare, const String& sFailure);
     // Another referee became the current one: the game's engines are
     // released once this one's thread has ended.
     void onReplaced();

@@ -56,7 +56,7 @@ TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndLeavesTheEnginesUninitialised
         EXPECT_NE(next->getGameId(), game->getGameId());
     }
     // Released on the engines' own threads once the game is gone.
-    ASSERT_TRUE(game::EngineCall::waitForAll(20000));
+    ASSERT_TRUE(game::EngineCall::waitForAll(20000, true));
     EXPECT_EQ(deleted, 2);
 }
 

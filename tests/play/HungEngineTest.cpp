@@ -10,7 +10,7 @@
 #include "game/GameInfo.h"
 #include "game/Referee.h"
 #include "game/ResourceBundle.h"
-#include "graphics/anim/Face.h"
+#include "graphics/faces/Face.h"
 #include "graphics/board/GraphicBoard.h"
 #include "graphics/toolkit/GraphicSysCom.h"
 #include "ot/Thread.h"
@@ -44,7 +44,7 @@ struct Trace {
     std::atomic<bool> released{false};
 };
 
-enum class Hang { NONE, MOVE_UNTIL_STOPPED, MOVE_IGNORING_STOP, INIT, SET_STOPPED, PAUSE_QUESTION };
+enum class Hang { NONE, MOVE_UNTIL_STOPPED, MOVE_IGNORING_STOP, INIT, SET_STOPPED, PAUSE_QUESTION, MOVE_FAILS };
 
 // Plays the first empty square, unless it hangs where told until the trace is
 // released; or fails its init with the given reason.
@@ -70,6 +70,8 @@ public:
         if (++trace->moves == 1)
             trace->firstRemaining = remaining;
         trace->inMove = true;
+        if (hang == Hang::MOVE_FAILS)
+            throw engines::EngineException("TestEngine::move(..)", "its host ended", "crashed in move");
         if (hang == Hang::MOVE_IGNORING_STOP)
             waitForRelease();
         else if (hang != Hang::NONE)
@@ -124,7 +126,8 @@ protected:
                                                    "game.paused.waiting=PAUSE WAITS\n"
                                                    "game.startfailed=START FAILED\n"
                                                    "game.startfailed.reason=%s: %s\n"
-                                                   "game.waitingforengine=WAITING FOR %s\n";
+                                                   "game.waitingforengine=WAITING FOR %s\n"
+                                                   "game.enginefailed=%s FAILED: %s\n";
         applicationResourceBundle = new game::ResourceBundle("./messages", "en");
         strip = graphics::GraphicSysCom::getInstance();
     }
@@ -138,7 +141,7 @@ protected:
         g = nullptr;
         game::Referee::releaseInstance();
         EXPECT_TRUE(game::Referee::waitForAbandoned(20000));
-        EXPECT_TRUE(game::EngineCall::waitForAll(20000));
+        EXPECT_TRUE(game::EngineCall::waitForAll(20000, true));
         win32::resetTime();
         strip = nullptr;
         graphics::GraphicSysCom::releaseInstance();
@@ -304,6 +307,14 @@ TEST_F(HungEngineTest, AFailedInitNamesThePlayerAndTheReason)
     EXPECT_TRUE(posted("START FAILED PLAYER O: the licence file is missing"));
     EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED);
     EXPECT_EQ(to->moves, 0);
+}
+
+TEST_F(HungEngineTest, AnEngineThatCanNoLongerPlayIsNamedWithWhatHappened)
+{
+    play(new TestEngine(trace(), Hang::MOVE_FAILS), new TestEngine(trace()));
+    ASSERT_TRUE(threadEnded(referee));
+    EXPECT_TRUE(posted("PLAYER X FAILED: crashed in move"));
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED);
 }
 
 TEST_F(HungEngineTest, EachEngineIsInitialisedOnceAndReleasedWhenItsGameIsReplaced)

@@ -6,6 +6,7 @@
 #include <log4cpp/Category.hh>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -35,6 +36,11 @@ int abandonedLive = 0;
 
 void threadBegins()
 {
+    static std::once_flag atExit;
+    // Engines being released finish before the statics of the process (and
+    // of the libraries it loaded) go; later than this a release would meet
+    // them gone.
+    std::call_once(atExit, [] { std::atexit([] { EngineCall::waitForAll(5000); }); });
     std::lock_guard<std::mutex> lock(liveMutex());
     ++live;
 }

@@ -9,6 +9,7 @@
 #include "engines/CStopException.h"
 #include "engines/DllEngine.h"
 #include "engines/RemoteEngine.h"
+#include "game/EngineCall.h"
 #include "game/Game.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
@@ -176,7 +177,10 @@ protected:
         if (referee)
             referee->stopWithin(20000);
         referee = nullptr;
+        g = nullptr;
         game::Referee::releaseInstance();
+        // The engines are released on their own threads.
+        EXPECT_TRUE(game::EngineCall::waitForAll(20000, true));
         RefereeScreenCommand::setExecutionRecorder(nullptr);
         strip = nullptr;
         graphics::GraphicSysCom::releaseInstance();

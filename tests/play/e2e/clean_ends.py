@@ -32,7 +32,7 @@ from e2e_support import (SKIP, QUIT, Program, begin, fail, install_plugin, prepa
                          start_xvfb)
 
 NEW_GAME = (60, 67)
-HANGS, SLOW_INIT = 7, 8
+HANGS, SLOW_INIT = 8, 1000 + 8000
 ENDS_WITHIN = 5.0
 
 
@@ -72,15 +72,24 @@ class Case:
         self.before = players(self.folder)
         self.settings = os.path.join(self.folder, "vorlane.properties")
         self.settings_time = os.stat(self.settings).st_mtime_ns
-        self.on_turn = os.path.join(self.probe, "on-turn")
+        # The probe notes what it is asked in a journal.
+        self.journal = os.path.join(self.folder, "probe-journal")
+        self.turns = 0
 
     def start(self, env):
-        self.prog = Program(self.folder, env)
+        self.prog = Program(self.folder, dict(env, VORLANE_PROBE_JOURNAL=self.journal))
         self.prog.click(*SKIP)
         return self.prog
 
+    def waits(self):
+        if not os.path.exists(self.journal):
+            return 0
+        return sum(1 for line in open(self.journal) if line.split()[1:2] == ["waiting"])
+
     def wait_on_turn(self):
-        wait_for(lambda: os.path.exists(self.on_turn), 60, "the probe's turn")
+        """Waits until the probe hangs in one more move than before."""
+        wait_for(lambda: self.waits() > self.turns, 60, "the probe's turn")
+        self.turns = self.waits()
 
     def wait_end(self, expected, what):
         started = time.monotonic()
@@ -128,7 +137,6 @@ def main():
         case = Case(work, source, "newgame", library, tool, HANGS)
         prog = case.start(env)
         case.wait_on_turn()
-        os.remove(case.on_turn)
         prog.click(*NEW_GAME)
         case.wait_on_turn()
         prog.click(*QUIT)

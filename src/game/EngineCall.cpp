@@ -248,7 +248,8 @@ bool EngineCall::submit(bool bFlags, const Job& job, const std::shared_ptr<Outco
                 error = std::current_exception();
             }
             std::lock_guard<std::mutex> done(mutex);
-            outcome->error = error;
+            // Moved, so no reference to the exception stays on this thread.
+            outcome->error = std::move(error);
             outcome->done = true;
             doneCondition.notify_all();
         },

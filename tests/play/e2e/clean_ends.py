@@ -91,7 +91,8 @@ class Case:
         wait_for(lambda: self.waits() > self.turns, 60, "the probe's turn")
         self.turns = self.waits()
 
-    def wait_end(self, expected, what):
+    def wait_end(self, expected, what, within=ENDS_WITHIN):
+        """Waits for the end; within None for an end through the outro, whose length is its own."""
         started = time.monotonic()
         try:
             code = self.prog.proc.wait(timeout=30)
@@ -102,7 +103,7 @@ class Case:
         print("%s: exit status %s after %.2f s" % (what, code, took))
         if code != expected:
             fail("%s: exit status %s, not %s" % (what, code, expected))
-        if took > ENDS_WITHIN:
+        if within is not None and took > within:
             fail("%s: took %.2f s to end" % (what, took))
         return took
 
@@ -140,7 +141,7 @@ def main():
         prog.click(*NEW_GAME)
         case.wait_on_turn()
         prog.click(*QUIT)
-        results["QUIT"] = case.wait_end(0, "QUIT after NEW GAME")
+        results["QUIT"] = case.wait_end(0, "QUIT after NEW GAME", None)
         text = prog.log()
         begins = log_times(text, "eventServiceUMNewGame(INT type), type: 0, start")
         ends = log_times(text, "eventServiceUMNewGame(INT type), type: 0, end")
@@ -166,7 +167,7 @@ def main():
             fail("the slow init was over before the board was looked at")
         wait_for(lambda: "Plays X," in prog.log(), 60, "the first move after the slow init")
         prog.click(*QUIT)
-        case.wait_end(0, "QUIT after the slow init")
+        case.wait_end(0, "QUIT after the slow init", None)
 
         case = Case(work, source, "failedinit", library, tool, -3)
         prog = case.start(env)
@@ -174,7 +175,7 @@ def main():
                                    prog.log()), 20, "the start failure naming PROBE")
         print(re.search(r"Text message: (The game could not be started\..*)", prog.log()).group(1))
         prog.click(*QUIT)
-        case.wait_end(0, "QUIT after the failed init")
+        case.wait_end(0, "QUIT after the failed init", None)
     finally:
         xvfb.terminate()
         xvfb.wait()

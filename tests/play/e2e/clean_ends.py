@@ -76,10 +76,22 @@ class Case:
         self.journal = os.path.join(self.folder, "probe-journal")
         self.turns = 0
 
-    def start(self, env):
-        self.prog = Program(self.folder, dict(env, VORLANE_PROBE_JOURNAL=self.journal))
+    def start(self):
+        """Starts the program on an X server of its own."""
+        self.xvfb, self.display = start_xvfb("1024x768")
+        env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0",
+                   VORLANE_PROBE_JOURNAL=self.journal)
+        self.prog = Program(self.folder, env)
         self.prog.click(*SKIP)
         return self.prog
+
+    def close(self):
+        if getattr(self, "prog", None) and self.prog.proc.poll() is None:
+            self.prog.proc.kill()
+            self.prog.proc.wait()
+        if getattr(self, "xvfb", None) and self.xvfb.poll() is None:
+            self.xvfb.kill()
+            self.xvfb.wait()
 
     def waits(self):
         if not os.path.exists(self.journal):
@@ -124,19 +136,31 @@ def main():
     library, tool = sys.argv[3], sys.argv[4]
     work = tempfile.mkdtemp(prefix="vorlane-ends-")
     results = {}
-    xvfb, display = start_xvfb("1024x768")
-    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
+    cases = []
+
+    def case_of(name, init_parameter):
+        cases.append(Case(work, source, name, library, tool, init_parameter))
+        return cases[-1]
+
     try:
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
-            case = Case(work, source, sig.name, library, tool, HANGS)
-            case.start(env)
+            case = case_of(sig.name, HANGS)
+            case.start()
             case.wait_on_turn()
             case.prog.proc.send_signal(sig)
             results[sig.name] = case.wait_end(0, sig.name)
             case.check_written(sig.name)
 
-        case = Case(work, source, "newgame", library, tool, HANGS)
-        prog = case.start(env)
+        case = case_of("display", HANGS)
+        case.start()
+        case.wait_on_turn()
+        case.xvfb.kill()
+        case.xvfb.wait()
+        results["display lost"] = case.wait_end(1, "display lost")
+        case.check_written("display lost")
+
+        case = case_of("newgame", HANGS)
+        prog = case.start()
         case.wait_on_turn()
         prog.click(*NEW_GAME)
         case.wait_on_turn()
@@ -156,44 +180,28 @@ def main():
                 fail("%s took %.2f s with a hung engine" % (what, results[what]))
         case.check_written("QUIT")
 
-        case = Case(work, source, "slowinit", library, tool, SLOW_INIT)
-        prog = case.start(env)
+        case = case_of("slowinit", SLOW_INIT)
+        prog = case.start()
         wait_for(lambda: "Waiting for PROBE to get ready" in prog.log(), 20, "the waiting text")
         time.sleep(0.5)  # for the picture: the strip shows the text a frame later
         shot = os.path.join(out, "slow-init.png")
-        prog.xdo("windowactivate", prog.window)
-        os.system("import -display %s -window %s %s" % (display, prog.window, shot))
+        os.system("import -display %s -window %s %s" % (case.display, prog.window, shot))
         if "Plays X," in prog.log():
             fail("the slow init was over before the board was looked at")
         wait_for(lambda: "Plays X," in prog.log(), 60, "the first move after the slow init")
         prog.click(*QUIT)
         case.wait_end(0, "QUIT after the slow init", None)
 
-        case = Case(work, source, "failedinit", library, tool, -3)
-        prog = case.start(env)
+        case = case_of("failedinit", -3)
+        prog = case.start()
         wait_for(lambda: re.search(r"Text message: The game could not be started\. PROBE: .*init",
                                    prog.log()), 20, "the start failure naming PROBE")
         print(re.search(r"Text message: (The game could not be started\..*)", prog.log()).group(1))
         prog.click(*QUIT)
         case.wait_end(0, "QUIT after the failed init", None)
     finally:
-        xvfb.terminate()
-        xvfb.wait()
-
-    # The display goes: each on a server of its own.
-    xvfb, display = start_xvfb("1024x768")
-    env = dict(env, DISPLAY=display)
-    try:
-        case = Case(work, source, "display", library, tool, HANGS)
-        case.start(env)
-        case.wait_on_turn()
-        xvfb.kill()
-        xvfb.wait()
-        results["display lost"] = case.wait_end(1, "display lost")
-        case.check_written("display lost")
-    finally:
-        if xvfb.poll() is None:
-            xvfb.kill()
+        for case in cases:
+            case.close()
     print("PASS", ", ".join("%s %.2f s" % (k, v) for k, v in results.items()))
 
 

@@ -154,6 +154,24 @@ void timesCounters(benchmark::State& state, const std::vector<double>& times)
     state.counters["p99_us"] = 1000 * percentile(times, 0.99);
 }
 
+// Times move(board, side) over the bench positions, one per iteration, and
+// reports the times' counters.
+template <typename Move>
+void timeMoves(benchmark::State& state, Move move)
+{
+    const std::vector<Position>& set = positions();
+    std::vector<double> times;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Position& p = set[i++ % set.size()];
+        const std::string board = p.board;
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(move(board.c_str(), p.side));
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    timesCounters(state, times);
+}
+
 // The call as the game made it in its own process: the export looked up by
 // name, then called.
 void pluginInProcess(benchmark::State& state)
@@ -167,20 +185,12 @@ void pluginInProcess(benchmark::State& state)
     auto init = reinterpret_cast<vorlane_init_fn>(dlsym(library, VORLANE_PLUGIN_INIT));
     auto release = reinterpret_cast<vorlane_release_fn>(dlsym(library, VORLANE_PLUGIN_RELEASE));
     const int32_t id = init(plugin.parameter, 19, 19, 'X', 'O', 'N', "");
-    const std::vector<Position>& set = positions();
-    std::vector<double> times;
-    size_t i = 0;
-    for (auto _ : state) {
-        const Position& p = set[i++ % set.size()];
-        const std::string board = p.board;
-        const auto start = std::chrono::steady_clock::now();
+    timeMoves(state, [&](const char* board, char side) {
         auto move = reinterpret_cast<vorlane_move_fn>(dlsym(library, VORLANE_PLUGIN_MOVE));
-        benchmark::DoNotOptimize(move(id, board.c_str(), p.side, -1));
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+        return move(id, board, side, -1);
+    });
     release(id);
     dlclose(library);
-    timesCounters(state, times);
 }
 
 void pluginThroughHost(benchmark::State& state)
@@ -190,17 +200,7 @@ void pluginThroughHost(benchmark::State& state)
     spec.library = plugin.library;
     spec.parameter = plugin.parameter;
     auto engine = match::makeEngine(spec);
-    const std::vector<Position>& set = positions();
-    std::vector<double> times;
-    size_t i = 0;
-    for (auto _ : state) {
-        const Position& p = set[i++ % set.size()];
-        const std::string board = p.board;
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(engine->move(board.c_str(), p.side, -1));
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    timesCounters(state, times);
+    timeMoves(state, [&](const char* board, char side) { return engine->move(board, side, -1); });
 }
 
 void registerPluginCalls()

@@ -16,10 +16,13 @@ namespace host {
 
 namespace {
 
-bool writeAll(int fd, const char* data, size_t size)
+// Moves all size bytes with send or recv, again after a signal; false when
+// the peer has gone or the call failed.
+template <typename Data, typename Transfer>
+bool transferAll(Data* data, size_t size, Transfer transfer)
 {
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        const ssize_t n = transfer(data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -30,18 +33,14 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+bool writeAll(int fd, const char* data, size_t size)
+{
+    return transferAll(data, size, [fd](const char* d, size_t n) { return ::send(fd, d, n, MSG_NOSIGNAL); });
+}
+
 bool readAll(int fd, char* data, size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return transferAll(data, size, [fd](char* d, size_t n) { return ::recv(fd, d, n, 0); });
 }
 
 } // namespace

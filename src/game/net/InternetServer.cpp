@@ -152,7 +152,8 @@ INT InternetServer::getPort()
 
 void InternetServer::setPort(INT dPort)
 {
-    ot::AutoLock lock(*this);
+    // Not under the server's lock: stopping waits for the serving thread,
+    // which takes that lock for each connection it accepts.
     if (dPort == port.load())
         return;
     const bool running = !isStopped();

@@ -196,8 +196,8 @@ private:
 
     std::unique_ptr<struct soap> context;
     std::atomic<bool> contextReady{false};
-    // Read by the server thread without the lock, which setPort holds while
-    // it waits for that thread.
+    // Read by the server thread without the lock; setPort changes it while
+    // that thread is stopped.
     std::atomic<INT> port;
     LONG lastRequestTime = -1;
     // Guards the listening socket number between the server thread, which

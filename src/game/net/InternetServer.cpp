@@ -243,13 +243,14 @@ void InternetServer::closeListening()
 
 bool InternetServer::start()
 {
+    // A thread that is still finishing owns the context until it ends; it is
+    // waited for outside the lock, which it takes for each connection.
+    if (isStopped() && getThread())
+        Threadable::stop();
     ot::AutoLock lock(*this);
     try {
         if (!isStopped())
             return true;
-        // A thread that is still finishing owns the context until it ends.
-        if (getThread())
-            Threadable::stop();
         prepareContext();
         // The listening socket is bound by the thread.
         return Threadable::start();

@@ -13,6 +13,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "ot/Base64.h"
+#include "ot/io/FileIO.h"
 
 namespace engines {
 
@@ -51,9 +52,16 @@ XMLHelper::XMLString XMLHelper::toXML(const String& sText)
     if (sText.empty())
         return XMLString();
     // ASCII is the same in both forms: no transcoder is made for it.
-    if (std::all_of(sText.begin(), sText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    auto plain = [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x80 && (u >= 0x20 || u == '\t' || u == '\n' || u == '\r');
+    };
+    if (std::all_of(sText.begin(), sText.end(), plain))
         return XMLString(sText.begin(), sText.end());
-    TranscodeFromStr converted(reinterpret_cast<const XMLByte*>(sText.data()), sText.size(), "UTF-8");
+    // What no XML file can hold would make the writer fail, or write a file
+    // that its reader refuses.
+    const String text = ot::io::replaceUnwritable(sText, '?');
+    TranscodeFromStr converted(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "UTF-8");
     return XMLString(converted.str(), converted.length());
 }
 

@@ -18,8 +18,8 @@ public:
     typedef std::basic_string<XMLCh> XMLString;
 
     // ---- conversions -------------------------------------------------------
-    // UTF-8 to the library's form; throws the library's transcoding exception
-    // on malformed input.
+    // UTF-8 to the library's form; a byte that is not UTF-8 and a character
+    // that XML cannot hold become "?".
     static XMLString toXML(const String& sText);
     // The library's form to UTF-8; "" for null or for text that cannot be
     // converted (error reporters rely on this never throwing).

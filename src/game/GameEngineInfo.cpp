@@ -9,6 +9,7 @@
 #include "game/ResourceBundle.h"
 #include "graphics/faces/Face.h"
 #include "ot/AutoLock.h"
+#include "ot/io/FileIO.h"
 #include "ot/net/MalformedURLException.h"
 #include "ot/net/URL.h"
 
@@ -45,9 +46,9 @@ GameEngineInfo::GameEngineInfo(LONG lType, INT dSort, const String& sName, const
 {
     type = lType;
     sort = dSort;
-    name = sName;
-    description = sDescription;
-    localName = sName;
+    name = storedText(sName);
+    description = storedText(sDescription);
+    localName = name;
     localNameSet = TRUE;
     enginesURL = GameConfig::getEnginesURL(dSort);
     updateHash();
@@ -180,19 +181,19 @@ void GameEngineInfo::setAttribute(INT dIndex, const String& sValue)
 {
     ot::AutoLock lock(*this);
     switch (dIndex) {
-    case ATTRIBUTE_REMOTE_NAME: remoteName = sValue; break;
+    case ATTRIBUTE_REMOTE_NAME: remoteName = storedText(sValue); break;
     case ATTRIBUTE_NAME: setName(sValue); break;
-    case ATTRIBUTE_REMOTE_DESCRIPTION: remoteDescription = sValue; break;
-    case ATTRIBUTE_DESCRIPTION: description = sValue; break;
+    case ATTRIBUTE_REMOTE_DESCRIPTION: remoteDescription = storedText(sValue); break;
+    case ATTRIBUTE_DESCRIPTION: description = storedText(sValue); break;
     case ATTRIBUTE_REMOTE_SORT: remoteSort = GameConfig::parseSort(sValue); break;
     case ATTRIBUTE_SORT: sort = GameConfig::parseSort(sValue); break;
     case ATTRIBUTE_HASH: hash = parseNumber(sValue); break;
     case ATTRIBUTE_RATING: rating = parseNumber(sValue); break;
     case ATTRIBUTE_TYPE: type = parseNumber(sValue); break;
     case ATTRIBUTE_SERVER: server = sValue == "true" || sValue == "TRUE"; break;
-    case ATTRIBUTE_ADDRESS: address = sValue; break;
+    case ATTRIBUTE_ADDRESS: address = storedText(sValue); break;
     case ATTRIBUTE_PORT: setPort(parseNumber(sValue)); break;
-    case ATTRIBUTE_DLL_NAME: dllName = sValue; break;
+    case ATTRIBUTE_DLL_NAME: dllName = storedText(sValue); break;
     case ATTRIBUTE_DLL_INIT_PARAMETER: dllInitParameter = parseNumber(sValue); break;
     case ATTRIBUTE_ENGINES_URL: enginesURL = sValue; break;
     default: break;
@@ -213,10 +214,18 @@ void GameEngineInfo::setAttribute(INT dIndex, const String& sValue)
         ot::AutoLock lock(*this);                                                                                      \
         field = value;                                                                                                 \
     }
+// A text the catalogue writes is kept as it will read back.
+#define LOCKED_SET_TEXT(setter, field)                                                                                 \
+    void GameEngineInfo::setter(const String& value)                                                                   \
+    {                                                                                                                  \
+        const String stored = storedText(value);                                                                       \
+        ot::AutoLock lock(*this);                                                                                      \
+        field = stored;                                                                                                \
+    }
 
 LOCKED_GET(String, getName, name)
 LOCKED_GET(String, getDescription, description)
-LOCKED_SET(const String&, setDescription, description)
+LOCKED_SET_TEXT(setDescription, description)
 LOCKED_GET(INT, getSort, sort)
 LOCKED_SET(INT, setSort, sort)
 LOCKED_GET(LONG, getType, type)
@@ -231,7 +240,7 @@ LOCKED_SET(const ot::RefPtr<graphics::Face>&, setFace, face)
 LOCKED_GET(String, getEnginesURL, enginesURL)
 LOCKED_SET(const String&, setEnginesURL, enginesURL)
 LOCKED_GET(String, getDllName, dllName)
-LOCKED_SET(const String&, setDllName, dllName)
+LOCKED_SET_TEXT(setDllName, dllName)
 LOCKED_GET(INT, getDllInitParameter, dllInitParameter)
 LOCKED_SET(INT, setDllInitParameter, dllInitParameter)
 LOCKED_GET(String, getDllPath, dllPath)
@@ -239,15 +248,15 @@ LOCKED_SET(const String&, setDllPath, dllPath)
 LOCKED_GET(BOOL, isServer, server)
 LOCKED_SET(BOOL, setServer, server)
 LOCKED_GET(String, getAddress, address)
-LOCKED_SET(const String&, setAddress, address)
+LOCKED_SET_TEXT(setAddress, address)
 LOCKED_GET(INT, getPort, port)
 LOCKED_GET(String, getLocalName, localName)
 LOCKED_SET(const String&, setLocalName, localName)
 LOCKED_GET(String, getOrigin, origin)
 LOCKED_GET(String, getRemoteName, remoteName)
-LOCKED_SET(const String&, setRemoteName, remoteName)
+LOCKED_SET_TEXT(setRemoteName, remoteName)
 LOCKED_GET(String, getRemoteDescription, remoteDescription)
-LOCKED_SET(const String&, setRemoteDescription, remoteDescription)
+LOCKED_SET_TEXT(setRemoteDescription, remoteDescription)
 LOCKED_GET(INT, getRemoteSort, remoteSort)
 LOCKED_SET(INT, setRemoteSort, remoteSort)
 LOCKED_GET(LONG, getRemoteType, remoteType)
@@ -257,13 +266,20 @@ LOCKED_SET(BOOL, setRemoteInfoValid, remoteInfoValid)
 
 #undef LOCKED_GET
 #undef LOCKED_SET
+#undef LOCKED_SET_TEXT
+
+String GameEngineInfo::storedText(const String& sText)
+{
+    return Properties::normalised(ot::io::replaceUnwritable(sText, '?'));
+}
 
 void GameEngineInfo::setName(const String& sName)
 {
+    const String stored = storedText(sName);
     ot::AutoLock lock(*this);
-    name = sName;
+    name = stored;
     if (!localNameSet) {
-        localName = sName;
+        localName = stored;
         localNameSet = TRUE;
     }
 }

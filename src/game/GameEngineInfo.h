@@ -92,6 +92,12 @@ public:
     String getAttribute(INT dIndex);
     void setAttribute(INT dIndex, const String& sValue);
 
+    // The text as the catalogue gives it back once written: what XML cannot
+    // hold and bytes that are not UTF-8 become "?", line breaks blanks, and
+    // it is trimmed. The text fields the catalogue writes are kept in this
+    // form, so a player's name and its seal read back the same.
+    static String storedText(const String& sText);
+
     // ---- fields ----------------------------------------------------------------
     String getName();
     // Also fixes the local name the first time.

@@ -188,19 +188,24 @@ long Properties::getLong(const String& sKey, long lDefault) const
     }
 }
 
+String Properties::normalised(const String& sText)
+{
+    // A line break would split the entry in two when the file is read back
+    // (a name from elsewhere could plant a setting that way), and one text
+    // that is not UTF-8 would keep the whole file from being written.
+    String text = ot::io::replaceInvalidUtf8(sText, '?');
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return trimmed(text);
+}
+
 void Properties::setString(const String& sKey, const String& sValue)
 {
-    String key = trimmed(sKey);
+    const String key = normalised(sKey);
     if (key.empty())
         return;
-    // A line break would split the entry in two when the file is read back
-    // (a name from elsewhere could plant a setting that way).
-    String value = sValue;
-    for (String* text : {&key, &value})
-        for (char& c : *text)
-            if (c == '\n' || c == '\r')
-                c = ' ';
-    entries[key] = trimmed(value);
+    entries[key] = normalised(sValue);
 }
 
 void Properties::setBool(const String& sKey, bool bValue) { setString(sKey, bValue ? "Y" : "N"); }

@@ -50,9 +50,12 @@ public:
     int getInt(const String& sKey, int dDefault) const;
     long getLong(const String& sKey, long lDefault) const;
 
-    // Key and value are trimmed and line breaks in them become blanks; a key
+    // Key and value are stored in their written form (normalised); a key
     // that is then empty changes nothing.
     void setString(const String& sKey, const String& sValue);
+    // A text as the file gives it back: bytes that are not UTF-8 become "?",
+    // line breaks blanks, and it is trimmed.
+    static String normalised(const String& sText);
     void setBool(const String& sKey, bool bValue);
     void setInt(const String& sKey, int dValue);
     void setLong(const String& sKey, long lValue);

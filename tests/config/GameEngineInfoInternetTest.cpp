@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "soap/soapH.h"
+
 using game::GameEngineInfo;
 using game::GameEngineInfoInternet;
 using ot::RefPtr;
@@ -93,4 +95,46 @@ TEST_F(GameEngineInfoInternetTest, PeerFileNamesStayInsideTheWorkingDirectory)
     EXPECT_EQ(sent->getAnimationFile(4), "");
     sent->setAnimationFile(-1, "x");
     EXPECT_EQ(log.count("Assertion failed: FALSE"), 2);
+}
+
+// A peer's texts end up in the catalogue: they are cut between characters
+// and kept in the form the catalogue reads back, so no text a peer sends can
+// keep the catalogue from being written or come back changed.
+TEST_F(GameEngineInfoInternetTest, APeersTextsAreKeptAsTheCatalogueReadsThemBack)
+{
+    const std::string n999(999, 'n');
+    const std::pair<std::string, std::string> cases[] = {
+        {n999 + "\xC3\xA9", n999},
+        {n999 + "a\xC3\xA9", n999 + "a"},
+        {"A\x01" "B\x1B", "A?B?"},
+        {"A\xFF" "B", "A?B"},
+        {"A\xEF\xBF\xBF", "A?"},
+        {" A\r\nB ", "A  B"},
+        {"\xF0\x9F\x98\x80 & <x>", "\xF0\x9F\x98\x80 & <x>"},
+    };
+    write("engines.xml", "<engines><engine name=\"C1\" description=\"A\" sort=\"COMPUTER\" type=\"40\"/></engines>");
+    write("engines_user.xml", "<engines><engine name=\"NET\" description=\"R\" sort=\"INTERNET\" type=\"1\" "
+                              "remote_name=\"r\"><face name=\"f\" description=\"g\"/></engine></engines>");
+    for (const auto& [sent, kept] : cases) {
+        SCOPED_TRACE(sent);
+        std::string text = sent;
+        api__GameEngineInfoInternet wire{};
+        wire.name = wire.description = wire.faceName = wire.faceDescription = &text[0];
+        GameEngineInfoInternet received(&wire);
+        EXPECT_EQ(received.getName(), kept);
+        EXPECT_EQ(received.getFaceName(), kept);
+
+        GameConfig::cleanup();
+        GameConfig::initAllEnginesXML();
+        RefPtr<GameEngineInfo> net = GameConfig::getGameEngineInfoByName("NET");
+        ASSERT_FALSE(net.isNull());
+        net->copyRemoteInfo(received.createGameEngineInfo());
+        EXPECT_TRUE(GameConfig::storeAllEngines()) << read("engines_user.xml");
+        GameConfig::cleanup();
+        GameConfig::initAllEnginesXML();
+        net = GameConfig::getGameEngineInfoByName("NET");
+        ASSERT_FALSE(net.isNull());
+        EXPECT_EQ(net->getRemoteName(), kept);
+        EXPECT_EQ(net->getFace()->getName(), kept);
+    }
 }

@@ -270,13 +270,19 @@ TEST_F(SavedGameTest, FailedStoreReportsFailureAndKeepsTheOldFile) {
 }
 
 // Player names with XML's specials, blanks and letters beyond ASCII are
-// written in UTF-8 and read back as they were; the saved game says UTF-8.
+// written in UTF-8 and read back as they were; the saved game says UTF-8. A
+// name is kept as the catalogue reads it back (trimmed, "?" for what XML
+// cannot hold), so the save finds its player after the next start too.
 TEST_F(SavedGameTest, OddPlayerNamesComeBackAsTheyWere) {
-    const std::vector<std::string> names = {"A&B <\"x'>", "  spaced  ", "J\xC3\xB6rg \xE2\x98\xBA", "]]>&amp;"};
-    for (const std::string& name : names)
-        player(name, 43, 0);
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
+    const std::pair<std::string, std::string> named[] = {{"A&B <\"x'>", "A&B <\"x'>"},
+                                                         {"  spaced  ", "spaced"},
+                                                         {"J\xC3\xB6rg \xE2\x98\xBA", "J\xC3\xB6rg \xE2\x98\xBA"},
+                                                         {"]]>&amp;", "]]>&amp;"},
+                                                         {"\xF0\x9F\x98\x80\001\377", "\xF0\x9F\x98\x80??"}};
+    for (const auto& [given, kept] : named)
+        EXPECT_EQ(player(given, 43, 0)->getName(), kept);
+    for (const auto& [given, name] : named) {
+        SCOPED_TRACE(given);
         RefPtr<Game> game = between(name, "BOB");
         game->addMove(9, 9, 'X', 10);
         XMLGameState::store("odd.xml", game);

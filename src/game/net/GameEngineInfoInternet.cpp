@@ -34,9 +34,15 @@ String fromWire(const char* s)
     if (!s)
         return String();
     String text(s);
-    if (text.size() > GameEngineInfoInternet::MAX_TEXT_LENGTH)
-        text.resize(GameEngineInfoInternet::MAX_TEXT_LENGTH);
-    return text;
+    if (text.size() > GameEngineInfoInternet::MAX_TEXT_LENGTH) {
+        // Cut before a character, not inside one.
+        size_t cut = GameEngineInfoInternet::MAX_TEXT_LENGTH;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    // Kept in the catalogue: what a file cannot hold becomes "?".
+    return GameEngineInfo::storedText(text);
 }
 
 } // namespace

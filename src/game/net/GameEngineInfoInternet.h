@@ -23,8 +23,9 @@ public:
     // What is sent for the local player of side cSquare (the local fields).
     GameEngineInfoInternet(const ot::RefPtr<GameEngineInfo>& info, CHAR cSquare);
     // From a received service structure (owned by its SOAP context): every
-    // element but dResult; an absent text stays "", a text is cut to
-    // MAX_TEXT_LENGTH characters.
+    // element but dResult; an absent text stays "", a text is cut to at most
+    // MAX_TEXT_LENGTH bytes of whole characters and kept in the form the
+    // catalogue reads back (GameEngineInfo::storedText).
     explicit GameEngineInfoInternet(const api__GameEngineInfoInternet* info);
     ~GameEngineInfoInternet() override;
 

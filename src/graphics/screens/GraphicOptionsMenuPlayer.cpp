@@ -328,7 +328,11 @@ void GraphicOptionsMenuPlayer::onEnter(int dId)
     auto* name = dynamic_cast<GraphicMenuItemInput*>(info->getMenuItem(ITEM_NAME));
     if (name != nullptr && !name->isLocked()) {
         changed = true;
-        String text = name->getText();
+        // Compared and kept as the catalogue will read it back, so that "ANNA "
+        // is no second ANNA.
+        String text = game::GameEngineInfo::storedText(name->getText());
+        if (text != name->getText())
+            showText(name, text, true);
         ot::RefPtr<game::GameEngineInfo> namesake = optionsMenu->getGameEngineInfoByName(text);
         const String own = gameEngineInfo->getName();
         if (!namesake.isNull() && text != own) {

@@ -314,22 +314,47 @@ bool isValidUtf8(const std::string& text)
     return true;
 }
 
-std::string replaceInvalidUtf8(const std::string& text, char replacement)
+namespace {
+
+// True for the sequence of n bytes at p when XML 1.0 cannot hold it.
+bool isUnwritableInXml(const unsigned char* p, size_t n)
+{
+    if (n == 1)
+        return *p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r';
+    // U+FFFE and U+FFFF.
+    return n == 3 && p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF);
+}
+
+template <class Unwanted>
+std::string replaceSequences(const std::string& text, char replacement, Unwanted unwanted)
 {
     std::string out;
+    out.reserve(text.size());
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();
     while (p < end) {
         const size_t n = sequenceLength(p, end);
-        if (n == 0) {
+        if (n == 0 || unwanted(p, n)) {
             out += replacement;
-            ++p;
+            p += n == 0 ? 1 : n;
         } else {
             out.append(reinterpret_cast<const char*>(p), n);
             p += n;
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string replaceInvalidUtf8(const std::string& text, char replacement)
+{
+    return replaceSequences(text, replacement, [](const unsigned char*, size_t) { return false; });
+}
+
+std::string replaceUnwritable(const std::string& text, char replacement)
+{
+    return replaceSequences(text, replacement, isUnwritableInXml);
 }
 
 } // namespace io

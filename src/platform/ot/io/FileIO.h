@@ -40,6 +40,9 @@ int removeStaleTemporariesIn(const std::string& directory, const std::string& ex
 bool isValidUtf8(const std::string& text);
 // The text with every byte that is not part of well-formed UTF-8 replaced.
 std::string replaceInvalidUtf8(const std::string& text, char replacement);
+// The same, and every character that an XML 1.0 file cannot hold (controls
+// but tab, line feed and carriage return; U+FFFE and U+FFFF) replaced too.
+std::string replaceUnwritable(const std::string& text, char replacement);
 
 } // namespace io
 } // namespace ot

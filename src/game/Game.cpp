@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include <cassert>
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include <log4cpp/Category.hh>
@@ -884,6 +886,29 @@ void Game::stopRemoteEngines()
 
 // ---- ratings ----
 
+namespace {
+
+// The fitted rating as an int: truncated toward zero as before, within int's
+// range, and on the side of the old one that the result allows.
+int refitRating(double fitted, int old, bool won)
+{
+    if (std::isnan(fitted))
+        return old;
+    const double bounded = std::clamp(fitted, static_cast<double>(std::numeric_limits<int>::min()),
+                                      static_cast<double>(std::numeric_limits<int>::max()));
+    const int rating = static_cast<int>(bounded);
+    return won ? std::max(rating, old) : std::min(rating, old);
+}
+
+// The change as the message shows it, within int's range.
+int shownDifference(int now, int before)
+{
+    const long long d = static_cast<long long>(now) - before;
+    return static_cast<int>(std::clamp<long long>(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 bool Game::updateRatings(String& sMessage)
 {
     ot::AutoLock lock(*this);
@@ -912,25 +937,32 @@ bool Game::updateRatings(String& sMessage)
         sMessage = format(ResourceBundle::getMessage("game.nochangeofratings"), rX, 0, rO, 0);
         return false;
     }
-    logger().debug(format("OLD dXRating: %d, dORating: %d, diff: %d, winner is: %c", rX, rO, rX - rO, playingSquare));
-    const int centre = (rX + rO) / 2;
-    RefPtr<rating::RPlayer> playerX(new rating::RPlayer("playerX", (rX - centre) / 30.0));
-    RefPtr<rating::RPlayer> playerO(new rating::RPlayer("playerO", (rO - centre) / 30.0));
+    logger().debug(format("OLD dXRating: %d, dORating: %d, diff: %d, winner is: %c", rX, rO, shownDifference(rX, rO),
+                          playingSquare));
+    // Wider than int: the ratings may lie anywhere in its range, so their sum,
+    // the refit and the differences could overflow it.
+    const long long centre = (static_cast<long long>(rX) + rO) / 2;
+    RefPtr<rating::RPlayer> playerX(new rating::RPlayer("playerX", static_cast<double>(rX - centre) / 30.0));
+    RefPtr<rating::RPlayer> playerO(new rating::RPlayer("playerO", static_cast<double>(rO - centre) / 30.0));
     rating::Ratings::PlayerVector players{playerX, playerO};
     rating::Ratings::GameVector games{
         RefPtr<rating::RGame>(new rating::RGame(playerX, playerO, winnerSquare == 'X' ? 1 : 0))};
     RefPtr<rating::Ratings> ratings(new rating::Ratings(games, players));
     ratings->calculate();
-    gameEngineInfoX->setRating(static_cast<int>(playerX->rating * 30.0 + 0.5 + centre));
+    // A winner never loses points and a loser never gains any, whatever the
+    // fit gives at the ends of the range.
+    const bool xWon = winnerSquare == 'X';
+    const int nX = refitRating(playerX->rating * 30.0 + 0.5 + centre, rX, xWon);
+    const int nO = refitRating(playerO->rating * 30.0 + 0.5 + centre, rO, !xWon);
+    gameEngineInfoX->setRating(nX);
     gameEngineInfoX->updateHash();
-    gameEngineInfoO->setRating(static_cast<int>(playerO->rating * 30.0 + 0.5 + centre));
+    gameEngineInfoO->setRating(nO);
     gameEngineInfoO->updateHash();
-    const int nX = gameEngineInfoX->getRating();
-    const int nO = gameEngineInfoO->getRating();
     const bool changed = nX != rX || nO != rO;
-    sMessage = format(ResourceBundle::getMessage(changed ? "game.newratings" : "game.nochangeofratings"), nX, nX - rX,
-                      nO, nO - rO);
-    logger().debug(format("NEW dXRating: %d, dORating: %d, diff: %d, winner is: %c", nX, nO, nX - nO, playingSquare));
+    sMessage = format(ResourceBundle::getMessage(changed ? "game.newratings" : "game.nochangeofratings"), nX,
+                      shownDifference(nX, rX), nO, shownDifference(nO, rO));
+    logger().debug(format("NEW dXRating: %d, dORating: %d, diff: %d, winner is: %c", nX, nO, shownDifference(nX, nO),
+                          playingSquare));
     return changed;
 }
 

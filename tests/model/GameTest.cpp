@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cstdio>
 #include <memory>
@@ -6,11 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "engines/EngineException.h"
-#include "game/EngineCall.h"
-#include "engines/RemoteEngine.h"
 #include "LogCapture.h"
 #include "ModelFixture.h"
+#include "engines/EngineException.h"
+#include "engines/RemoteEngine.h"
+#include "game/EngineCall.h"
 
 using game::Game;
 using ot::RefPtr;
@@ -20,18 +21,21 @@ namespace {
 class GameTest : public ModelFixture {};
 
 // Fills the board with a pattern that holds no five of either side.
-void fillWithoutFives(Game& game, int leaveEmpty = -1) {
+void fillWithoutFives(Game& game, int leaveEmpty = -1)
+{
     char* squares = game.getBoard()->getData();
     for (int r = 0; r < 19; ++r)
         for (int c = 0; c < 19; ++c)
             squares[r * 19 + c] = ((c / 2) + r) % 2 == 0 ? 'X' : 'O';
-    if (leaveEmpty >= 0) squares[leaveEmpty] = 'N';
+    if (leaveEmpty >= 0)
+        squares[leaveEmpty] = 'N';
 }
 
 } // namespace
 
 // The referee initialises the engines on their own threads, not the game.
-TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndLeavesTheEnginesUninitialised) {
+TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndLeavesTheEnginesUninitialised)
+{
     std::atomic<int> deleted{0};
     auto* x = new FakeEngine(&deleted);
     auto* o = new FakeEngine(&deleted);
@@ -60,7 +64,8 @@ TEST_F(GameTest, NewGameStartsUntimedWithXToMoveAndLeavesTheEnginesUninitialised
     EXPECT_EQ(deleted, 2);
 }
 
-TEST_F(GameTest, FailedConstructionLeavesTheEnginesToTheCaller) {
+TEST_F(GameTest, FailedConstructionLeavesTheEnginesToTheCaller)
+{
     std::atomic<int> deleted{0};
     std::unique_ptr<FakeEngine> x(new FakeEngine(&deleted));
     std::unique_ptr<FakeEngine> o(new FakeEngine(&deleted));
@@ -77,20 +82,22 @@ TEST_F(GameTest, FailedConstructionLeavesTheEnginesToTheCaller) {
     EXPECT_EQ(deleted, 2);
 }
 
-TEST_F(GameTest, MissingEnginesAreNeverCalled) {
+TEST_F(GameTest, MissingEnginesAreNeverCalled)
+{
     RefPtr<Game> game(new Game(nullptr, player("A", 43, 0), nullptr, player("B", 43, 1)));
     EXPECT_EQ(game->getEngine('X'), nullptr);
     game->addMove(9, 9, 'X', 10);
     EXPECT_EQ(game->checkGameStatus(), game::GAME_STATUS_NOT_STARTED);
 }
 
-TEST_F(GameTest, MoveClockCountsOnlyRunningTime) {
+TEST_F(GameTest, MoveClockCountsOnlyRunningTime)
+{
     RefPtr<Game> game = newGame();
     game->startMoveClock('X');
     win32::advanceFakeTime(300);
     EXPECT_EQ(game->getCurrentMoveDuration('X'), 300);
     const int start = game->getCurrentMoveStart('X');
-    game->startMoveClock('X');  // already running: unchanged
+    game->startMoveClock('X'); // already running: unchanged
     EXPECT_EQ(game->getCurrentMoveStart('X'), start);
     game->pauseMoveClock('X');
     win32::advanceFakeTime(200);
@@ -114,7 +121,8 @@ TEST_F(GameTest, MoveClockCountsOnlyRunningTime) {
     EXPECT_EQ(game->getCurrentMoveDuration('N'), 0);
 }
 
-TEST_F(GameTest, TimeCheckDecidesWhoseClockRanOut) {
+TEST_F(GameTest, TimeCheckDecidesWhoseClockRanOut)
+{
     // Game type 2: 10 seconds a side; X is to move.
     struct Case {
         int spentX, spentO, sortX;
@@ -132,7 +140,7 @@ TEST_F(GameTest, TimeCheckDecidesWhoseClockRanOut) {
         SCOPED_TRACE(testing::Message() << c.spentX << "/" << c.spentO << " sort " << c.sortX);
         RefPtr<Game> game = newGame(2, 800, 800, c.sortX, 1);
         game->setStatus(game::GAME_STATUS_RUNNING);
-        game->setWinnerSquare('O');  // a stale winner must not survive a draw
+        game->setWinnerSquare('O'); // a stale winner must not survive a draw
         game->setMovesDuration('X', c.spentX);
         game->setMovesDuration('O', c.spentO);
         EXPECT_EQ(game->getSpentTime('X'), std::min(c.spentX, 10000));
@@ -151,17 +159,20 @@ TEST_F(GameTest, TimeCheckDecidesWhoseClockRanOut) {
     }
 }
 
-TEST_F(GameTest, EveryWayAGameEnds) {
+TEST_F(GameTest, EveryWayAGameEnds)
+{
     // Five of the side to play.
     RefPtr<Game> five = newGame();
     five->setStatus(game::GAME_STATUS_RUNNING);
-    for (int c = 0; c < 5; ++c) five->addMove(3, c, 'X', 100);
+    for (int c = 0; c < 5; ++c)
+        five->addMove(3, c, 'X', 100);
     EXPECT_EQ(five->checkGameStatus(), game::GAME_STATUS_FINISHED);
     EXPECT_EQ(five->getWinnerSquare(), 'X');
     // Five of the other side do not count for the side to play.
     RefPtr<Game> other = newGame();
     other->setStatus(game::GAME_STATUS_RUNNING);
-    for (int c = 0; c < 5; ++c) other->addMove(3, c, 'O', 100);
+    for (int c = 0; c < 5; ++c)
+        other->addMove(3, c, 'O', 100);
     EXPECT_EQ(other->checkGameStatus(), game::GAME_STATUS_RUNNING);
 
     // A full board: a draw untimed, the faster side wins timed, equal times draw.
@@ -175,7 +186,7 @@ TEST_F(GameTest, EveryWayAGameEnds) {
         {2, 100, 900, game::GAME_STATUS_FINISHED_ON_TIME, 'X'},
         {2, 900, 100, game::GAME_STATUS_FINISHED_ON_TIME, 'O'},
         {2, 500, 500, game::GAME_STATUS_DRAW, -1},
-        {99, 100, 900, game::GAME_STATUS_DRAW, -1},  // unknown type: untimed
+        {99, 100, 900, game::GAME_STATUS_DRAW, -1}, // unknown type: untimed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " " << c.spentX << "/" << c.spentO);
@@ -191,25 +202,29 @@ TEST_F(GameTest, EveryWayAGameEnds) {
     }
 }
 
-TEST_F(GameTest, MoveAfterTimeRanOutIsRecordedButTheGameIsLostOnTime) {
+TEST_F(GameTest, MoveAfterTimeRanOutIsRecordedButTheGameIsLostOnTime)
+{
     RefPtr<Game> game = newGame(2);
     game->setStatus(game::GAME_STATUS_RUNNING);
-    for (int c = 0; c < 4; ++c) game->addMove(5, c, 'X', 10);
+    for (int c = 0; c < 4; ++c)
+        game->addMove(5, c, 'X', 10);
     game->setMovesDuration('X', 10000);
-    game->addMove(5, 4, 'X', 500);  // would be five, but X's time was over
+    game->addMove(5, 4, 'X', 500); // would be five, but X's time was over
     EXPECT_EQ(game->getMovesCount(), 5);
     EXPECT_EQ(game->getStatus(), game::GAME_STATUS_FINISHED_ON_TIME);
     EXPECT_EQ(game->getWinnerSquare(), 'O');
     EXPECT_EQ(game->checkGameStatus(), game::GAME_STATUS_FINISHED_ON_TIME);
 }
 
-TEST_F(GameTest, TakingBackTheWinningMoveReopensTheGame) {
+TEST_F(GameTest, TakingBackTheWinningMoveReopensTheGame)
+{
     RefPtr<Game> game = newGame();
     game->setStatus(game::GAME_STATUS_RUNNING);
-    for (int c = 0; c < 5; ++c) game->addMove(0, c, 'X', 100 + c);
+    for (int c = 0; c < 5; ++c)
+        game->addMove(0, c, 'X', 100 + c);
     ASSERT_EQ(game->checkGameStatus(), game::GAME_STATUS_FINISHED);
     game->setStatus(game::GAME_STATUS_RUNNING);
-    EXPECT_EQ(game->getStatus(), game::GAME_STATUS_FINISHED);  // setStatus cannot reopen
+    EXPECT_EQ(game->getStatus(), game::GAME_STATUS_FINISHED); // setStatus cannot reopen
     game->removeLastMove();
     EXPECT_EQ(game->getStatus(), game::GAME_STATUS_RUNNING);
     EXPECT_EQ(game->getWinnerSquare(), -1);
@@ -217,13 +232,15 @@ TEST_F(GameTest, TakingBackTheWinningMoveReopensTheGame) {
     EXPECT_EQ(game->getMovesDuration('X'), 100 + 101 + 102 + 103);
     EXPECT_EQ(game->getLastMoveDuration('X'), 103);
     EXPECT_EQ(game->getLastMoveIndex(), 3);
-    while (game->getMovesCount() > 0) game->removeLastMove();
+    while (game->getMovesCount() > 0)
+        game->removeLastMove();
     EXPECT_EQ(game->getLastMoveDuration('X'), 0);
-    game->removeLastMove();  // nothing left: no change
+    game->removeLastMove(); // nothing left: no change
     EXPECT_EQ(game->getMovesCount(), 0);
 }
 
-TEST_F(GameTest, CopyHasTheMovesButNoEngines) {
+TEST_F(GameTest, CopyHasTheMovesButNoEngines)
+{
     RefPtr<Game> game = newGame(3);
     game->addMove(1, 2, 'X', 300);
     game->addMove(2, 3, 'O', 400);
@@ -241,7 +258,8 @@ TEST_F(GameTest, CopyHasTheMovesButNoEngines) {
     EXPECT_EQ(copy->getGameEngineInfoX(), game->getGameEngineInfoX());
 }
 
-TEST_F(GameTest, RatingUpdateRefitsDecidedGamesOnly) {
+TEST_F(GameTest, RatingUpdateRefitsDecidedGamesOnly)
+{
     struct Case {
         INT ratingX, ratingO;
         char winner;
@@ -272,7 +290,8 @@ TEST_F(GameTest, RatingUpdateRefitsDecidedGamesOnly) {
     }
 }
 
-TEST_F(GameTest, TrainingLoadedAndPeerlessGamesChangeNoRatings) {
+TEST_F(GameTest, TrainingLoadedAndPeerlessGamesChangeNoRatings)
+{
     RefPtr<Game> training = newGame(1);
     training->forceStatus(game::GAME_STATUS_FINISHED);
     training->setWinnerSquare('X');
@@ -297,7 +316,8 @@ TEST_F(GameTest, TrainingLoadedAndPeerlessGamesChangeNoRatings) {
     EXPECT_EQ(network->getGameEngineInfoX()->getRating(), 808);
 }
 
-TEST_F(GameTest, PersonMayNotPlayAFarStrongerComputer) {
+TEST_F(GameTest, PersonMayNotPlayAFarStrongerComputer)
+{
     struct Case {
         INT sortX, sortO, ratingX, ratingO;
         bool refused;
@@ -321,10 +341,11 @@ TEST_F(GameTest, PersonMayNotPlayAFarStrongerComputer) {
     }
 }
 
-TEST_F(GameTest, AdviceSuggestsEmptySquaresOnly) {
+TEST_F(GameTest, AdviceSuggestsEmptySquaresOnly)
+{
     RefPtr<Game> full = newGame();
     fillWithoutFives(*full);
-    std::vector<RefPtr<game::Move> > advice, threats;
+    std::vector<RefPtr<game::Move>> advice, threats;
     full->getAdviceMoves(3, advice, threats);
     EXPECT_TRUE(advice.empty() && threats.empty());
 
@@ -338,7 +359,8 @@ TEST_F(GameTest, AdviceSuggestsEmptySquaresOnly) {
 
     // O's open four must be blocked: a threat, ranked first.
     RefPtr<Game> block = newGame();
-    for (int c = 6; c < 10; ++c) block->getBoard()->getData()[9 * 19 + c] = 'O';
+    for (int c = 6; c < 10; ++c)
+        block->getBoard()->getData()[9 * 19 + c] = 'O';
     block->getBoard()->getData()[0] = 'X';
     advice.clear();
     threats.clear();
@@ -350,7 +372,8 @@ TEST_F(GameTest, AdviceSuggestsEmptySquaresOnly) {
 
 // The referee thread plays while the main thread reads clocks and status
 // each frame; every accessor takes the game's lock.
-TEST_F(GameTest, ReadersAndTheRefereeShareOneGame) {
+TEST_F(GameTest, ReadersAndTheRefereeShareOneGame)
+{
     RefPtr<Game> game = newGame(8);
     game->setStatus(game::GAME_STATUS_RUNNING);
     std::atomic<bool> done{false};
@@ -360,7 +383,8 @@ TEST_F(GameTest, ReadersAndTheRefereeShareOneGame) {
             game->startMoveClock(side);
             game->addMove(i / 19, i % 19, side, game->stopMoveClock(side));
             game->setPlayingSquare(getOpponentSquare(side));
-            if (i % 7 == 0) game->removeLastMove();
+            if (i % 7 == 0)
+                game->removeLastMove();
         }
         done = true;
     });
@@ -396,7 +420,8 @@ public:
 
 } // namespace
 
-TEST_F(GameTest, StoppingAGameDisablesTheNetworkOpponentsSenders) {
+TEST_F(GameTest, StoppingAGameDisablesTheNetworkOpponentsSenders)
+{
     auto* remote = new FakeRemoteEngine();
     auto* local = new FakeEngine();
     RefPtr<Game> game(new Game(local, player("A", 43, 0), remote, player("PEER", 1, 2)));
@@ -421,4 +446,50 @@ TEST(GameIds, FreshCopiesDrawDifferentIds)
         ids.insert(line);
     }
     EXPECT_EQ(ids.size(), static_cast<size_t>(copies));
+}
+
+// Ratings at the ends of what the catalogue holds: the refit never wraps
+// around, the winner never loses points and the loser never gains any, and
+// the result is a number the catalogue writes and reads back.
+TEST_F(GameTest, ExtremeRatingsStayInRangeAndMoveTheRightWay)
+{
+    const INT big = std::numeric_limits<INT>::max(), small = std::numeric_limits<INT>::min();
+    const struct {
+        INT ratingX, ratingO;
+        char winner;
+    } cases[] = {
+        {big, big, 'X'},   {big, big, 'O'},      {small, small, 'X'},  {small, big, 'X'},   {big, small, 'O'},
+        {big, small, 'X'}, {32767, -32767, 'O'}, {-32767, 32767, 'X'}, {big - 1, big, 'X'}, {small, small + 1, 'O'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ratingX << " vs " << c.ratingO << " winner " << c.winner);
+        RefPtr<Game> game = newGame(0, c.ratingX, c.ratingO);
+        game->forceStatus(game::GAME_STATUS_FINISHED);
+        game->setWinnerSquare(c.winner);
+        String message;
+        game->updateRatings(message);
+        const INT nX = game->getGameEngineInfoX()->getRating(), nO = game->getGameEngineInfoO()->getRating();
+        if (c.winner == 'X') {
+            EXPECT_GE(nX, c.ratingX);
+            EXPECT_LE(nO, c.ratingO);
+        } else {
+            EXPECT_LE(nX, c.ratingX);
+            EXPECT_GE(nO, c.ratingO);
+        }
+    }
+}
+
+// Many refits in a row keep both ratings finite and apart by the results.
+TEST_F(GameTest, ManyRefitsKeepTheRatingsInRange)
+{
+    RefPtr<Game> game = newGame(0, 800, 800);
+    game->forceStatus(game::GAME_STATUS_FINISHED);
+    game->setWinnerSquare('X');
+    String message;
+    for (int i = 0; i < 3000; ++i)
+        game->updateRatings(message);
+    const INT nX = game->getGameEngineInfoX()->getRating(), nO = game->getGameEngineInfoO()->getRating();
+    EXPECT_GT(nX, 800);
+    EXPECT_LT(nO, 800);
+    EXPECT_GT(nX, nO);
 }

@@ -500,10 +500,11 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
     std::unique_ptr<DOMDocument, Releaser<DOMDocument>> ownDocument;
     DOMDocument* document = nullptr;
     bool parseFailed = false;
+    ot::io::ReadFailure why;
 
     if (ot::io::File(inputFileURL).exists()) {
         try {
-            parseFile(*parser, inputFileURL);
+            parseFile(*parser, inputFileURL, &why);
             document = parser->getDocument();
         } catch (const XMLException& e) {
             logger.error(
@@ -520,8 +521,11 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
             logger.error("An error occurred during parsing");
             parseFailed = true;
         }
-        if (reporter.getSawErrors() || !document)
+        if (reporter.getSawErrors() || !document) {
             parseFailed = true;
+            if (why.kind == ot::io::ReadFailure::NONE)
+                why.damaged(reporter.getFirstLine(), reporter.getFirstMessage());
+        }
     } else {
         try {
             DOMImplementation* core = DOMImplementationRegistry::getDOMImplementation(X("Core"));
@@ -532,9 +536,18 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
             parseFailed = true;
         }
     }
-    // A damaged file stays as it is: its players' changes are not saved.
-    if (parseFailed)
+    // A damaged file stays as it is: its players' changes are not saved, and
+    // the player is told why (it may have been changed or replaced by a
+    // folder while the game ran).
+    if (parseFailed) {
+        if (why.kind == ot::io::ReadFailure::NONE)
+            why.damaged(0, String());
+        logger.error(format("Error in XMLEngineConfig::storeAll(), %s could not be written: it %s",
+                            outputFileURL.c_str(), why.describe().c_str()));
+        if (cause)
+            *cause = "it " + why.describe();
         return RESULT_FAILED;
+    }
 
     try {
         DOMElement* root = document->getDocumentElement();

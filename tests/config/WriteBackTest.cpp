@@ -2,6 +2,9 @@
 // the file declared, with the players and ratings meant; a file the player
 // made read-only is kept and named.
 #include <iconv.h>
+#include <unistd.h>
+
+#include <functional>
 #include <sys/stat.h>
 
 #include "ConfigFixture.h"
@@ -59,7 +62,7 @@ std::string encode(const std::string& utf8, const char* encoding)
 struct Encoded {
     const char* name;
     std::string file;
-    std::string player;  // the name as the reader gives it, in UTF-8
+    std::string player; // the name as the reader gives it, in UTF-8
 };
 
 std::vector<Encoded> encodedFiles()
@@ -188,8 +191,7 @@ TEST_F(WriteBackTest, AReadOnlyCatalogueIsKeptAndNamed)
     EXPECT_FALSE(GameConfig::storeAllEngines(&unsaved, &reasons));
     EXPECT_EQ(unsaved, std::vector<String>{"./engines_user.xml"});
     EXPECT_EQ(reasons, std::vector<String>{"./engines_user.xml NOT WRITTEN: Permission denied"});
-    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR,
-                             "./engines_user.xml could not be written: Permission denied"));
+    EXPECT_TRUE(log.contains(log4cpp::Priority::ERROR, "./engines_user.xml could not be written: Permission denied"));
     EXPECT_EQ(read("engines_user.xml"), before);
     EXPECT_EQ(modeOf("engines_user.xml"), 0444u);
     EXPECT_NE(read("engines.xml").find("1600"), std::string::npos) << "the writable file is written";
@@ -217,4 +219,55 @@ TEST_F(WriteBackTest, TheKeptOneOfTwoSameNamedPlayersKeepsTheRating)
     ASSERT_FALSE(again.isNull());
     EXPECT_EQ(again->getRating(), 1777) << read("engines_user.xml");
     EXPECT_EQ(again->getDescription(), "first");
+}
+
+// The catalogue changed under the running game: the store names the file
+// and why it is not written, and leaves what stands there alone.
+TEST_F(WriteBackTest, ACatalogueChangedWhileTheGameRunsIsLeftAloneAndNamed)
+{
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* reason;
+    } cases[] = {
+        {"a folder",
+         [] {
+             ASSERT_EQ(std::remove("engines_user.xml"), 0);
+             ASSERT_EQ(mkdir("engines_user.xml", 0755), 0);
+         },
+         "./engines_user.xml NOT WRITTEN: it cannot be read (is a directory)"},
+        {"a link to a folder",
+         [] {
+             ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+             ASSERT_EQ(std::remove("engines_user.xml"), 0);
+             ASSERT_EQ(symlink("elsewhere", "engines_user.xml"), 0);
+         },
+         "./engines_user.xml NOT WRITTEN: it cannot be read (is a directory)"},
+        {"a FIFO",
+         [] {
+             ASSERT_EQ(std::remove("engines_user.xml"), 0);
+             ASSERT_EQ(mkfifo("engines_user.xml", 0644), 0);
+         },
+         "./engines_user.xml NOT WRITTEN: it cannot be read (is no regular file)"},
+        {"damaged", [] { write("engines_user.xml", "<engines><engine name=\"ANNA\"\n"); },
+         "./engines_user.xml NOT WRITTEN: it is damaged at line 2 (unexpected end of input)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameConfig::cleanup();
+        std::system("rm -rf engines_user.xml elsewhere");
+        write("engines_user.xml", users("", "ANNA"));
+        GameConfig::initAllEnginesXML();
+        rate("ANNA", 1500);
+        c.change();
+        struct stat before;
+        ASSERT_EQ(lstat("engines_user.xml", &before), 0);
+        std::vector<String> unsaved, reasons;
+        EXPECT_FALSE(GameConfig::storeAllEngines(&unsaved, &reasons));
+        EXPECT_EQ(reasons, std::vector<String>{c.reason});
+        struct stat after;
+        ASSERT_EQ(lstat("engines_user.xml", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
 }

@@ -32,11 +32,15 @@ protected:
 
 TEST_F(PropertiesTest, LineRules)
 {
-    struct Case { const char* line; const char* key; const char* value; };
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* value;
+    };
     const Case cases[] = {
         {"a = b", "a", "b"},
         {"  spaced key \t=\t spaced value  ", "spaced key", "spaced value"},
-        {"url = http://host:80/?a=1&b=2", "url", "http://host:80/?a=1&b=2"},  // value keeps its "="
+        {"url = http://host:80/?a=1&b=2", "url", "http://host:80/?a=1&b=2"}, // value keeps its "="
         {"a==b", "a", "=b"},
         {"=lead=x", "lead", "x"},
         {"bare", "bare", ""},
@@ -62,7 +66,9 @@ TEST_F(PropertiesTest, LineRules)
 TEST_F(PropertiesTest, CrLfFileReadsLikeLfAndBomIsSkipped)
 {
     RefPtr<Properties> lf = new Properties(write("a = 1\nb = 2\n", "lf"));
-    RefPtr<Properties> crlf = new Properties(write("\xEF\xBB\xBF" "a = 1\r\nb = 2\r\n\r\n", "crlf"));
+    RefPtr<Properties> crlf = new Properties(write("\xEF\xBB\xBF"
+                                                   "a = 1\r\nb = 2\r\n\r\n",
+                                                   "crlf"));
     for (const char* key : {"a", "b"})
         EXPECT_EQ(lf->getString(key, ""), crlf->getString(key, "x")) << key;
 }
@@ -83,7 +89,10 @@ TEST_F(PropertiesTest, TypedGetters)
         EXPECT_FALSE(p->getBool(key, true)) << key;
     EXPECT_TRUE(p->getBool("missing", true));
 
-    struct Case { const char* key; int value; };
+    struct Case {
+        const char* key;
+        int value;
+    };
     for (Case c : {Case{"n42", 42}, Case{"plus", 7}, Case{"neg", -3}, Case{"mixed", 12}, Case{"text", -99},
                    Case{"empty", -99}, Case{"missing", -99}})
         EXPECT_EQ(c.value, p->getInt(c.key, -99)) << c.key;
@@ -116,7 +125,7 @@ TEST_F(PropertiesTest, SettersTrimAndIgnoreBlankKeys)
 
 TEST_F(PropertiesTest, StoreWritesSortedLinesAndRoundTrips)
 {
-    RefPtr<Properties> p = new Properties(dir.file("vorlane.properties"));  // missing: empty
+    RefPtr<Properties> p = new Properties(dir.file("vorlane.properties")); // missing: empty
     p->setString("b_key", "2");
     p->setString("b.key", "1");
     p->setString("B", "upper");
@@ -238,6 +247,9 @@ TEST_F(PropertiesTest, StoredSettingsReadBackKeyByKey)
         {"name.utf8", "J\xC3\xB6rg \xE2\x98\xBA"},
         {"long", std::string(100000, 'v')},
         {"empty", ""},
+        // One value that is not UTF-8 would keep every setting from being written.
+        {"not.utf8", "A\xFF\xC3"
+                     "B\xE2\x82"},
     };
     for (const auto& e : entries)
         p->setString(e.first, e.second);
@@ -247,6 +259,7 @@ TEST_F(PropertiesTest, StoredSettingsReadBackKeyByKey)
     EXPECT_EQ(again->getString("name.utf8", "?"), "J\xC3\xB6rg \xE2\x98\xBA");
     EXPECT_EQ(again->getString("long", "?").size(), 100000u);
     EXPECT_EQ(again->getString("empty", "?"), "");
+    EXPECT_EQ(again->getString("not.utf8", ""), "A??B??");
 
     // A key holding "=" would come back split: the old file stays.
     const std::string before = read();

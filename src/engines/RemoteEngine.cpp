@@ -24,6 +24,8 @@ void RemoteEngine::endRemote(const char*, CHAR, INT) {}
 
 BOOL RemoteEngine::hasPeerLeft() { return 0; }
 
+INT RemoteEngine::takePeerEnd(CHAR, LONG*) { return hasPeerLeft() ? PEER_LEFT : 0; }
+
 INT RemoteEngine::checkMove(const ot::RefPtr<game::Board>& board, INT dPosition, const String& sPeerBoard)
 {
     if (isPeerEnd(dPosition))

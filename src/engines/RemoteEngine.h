@@ -14,6 +14,8 @@ enum PeerEnd {
     PEER_LOST_ON_TIME = -3,
     PEER_STOPPED = -4,
     PEER_REFUSED_MOVE = -5,
+    // Never sent: the peer's copy left the game (it was started again).
+    PEER_LEFT = -6,
 };
 
 // Whether a position is one of the ends above.
@@ -49,6 +51,10 @@ public:
     // Whether the peer's copy is known to have left the game (it was started
     // again, or its game is gone).
     virtual BOOL hasPeerLeft();
+    // While this side (cSquare) is not to move: the end that the peer's copy
+    // reported meanwhile (a PeerEnd, with the thinking time it sent), or
+    // PEER_LEFT, else 0. Never waits; a calling copy asks the peer again.
+    virtual INT takePeerEnd(CHAR cSquare, LONG* lDuration);
     virtual void disableSender() = 0;
     virtual BOOL isSenderStopped() = 0;
 

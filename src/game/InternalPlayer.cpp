@@ -150,12 +150,22 @@ bool InternalPlayer::isPauseSupported()
     return answer->load();
 }
 
-void InternalPlayer::callEngine(const EngineCall::Job& job, int dSlowMs, const std::function<void()>& onSlow)
+void InternalPlayer::callEngine(const EngineCall::Job& job, int dSlowMs, const std::function<void()>& onSlow,
+                                const std::function<bool()>& bEnd)
 {
     if (!call)
         throw engines::EngineException("InternalPlayer::callEngine()", "no engine");
     const bool answered = call->run(
-        job, [this] { return stopped.load() || referee->isStopped(); }, STOP_GRACE_MS, dSlowMs, onSlow);
+        job,
+        [this, &bEnd] {
+            if (stopped.load() || referee->isStopped())
+                return true;
+            if (!bEnd || !bEnd())
+                return false;
+            call->setStopped(true);
+            return true;
+        },
+        STOP_GRACE_MS, dSlowMs, onSlow);
     if (!answered)
         throw engines::CStopException(
             "InternalPlayer::callEngine()",
@@ -202,6 +212,8 @@ bool InternalPlayer::play()
                 view->addCommand(c);
         }
         bool remote = engine->isRemote();
+        // A network opponent's copy that ends the game meanwhile ends it here.
+        const std::function<bool()> peerEnded = [this] { return referee->hasPeerEnded(); };
         if (!remote) {
             // The engine reads its own copy: one it is abandoned with must not
             // be freed under it.
@@ -209,9 +221,14 @@ bool InternalPlayer::play()
             auto answer = std::make_shared<std::atomic<int>>(-1);
             const char side = square;
             const long remaining = game->getRemainingTime(square);
-            callEngine([text, answer, side, remaining](engines::AbstractEngine* e) {
-                answer->store(e->move(text.get(), side, remaining));
-            });
+            try {
+                callEngine([text, answer, side, remaining](
+                               engines::AbstractEngine* e) { answer->store(e->move(text.get(), side, remaining)); },
+                           -1, nullptr, peerEnded);
+            } catch (engines::CStopException&) {
+                if (!referee->hasPeerEnded())
+                    throw;
+            }
             position = answer->load();
             duration = game->stopMoveClock(square);
             std::memcpy(squares.get(), text.get(), static_cast<size_t>(board->getSize()));
@@ -220,12 +237,19 @@ bool InternalPlayer::play()
             const char side = square;
             const int lastIndex = game->getLastMoveIndex();
             const long lastDuration = game->getLastMoveDuration(getOpponentSquare(square));
-            callEngine([answer, boardCopy, side, lastIndex, lastDuration](engines::AbstractEngine* e) {
-                LONG remoteDuration = -1;
-                answer->first.store(dynamic_cast<engines::RemoteEngine*>(e)->moveRemote(boardCopy, side, lastIndex,
-                                                                                        lastDuration, &remoteDuration));
-                answer->second.store(remoteDuration);
-            });
+            try {
+                callEngine(
+                    [answer, boardCopy, side, lastIndex, lastDuration](engines::AbstractEngine* e) {
+                        LONG remoteDuration = -1;
+                        answer->first.store(dynamic_cast<engines::RemoteEngine*>(e)->moveRemote(
+                            boardCopy, side, lastIndex, lastDuration, &remoteDuration));
+                        answer->second.store(remoteDuration);
+                    },
+                    -1, nullptr, peerEnded);
+            } catch (engines::CStopException&) {
+                if (!referee->hasPeerEnded())
+                    throw;
+            }
             position = answer->first.load();
             duration = answer->second.load();
             game->stopMoveClock(square);
@@ -233,46 +257,20 @@ bool InternalPlayer::play()
             logger().error("Error in InternalPlayer::play(), NULL remote engine");
             game->stopMoveClock(square);
         }
+        // Nor is a move that comes after the other copy's end: that end is the
+        // game's.
+        if (referee->hasPeerEnded()) {
+            game->stopMoveClock(square);
+            return referee->endAsPeer();
+        }
         // A move that arrives after the game was stopped is not played.
         if (referee->isStopped() || stopped)
             throw engines::CStopException("InternalPlayer::play()", "The move came after the stop");
 
         // The special answers belong to a network opponent only; from any
         // other engine they are just wrong moves, caught below.
-        if (remote && position < -1) {
-            if (position == engines::PEER_LOST_ON_TIME) {
-                // The side's own copy measured its time: its last thinking
-                // time counts here too.
-                peerEnded = true;
-                if (duration >= 0)
-                    game->setMoveDuration(square, static_cast<int>(duration));
-                referee->setGameStatus(GAME_STATUS_FINISHED_ON_TIME);
-                game->setWinnerSquare(getOpponentSquare(square));
-                return false;
-            }
-            if (position == engines::PEER_STOPPED) {
-                peerEnded = true;
-                post("game.opponentstopped", 1);
-                throw engines::CStopException("InternalPlayer::play()", "The opponent stopped the game");
-            }
-            std::string reason;
-            if (position == engines::PEER_BOARD_DIFFERS) {
-                post("game.opponentsboarddiffers", 1);
-                refusal = engines::PEER_BOARD_DIFFERS;
-                reason = "InternalPlayer play() opponent's board differs";
-            } else if (position == engines::PEER_REFUSED_MOVE) {
-                peerEnded = true;
-                post("game.opponentrefusedmove", 1);
-                reason = "InternalPlayer play() the opponent refused a move";
-            } else {
-                logger().error(
-                    format("Error in InternalPlayer::play(), invalid move position: %d, returned from the engine: %s.",
-                           position, engine->getType()));
-                refusal = engines::PEER_REFUSED_MOVE;
-                reason = "InternalPlayer play() wrong move position";
-            }
-            throw engines::EngineException(reason, engine->getType());
-        }
+        if (remote && position < -1)
+            return endByPeer(position, duration);
 
         std::vector<int> differences;
         if (remote)
@@ -323,6 +321,58 @@ bool InternalPlayer::play()
         game->stopMoveClock(square);
         throw;
     }
+}
+
+bool InternalPlayer::endByPeer(int position, long duration)
+{
+    if (position == engines::PEER_LOST_ON_TIME) {
+        // The side's own copy measured its time: its last thinking time
+        // counts here too.
+        peerEnded = true;
+        if (duration >= 0)
+            game->setMoveDuration(square, static_cast<int>(duration));
+        referee->setGameStatus(GAME_STATUS_FINISHED_ON_TIME);
+        game->setWinnerSquare(getOpponentSquare(square));
+        return false;
+    }
+    if (position == engines::PEER_STOPPED) {
+        peerEnded = true;
+        post("game.opponentstopped", 1);
+        throw engines::CStopException("InternalPlayer::play()", "The opponent stopped the game");
+    }
+    std::string reason;
+    if (position == engines::PEER_LEFT) {
+        // Its engine has said so.
+        peerEnded = true;
+        reason = "InternalPlayer play() the opponent left the game";
+    } else if (position == engines::PEER_BOARD_DIFFERS) {
+        post("game.opponentsboarddiffers", 1);
+        refusal = engines::PEER_BOARD_DIFFERS;
+        reason = "InternalPlayer play() opponent's board differs";
+    } else if (position == engines::PEER_REFUSED_MOVE) {
+        peerEnded = true;
+        post("game.opponentrefusedmove", 1);
+        reason = "InternalPlayer play() the opponent refused a move";
+    } else {
+        logger().error(
+            format("Error in InternalPlayer::play(), invalid move position: %d, returned from the engine: %s.",
+                   position, engine->getType()));
+        refusal = engines::PEER_REFUSED_MOVE;
+        reason = "InternalPlayer play() wrong move position";
+    }
+    throw engines::EngineException(reason, engine->getType());
+}
+
+int InternalPlayer::takePeerEnd(long* lDuration)
+{
+    engines::RemoteEngine* remote = remoteOf(engine);
+    if (!remote)
+        return 0;
+    LONG duration = -1;
+    const int end = remote->takePeerEnd(square, &duration);
+    if (lDuration)
+        *lDuration = duration;
+    return end;
 }
 
 long InternalPlayer::afterGame(bool bFinishedOnTime)

@@ -41,6 +41,13 @@ public:
     // A game that ended without a result: tells a network opponent why (the
     // refusal of its move, else dEnd), unless its copy ended the game itself.
     void tellEnd(int dEnd);
+    // A network opponent that is not to move: the end its copy reported
+    // meanwhile (engines::RemoteEngine::takePeerEnd), else 0; never waits.
+    int takePeerEnd(long* lDuration);
+    // Ends the game as the network opponent's copy did (dEnd, with the
+    // thinking time it sent): false when it was won, else throws as the end
+    // requires (a stop, or a cancel with its reason).
+    bool endByPeer(int dEnd, long lDuration);
     void setNormalSquare(int index, char square);
     void setStopped(bool bStopped);
     void setPaused(bool bPaused);
@@ -56,7 +63,9 @@ public:
 private:
     // Runs job on the engine's thread; a stop gives it STOP_GRACE_MS, then it
     // is abandoned with engines::CStopException.
-    void callEngine(const EngineCall::Job& job, int dSlowMs = -1, const std::function<void()>& onSlow = nullptr);
+    // When bEnd holds the engine is stopped and the call given up the same way.
+    void callEngine(const EngineCall::Job& job, int dSlowMs = -1, const std::function<void()>& onSlow = nullptr,
+                    const std::function<bool()>& bEnd = nullptr);
 
     engines::AbstractEngine* engine;
     ot::RefPtr<EngineCall> call;

@@ -356,6 +356,8 @@ bool Referee::start(bool bShow)
         throw utils::CException(message("game.loopback"));
     }
     runEnded.store(false);
+    peerEnd = 0;
+    peerEndPlayer = nullptr;
     return Threadable::start();
 }
 
@@ -570,7 +572,7 @@ void Referee::run()
                 for (;;) {
                     bool goOn;
                     try {
-                        goOn = getCurrentPlayer()->play();
+                        goOn = hasPeerEnded() ? endAsPeer() : getCurrentPlayer()->play();
                     } catch (engines::CPauseException& e) {
                         logger().info(format("CPauseException in Referee::run(), reason: %s", e.toString().c_str()));
                         waitWhilePaused(getCurrentPlayer()->getSquare());
@@ -703,15 +705,50 @@ void Referee::waitWhilePaused(char cSquare)
     addCommand(on);
     game->pauseMoveClock(cSquare);
     setGameStatus(GAME_STATUS_PAUSED);
-    while (isPaused() && !isStopped())
+    while (isPaused() && !isStopped() && !hasPeerEnded())
         ot::Thread::sleep(100);
-    if (!isPaused() && !isStopped()) {
+    if (isStopped())
+        return;
+    // A network opponent's end takes the pause off the screen too.
+    if (!isPaused() || peerEnd != 0) {
         RefereeScreenCommand* off = new RefereeScreenCommand(PAUSE, cSquare);
         off->setPaused(false);
         addCommand(off);
+    }
+    if (!isPaused() && peerEnd == 0) {
         setGameStatus(GAME_STATUS_RUNNING);
         game->startMoveClock(cSquare);
     }
+}
+
+bool Referee::hasPeerEnded()
+{
+    if (peerEnd != 0)
+        return true;
+    InternalPlayer* current = getCurrentPlayer();
+    for (int i = 0; players && i < 2; ++i) {
+        InternalPlayer* player = players[i];
+        if (!player || player == current)
+            continue;
+        long duration = -1;
+        const int end = player->takePeerEnd(&duration);
+        if (end == 0)
+            continue;
+        logger().info(format("Referee::hasPeerEnded(), the copy of the network opponent %c ended the game: %d",
+                             player->getSquare(), end));
+        peerEnd = end;
+        peerEndDuration = duration;
+        peerEndPlayer = player;
+        return true;
+    }
+    return false;
+}
+
+bool Referee::endAsPeer()
+{
+    if (peerEnd == 0 || !peerEndPlayer)
+        return true;
+    return peerEndPlayer->endByPeer(peerEnd, peerEndDuration);
 }
 
 // ---- results ---------------------------------------------------------------------------

@@ -131,6 +131,11 @@ public:
     void updateRatingsAndSort();
     void setPlayerToMove();
     void waitWhilePaused(char cSquare);
+    // Referee thread: whether the copy of a network opponent that is not to
+    // move has ended the game (asked at each look until one has); endAsPeer
+    // then ends it here the same way.
+    bool hasPeerEnded();
+    bool endAsPeer();
 
 private:
     void makePlayers();
@@ -154,6 +159,11 @@ private:
     std::atomic<bool> replaced{false};
     std::atomic<bool> runEnded{false};
     std::atomic<bool> enginesReleased{false};
+    // Referee thread: the end a network opponent's copy reported, with its
+    // thinking time, and that opponent.
+    int peerEnd = 0;
+    long peerEndDuration = -1;
+    InternalPlayer* peerEndPlayer = nullptr;
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "FreePort.h"
 #include "LogCapture.h"
 #include "PluginProbe.h"
+#include "TestPerson.h"
 #include "WaitFor.h"
 #include "engines/AbstractEngine.h"
 #include "engines/CPauseException.h"
@@ -35,6 +36,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -122,11 +124,18 @@ public:
         return next.first;
     }
     void endRemote(const char*, CHAR, INT dEnd) override { told.push_back(dEnd); }
+    // The end its copy reports while this copy's side is to move.
+    INT takePeerEnd(CHAR, LONG* lDuration) override
+    {
+        *lDuration = 40;
+        return pendingEnd.exchange(0);
+    }
     void disableSender() override {}
     BOOL isSenderStopped() override { return senderStopped; }
     const char* getType() override { return "ScriptedRemote"; }
 
     std::vector<int> told; // the ends without a move it was told
+    std::atomic<int> pendingEnd{0};
 
     std::deque<std::pair<int, long>> script;
     std::vector<std::pair<int, long>> reported;
@@ -856,6 +865,98 @@ TEST_F(MisbehavingPluginRefereeTest, AStopEndsAMoveThatHangsWithoutHonouringIt)
 }
 
 } // namespace
+// The network opponent's copy ends the game while this copy's side is to
+// move: a person waiting for a click, a computer engine thinking, or a pause.
+// The game ends at once as that copy ended it, without this side's move.
+struct PeerEndCase {
+    const char* name;
+    int end;
+    int status;
+    const char* message;
+    std::vector<int> told;
+};
+
+void PrintTo(const PeerEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+enum class LocalTurn { PERSON, COMPUTER, PAUSED };
+
+using PeerEndParam = std::tuple<PeerEndCase, LocalTurn>;
+
+std::string peerEndName(const PeerEndParam& p)
+{
+    const char* turns[] = {"Person", "Computer", "Paused"};
+    return std::string(std::get<0>(p).name) + turns[static_cast<int>(std::get<1>(p))];
+}
+
+class PeerEndTest : public RefereeTest, public ::testing::WithParamInterface<PeerEndParam> {};
+
+TEST_P(PeerEndTest, EndsTheGameAtOnceWhileThisSideIsToMove)
+{
+    const PeerEndCase& c = std::get<0>(GetParam());
+    const LocalTurn turn = std::get<1>(GetParam());
+    auto* remote = new ScriptedRemote({{19, 5}});
+    TestPerson* person = turn != LocalTurn::COMPUTER ? new TestPerson() : nullptr;
+    // Stopped, it answers 40.
+    ScriptedEngine* computer = person ? nullptr : new ScriptedEngine({0, -100, 40});
+    makeGameOf(person ? static_cast<engines::AbstractEngine*>(person) : computer, player("PLAYER X"), remote,
+               new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>()),
+               new game::GameInfo(2, "TIME GAME", "", 600000, "", false));
+    referee->start();
+    if (person) {
+        ASSERT_TRUE(testutil::waitFor([&] { return person->waiting.load(); }));
+        person->click = 0;
+        ASSERT_TRUE(testutil::waitFor([&] { return g->getMovesCount() == 2 && person->waiting.load(); }));
+    } else {
+        ASSERT_TRUE(testutil::waitFor([&] { return computer->thinks == 1; }));
+    }
+    if (turn == LocalTurn::PAUSED) {
+        referee->setPaused(true);
+        ASSERT_TRUE(testutil::waitFor([&] { return g->getStatus() == game::GAME_STATUS_PAUSED; }));
+    }
+    kinds();
+    remote->pendingEnd = c.end;
+    ASSERT_TRUE(waitForEnd(10000)) << "the game waits for this side's move";
+    // A click that comes after the end is not played.
+    if (person)
+        person->click = 40;
+    EXPECT_EQ(g->getMovesCount(), 2);
+    EXPECT_EQ(g->getStatus(), c.status);
+    if (c.message) {
+        EXPECT_TRUE(posted(c.message));
+    }
+    EXPECT_EQ(remote->told, c.told);
+    EXPECT_TRUE(remote->reported.empty()) << "its own copy ended the game";
+    if (c.status == game::GAME_STATUS_FINISHED_ON_TIME) {
+        EXPECT_EQ(g->getWinnerSquare(), 'X');
+    }
+    kinds();
+    std::vector<bool> pauses;
+    for (auto& command : executed)
+        if (command->getType() == game::PAUSE)
+            pauses.push_back(command->isPaused());
+    // A pause is taken off the screen with the end.
+    EXPECT_EQ(pauses, turn == LocalTurn::PAUSED ? std::vector<bool>{false} : std::vector<bool>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PeerEndTest,
+    ::testing::Combine(
+        ::testing::Values(
+            PeerEndCase{"stopped", engines::PEER_STOPPED, game::GAME_STATUS_STOPPED, "OPPONENT STOPPED", {}},
+            PeerEndCase{"refusedMove", engines::PEER_REFUSED_MOVE, game::GAME_STATUS_CANCELLED, "OPPONENT REFUSED", {}},
+            // Boards that differ are said to both copies.
+            PeerEndCase{"boardsDiffer", engines::PEER_BOARD_DIFFERS, game::GAME_STATUS_CANCELLED, "BOARDS DIFFER",
+                        {engines::PEER_BOARD_DIFFERS}},
+            PeerEndCase{"lostOnTime", engines::PEER_LOST_ON_TIME, game::GAME_STATUS_FINISHED_ON_TIME,
+                        "WINNER ON TIME X", {}},
+            // Its engine has said that the opponent left.
+            PeerEndCase{"left", engines::PEER_LEFT, game::GAME_STATUS_CANCELLED, "CANCELLED", {}}),
+        ::testing::Values(LocalTurn::PERSON, LocalTurn::COMPUTER, LocalTurn::PAUSED)),
+    [](const ::testing::TestParamInfo<PeerEndParam>& i) { return peerEndName(i.param); });
+
 // A stop while the network opponent thinks is told to it as a stop.
 TEST_F(RefereeTest, AStopIsToldToTheNetworkOpponent)
 {

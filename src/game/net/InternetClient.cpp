@@ -6,6 +6,7 @@
 
 #include <log4cpp/Category.hh>
 
+#include "engines/RemoteEngine.h"
 #include "game/GameConfig.h"
 #include "game/GameEngineInfo.h"
 #include "game/MessageDoor.h"
@@ -226,6 +227,25 @@ void InternetClient::setPeerInstanceId(LONG lInstanceId)
 {
     peerInstanceId.store(lInstanceId);
     peerLeft.store(false);
+    ot::AutoLock lock(*this);
+    peerEnd = nullptr;
+}
+
+void InternetClient::noteWatchAnswer(const InternetSenderCommandWSPtr& answer)
+{
+    if (!answer || !engines::isPeerEnd(answer->getMovePosition()))
+        return;
+    ot::AutoLock lock(*this);
+    if (!peerEnd)
+        peerEnd = answer;
+}
+
+InternetSenderCommandWSPtr InternetClient::takePeerEnd()
+{
+    ot::AutoLock lock(*this);
+    InternetSenderCommandWSPtr end = peerEnd;
+    peerEnd = nullptr;
+    return end;
 }
 
 void InternetClient::noteServerInstance(LONG lInstanceId)
@@ -315,6 +335,8 @@ void InternetClient::run()
                     waitForOutgoing(pushes, rest);
             } else if (bSuccess && command->isResultQueued() && answer) {
                 pushIncomingCommand(answer);
+            } else if (bSuccess && id == WS_GET_SERVER_MOVE_ID) {
+                noteWatchAnswer(answer);
             }
         }
     } catch (const utils::CException& e) {

@@ -56,6 +56,10 @@ public:
     // the game.
     void setPeerInstanceId(LONG lInstanceId);
     BOOL hasPeerLeft() const { return peerLeft.load(); }
+    // The answer to a request for the serving copy's move whose result is not
+    // queued (a watch while this copy's side is to move) when it was an end of
+    // the game (a PeerEnd); taken once.
+    InternetSenderCommandWSPtr takePeerEnd();
     // A move that tells the peer the end of the game: disable gives it up to
     // FAREWELL_MILLIS to go out before the thread stops.
     static constexpr long FAREWELL_MILLIS = 500;
@@ -107,7 +111,10 @@ private:
     std::condition_variable farewellSent;
     int farewells = 0;
     std::vector<InternetSenderCommandWSPtr> farewellCommands;
+    // Guarded by the sender's lock.
+    InternetSenderCommandWSPtr peerEnd;
     void noteServerInstance(LONG lInstanceId);
+    void noteWatchAnswer(const InternetSenderCommandWSPtr& answer);
     void noteFarewellTried(const InternetSenderCommandWSPtr& command);
 };
 

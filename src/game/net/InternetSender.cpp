@@ -31,20 +31,23 @@ InternetSender::~InternetSender()
     outgoingCommandVector.clear();
 }
 
+InternetSender::CommandVector::iterator InternetSender::find(CommandVector& queue, INT dCommandId, CHAR cSquare)
+{
+    return std::find_if(queue.begin(), queue.end(), [&](const InternetSenderCommandWSPtr& c) {
+        return dCommandId == -1 ||
+               (c->getCommandId() == dCommandId &&
+                (cSquare == ANY_SQUARE || c->getSquare() == NO_SQUARE || c->getSquare() == cSquare));
+    });
+}
+
 InternetSenderCommandWSPtr InternetSender::pop(CommandVector& queue, INT dCommandId, CHAR cSquare)
 {
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        const InternetSenderCommandWSPtr& c = *it;
-        bool match =
-            dCommandId == -1 || (c->getCommandId() == dCommandId &&
-                                 (cSquare == ANY_SQUARE || c->getSquare() == NO_SQUARE || c->getSquare() == cSquare));
-        if (match) {
-            InternetSenderCommandWSPtr result = c;
-            queue.erase(it);
-            return result;
-        }
-    }
-    return InternetSenderCommandWSPtr();
+    auto it = find(queue, dCommandId, cSquare);
+    if (it == queue.end())
+        return InternetSenderCommandWSPtr();
+    InternetSenderCommandWSPtr result = *it;
+    queue.erase(it);
+    return result;
 }
 
 bool InternetSender::has(const CommandVector& queue, INT dCommandId, CHAR cSquare)
@@ -65,6 +68,13 @@ InternetSenderCommandWSPtr InternetSender::popIncomingCommand(INT dCommandId, CH
 {
     ot::AutoLock lock(*this);
     return pop(incomingCommandVector, dCommandId, cSquare);
+}
+
+InternetSenderCommandWSPtr InternetSender::peekIncomingCommand(INT dCommandId, CHAR cSquare)
+{
+    ot::AutoLock lock(*this);
+    auto it = find(incomingCommandVector, dCommandId, cSquare);
+    return it == incomingCommandVector.end() ? InternetSenderCommandWSPtr() : *it;
 }
 
 InternetSenderCommandWSPtr InternetSender::popOutgoingCommand() { return popOutgoingCommand(-1, ANY_SQUARE); }

@@ -29,6 +29,8 @@ public:
 
     virtual InternetSenderCommandWSPtr popIncomingCommand(INT dCommandId);
     virtual InternetSenderCommandWSPtr popIncomingCommand(INT dCommandId, CHAR cSquare);
+    // The incoming command that popIncomingCommand would take, left queued.
+    InternetSenderCommandWSPtr peekIncomingCommand(INT dCommandId, CHAR cSquare);
     virtual InternetSenderCommandWSPtr popOutgoingCommand();
     virtual InternetSenderCommandWSPtr popOutgoingCommand(INT dCommandId);
     virtual InternetSenderCommandWSPtr popOutgoingCommand(INT dCommandId, CHAR cSquare);
@@ -78,6 +80,7 @@ public:
 
 private:
     typedef std::vector<InternetSenderCommandWSPtr> CommandVector;
+    static CommandVector::iterator find(CommandVector& queue, INT dCommandId, CHAR cSquare);
     InternetSenderCommandWSPtr pop(CommandVector& queue, INT dCommandId, CHAR cSquare);
     static bool has(const CommandVector& queue, INT dCommandId, CHAR cSquare);
     static bool isChat(INT dCommandId);

@@ -147,6 +147,9 @@ INT RemoteEngineClient::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
 {
     if (!internetClient)
         throw EngineException("Error in RemoteEngineClient::move(), null pointer to internetClient.", getType());
+    // The watch of the local turn ends before the local move goes out: its
+    // request would hold back the one asked below, whose answer is queued.
+    internetClient->removeOutgoingCommands(game::WS_GET_SERVER_MOVE_ID);
     if (dLastMovePosition != -1 && !isFirstMove()) {
         InternetSenderCommandWSPtr local = new InternetSenderCommandWS(0, game::WS_SET_CLIENT_MOVE_ID, cSquare);
         local->setMovePosition(dLastMovePosition);
@@ -163,6 +166,8 @@ INT RemoteEngineClient::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
         internetClient->waitForIncoming(seen, POLL_MILLIS);
         seen = internetClient->getIncomingPushes();
         answer = internetClient->popIncomingCommand(game::WS_GET_SERVER_MOVE_ID);
+        if (!answer)
+            answer = internetClient->takePeerEnd();
         if (answer)
             break;
         if (internetClient->hasPeerLeft()) {
@@ -185,6 +190,27 @@ INT RemoteEngineClient::moveRemote(ot::RefPtr<game::Board> board, CHAR cSquare, 
 }
 
 BOOL RemoteEngineClient::hasPeerLeft() { return internetClient ? internetClient->hasPeerLeft() : 0; }
+
+INT RemoteEngineClient::takePeerEnd(CHAR, LONG* lDuration)
+{
+    if (!internetClient || !internetClient->hasGameId())
+        return 0;
+    if (internetClient->hasPeerLeft()) {
+        game::postMessage(game::ResourceBundle::getMessage("game.opponentleft"), 1);
+        return PEER_LEFT;
+    }
+    if (InternetSenderCommandWSPtr end = internetClient->takePeerEnd()) {
+        if (lDuration)
+            *lDuration = end->getMoveDuration();
+        return end->getMovePosition();
+    }
+    // The serving copy answers a request for its move with the end of its
+    // game, and names itself; the answer is not queued, only looked at.
+    InternetSenderCommandWSPtr watch = new InternetSenderCommandWS(0, game::WS_GET_SERVER_MOVE_ID, game::NO_SQUARE);
+    watch->setUnique(1);
+    internetClient->pushOutcomingCommand(watch);
+    return 0;
+}
 
 void RemoteEngineClient::endRemote(const char* sBoard, CHAR cSquare, INT dEnd)
 {

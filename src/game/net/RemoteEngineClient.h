@@ -22,6 +22,7 @@ public:
                    LONG* lMoveDuration) override;
     void endRemote(const char* sBoard, CHAR cSquare, INT dEnd) override;
     BOOL hasPeerLeft() override;
+    INT takePeerEnd(CHAR cSquare, LONG* lDuration) override;
     void disableSender() override;
     BOOL isSenderStopped() override;
 

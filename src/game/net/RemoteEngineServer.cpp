@@ -10,6 +10,7 @@
 #include "game/MessageDoor.h"
 #include "game/ResourceBundle.h"
 #include "game/net/GameEngineInfoInternet.h"
+#include "ot/AutoLock.h"
 #include "ot/Thread.h"
 
 namespace engines {
@@ -163,6 +164,25 @@ BOOL RemoteEngineServer::hasPeerLeft()
     if (!internetServer)
         return 0;
     return internetServer->hasPeerLeft('X') || internetServer->hasPeerLeft('O');
+}
+
+INT RemoteEngineServer::takePeerEnd(CHAR cSquare, LONG* lDuration)
+{
+    if (!internetServer)
+        return 0;
+    const CHAR cLocal = getOpponentSquare(cSquare);
+    if (internetServer->hasPeerLeft(cLocal))
+        return PEER_LEFT;
+    // Only an end waits at the front: a move out of turn stays for moveRemote.
+    ot::AutoLock lock(*internetServer);
+    InternetSenderCommandWSPtr next = internetServer->peekIncomingCommand(game::WS_SET_CLIENT_MOVE_ID, cLocal);
+    if (!next || !isPeerEnd(next->getMovePosition()))
+        return 0;
+    internetServer->popIncomingCommand(game::WS_SET_CLIENT_MOVE_ID, cLocal);
+    internetServer->endGame(cLocal, 0, next->getBoard());
+    if (lDuration)
+        *lDuration = next->getMoveDuration();
+    return next->getMovePosition();
 }
 
 void RemoteEngineServer::endRemote(const char* sBoard, CHAR cSquare, INT dEnd)

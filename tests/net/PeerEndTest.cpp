@@ -1,0 +1,280 @@
+// Both copies of a network game in this process, over loopback: the serving
+// copy (this process's server; its network opponent plays X) and the calling
+// copy (its network opponent plays O at that server). Each has a person of
+// its own and a referee. The calling copy's client names the server as
+// another instance, as two processes would; a server started again names a
+// new one.
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "NetTestSupport.h"
+#include "PostedTexts.h"
+#include "TestPerson.h"
+#include "engines/RemoteEngine.h"
+#include "game/Game.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
+#include "game/GameInfo.h"
+#include "game/Referee.h"
+#include "game/ResourceBundle.h"
+#include "game/net/InternetClient.h"
+#include "game/net/InternetServer.h"
+#include "game/net/RemoteEngineClient.h"
+#include "game/net/RemoteEngineServer.h"
+#include "game/net/WSClientgSoapWrapper.h"
+#include "graphics/faces/Face.h"
+#include "soap/soapH.h"
+
+using namespace game;
+
+namespace {
+
+// The calling copy's calls; the serving copy's instance id as another
+// process would have it.
+class OtherInstance : public AbstractProtocolWrapper {
+public:
+    void initialize() override { inner->initialize(); }
+    void release() override { inner->release(); }
+    void abort() override { inner->abort(); }
+    ot::RefPtr<InternetSenderCommandWS> executeCommand(const ot::RefPtr<InternetSenderCommandWS>& command,
+                                                       const String& sEndpoint, CHAR cSquare, LONG lGameId,
+                                                       INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream) override
+    {
+        ot::RefPtr<InternetSenderCommandWS> reply =
+            inner->executeCommand(command, sEndpoint, cSquare, lGameId, dResult, bSuccess, bEndOfStream);
+        if (reply && reply->getCommandId() == WS_START_GAME_SYNC_ID)
+            reply->setPeerInstanceId(named(reply->getPeerInstanceId()));
+        return reply;
+    }
+    LONG getPeerInstanceId() override { return named(inner->getPeerInstanceId()); }
+    // The serving copy was started again.
+    void restart() { offset += 1; }
+
+private:
+    LONG named(LONG lId) const { return lId == getInstanceId() ? lId + offset.load() : lId; }
+    ot::RefPtr<WSClientgSoapWrapper> inner = new WSClientgSoapWrapper();
+    std::atomic<LONG> offset{1};
+};
+
+// One copy: its person, its network opponent and its running game.
+struct Copy {
+    TestPerson* person = new TestPerson();
+    engines::RemoteEngine* remote = nullptr;
+    ot::RefPtr<GameEngineInfo> local;
+    ot::RefPtr<Game> game;
+    ot::RefPtr<Referee> referee;
+
+    Copy(bool bServes, engines::RemoteEngine* engine) : remote(engine)
+    {
+        local = new GameEngineInfo(0, 0, bServes ? "SERVING PERSON" : "CALLING PERSON", "",
+                                   ot::RefPtr<graphics::Face>());
+        GameConfig::addGameEngineInfo(local);
+        ot::RefPtr<GameEngineInfo> opponent =
+            new GameEngineInfo(1, 2, bServes ? "SERVER" : "CLIENT", "", ot::RefPtr<graphics::Face>());
+        opponent->setServer(bServes ? 1 : 0);
+        if (bServes)
+            game = new Game(engine, opponent, person, local);
+        else
+            game = new Game(person, local, engine, opponent);
+        game->setGameInfo(new GameInfo(0, "NORMAL MODE", "", -1, "", false));
+        game->setStartSquare('X');
+        game->setPlayingSquare('X');
+        referee = new Referee(game);
+    }
+    ~Copy()
+    {
+        referee->stopWithin(20000);
+        referee = nullptr;
+        game = nullptr;
+        GameConfig::removeGameEngineInfo(local->getUniqueId());
+    }
+    bool ended()
+    {
+        ot::RefPtr<ot::Thread> thread = referee->getThread();
+        return !thread || !thread->isAlive();
+    }
+    // This copy's person plays the square once it is to move, and the move
+    // reaches both copies.
+    bool play(int square, Copy& other)
+    {
+        const int count = game->getMovesCount() + 1;
+        if (!nettest::waitFor([&] { return person->waiting.load(); }))
+            return false;
+        person->click = square;
+        return nettest::waitFor([&] {
+            return game->getMovesCount() == count && other.game->getMovesCount() == count;
+        });
+    }
+};
+
+// A new instance at the calling copy's address asks for the game: the
+// calling copy started again.
+int startAsNewInstance(int port)
+{
+    struct soap soap;
+    soap_init(&soap);
+    soap.recv_timeout = 10;
+    api__StartGameSyncResult result;
+    soap_default_api__StartGameSyncResult(&soap, &result);
+    const std::string endpoint = "http://127.0.0.1:" + std::to_string(port);
+    int answer = soap_call_ns__StartGameSync(&soap, endpoint.c_str(), "", WS_CLIENT_VERSION, 'O', 0, -1,
+                                             getInstanceId() + 77, result) == SOAP_OK
+                     ? result.dResult
+                     : -99;
+    soap_destroy(&soap);
+    soap_end(&soap);
+    soap_done(&soap);
+    return answer;
+}
+
+enum class Leaving { QUIT, RESTART };
+
+struct EndCase {
+    const char* name;
+    // The copy that ends the game, and how; the other copy's person is to
+    // move (or, with bOwnTurn, the leaving copy's).
+    bool bServerLeaves;
+    Leaving leaving;
+    bool bOwnTurn;
+    int status;
+    const char* message;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PeerEnd : public ::testing::TestWithParam<EndCase> {
+protected:
+    void SetUp() override
+    {
+        applicationResourceBundle = new ResourceBundle(std::string(VORLANE_SOURCE_DIR) + "/data/messages", "en");
+        GameConfig::setDownloadAnimations(0);
+        port = nettest::freePort();
+        InternetServer::setBindAddress(nettest::LOOPBACK);
+        server = InternetServer::getInstance();
+        server->setPort(port);
+        wrapper = new OtherInstance();
+        client = new InternetClient(std::string(nettest::LOOPBACK) + ":" + std::to_string(port), wrapper);
+        serving.reset(new Copy(true, new engines::RemoteEngineServer(1, server)));
+        calling.reset(new Copy(false, new engines::RemoteEngineClient(1, client)));
+        Referee::setInstance(calling->referee);
+    }
+    void TearDown() override
+    {
+        calling.reset();
+        serving.reset();
+        Referee::releaseInstance();
+        client = nullptr;
+        server->stop();
+        server->reset();
+        server = nullptr;
+        InternetServer::releaseInstance();
+        applicationResourceBundle = nullptr;
+    }
+    // Starts both games; X (the calling copy) plays 0, O 19 unless the
+    // serving copy is to stay on move.
+    void begin(bool bServingToMove)
+    {
+        ASSERT_TRUE(serving->referee->start());
+        ASSERT_TRUE(calling->referee->start());
+        ASSERT_TRUE(calling->play(0, *serving));
+        if (!bServingToMove) {
+            ASSERT_TRUE(serving->play(19, *calling));
+        }
+        ASSERT_TRUE(nettest::waitFor([&] { return (bServingToMove ? serving : calling)->person->waiting.load(); }));
+    }
+
+    int port = 0;
+    ot::RefPtr<InternetServer> server;
+    ot::RefPtr<OtherInstance> wrapper;
+    ot::RefPtr<InternetClient> client;
+    std::unique_ptr<Copy> serving;
+    std::unique_ptr<Copy> calling;
+};
+
+int count(const std::vector<std::string>& texts, const char* key)
+{
+    return static_cast<int>(std::count(texts.begin(), texts.end(), ResourceBundle::getMessage(key)));
+}
+
+} // namespace
+
+// The copy whose person is to move ends the game as soon as the other copy
+// ended it, with the same result and its reason, and without a move of its
+// own; the other copy's own end is not told back.
+TEST_P(PeerEnd, TheOtherCopyEndsTheGameAtOnce)
+{
+    const EndCase& c = GetParam();
+    testsupport::PostedTexts posted;
+    Copy& leaving = c.bServerLeaves ? *serving : *calling;
+    Copy& staying = c.bServerLeaves ? *calling : *serving;
+    // Who is to move: the staying copy's person, or the leaving one's.
+    const bool servingToMove = c.bServerLeaves == c.bOwnTurn;
+    begin(servingToMove);
+    const int moves = staying.game->getMovesCount();
+    if (c.leaving == Leaving::QUIT) {
+        ASSERT_TRUE(leaving.referee->stopWithin(20000));
+        EXPECT_EQ(leaving.game->getStatus(), GAME_STATUS_STOPPED);
+    } else if (c.bServerLeaves) {
+        // Killed: nothing goes out. The port serves a new instance.
+        server->stop();
+        server->reset();
+        wrapper->restart();
+        server->setGameId(-1);
+        ASSERT_TRUE(server->start());
+    } else {
+        // Killed: its client falls silent, and the new copy asks for the game.
+        client->setStopped(true);
+        ASSERT_TRUE(nettest::waitFor([&] {
+            EXPECT_NE(startAsNewInstance(port), WS_REFUSED);
+            return staying.ended();
+        }));
+    }
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(nettest::waitFor([&] { return staying.ended(); }, 10000)) << "it waits for its person's move";
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    RecordProperty("millisToTheEnd", static_cast<int>(took));
+    // A click after the end is not played.
+    staying.person->click = 100;
+    EXPECT_EQ(staying.game->getMovesCount(), moves);
+    EXPECT_EQ(staying.game->getStatus(), c.status);
+    const std::vector<std::string> texts = posted.texts();
+    EXPECT_EQ(count(texts, c.message), 1) << ::testing::PrintToString(texts);
+    // Neither copy was told an end by the other that it did not make.
+    EXPECT_EQ(count(texts, "game.opponentstopped") + count(texts, "game.opponentleft"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PeerEnd,
+    ::testing::Values(
+        EndCase{"serverQuits", true, Leaving::QUIT, false, GAME_STATUS_STOPPED, "game.opponentstopped"},
+        EndCase{"clientQuits", false, Leaving::QUIT, false, GAME_STATUS_STOPPED, "game.opponentstopped"},
+        EndCase{"serverRestarts", true, Leaving::RESTART, false, GAME_STATUS_CANCELLED, "game.opponentleft"},
+        EndCase{"clientRestarts", false, Leaving::RESTART, false, GAME_STATUS_CANCELLED, "game.opponentleft"},
+        // NEW GAME right after the other copy's move, which that copy waits for.
+        EndCase{"serverQuitsOnItsTurn", true, Leaving::QUIT, true, GAME_STATUS_STOPPED, "game.opponentstopped"},
+        EndCase{"clientQuitsOnItsTurn", false, Leaving::QUIT, true, GAME_STATUS_STOPPED, "game.opponentstopped"}),
+    [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+// Both copies quit at once: each ends stopped, and neither waits for the
+// other.
+TEST_F(PeerEnd, BothCopiesQuitAtOnce)
+{
+    begin(false);
+    std::thread other([&] { EXPECT_TRUE(serving->referee->stopWithin(20000)); });
+    EXPECT_TRUE(calling->referee->stopWithin(20000));
+    other.join();
+    EXPECT_EQ(serving->game->getStatus(), GAME_STATUS_STOPPED);
+    EXPECT_EQ(calling->game->getStatus(), GAME_STATUS_STOPPED);
+    EXPECT_EQ(serving->game->getMovesCount(), calling->game->getMovesCount());
+}

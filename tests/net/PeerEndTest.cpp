@@ -30,6 +30,7 @@
 #include "game/net/RemoteEngineServer.h"
 #include "game/net/WSClientgSoapWrapper.h"
 #include "graphics/faces/Face.h"
+#include "ot/Thread.h"
 #include "soap/soapH.h"
 
 using namespace game;
@@ -47,8 +48,19 @@ public:
                                                        const String& sEndpoint, CHAR cSquare, LONG lGameId,
                                                        INT& dResult, BOOL& bSuccess, BOOL& bEndOfStream) override
     {
+        const bool start = command && command->getCommandId() == WS_START_GAME_SYNC_ID;
+        if (start && startsLeft.load() <= 0) {
+            // The link holds the call.
+            dResult = -3;
+            bSuccess = 0;
+            bEndOfStream = 0;
+            ot::Thread::sleep(20);
+            return nullptr;
+        }
         ot::RefPtr<InternetSenderCommandWS> reply =
             inner->executeCommand(command, sEndpoint, cSquare, lGameId, dResult, bSuccess, bEndOfStream);
+        if (start && bSuccess)
+            --startsLeft;
         if (reply && reply->getCommandId() == WS_START_GAME_SYNC_ID)
             reply->setPeerInstanceId(named(reply->getPeerInstanceId()));
         return reply;
@@ -56,6 +68,8 @@ public:
     LONG getPeerInstanceId() override { return named(inner->getPeerInstanceId()); }
     // The serving copy was started again.
     void restart() { offset += 1; }
+    // Only this many game starts are answered; later ones are held.
+    std::atomic<int> startsLeft{1 << 30};
 
 private:
     LONG named(LONG lId) const { return lId == getInstanceId() ? lId + offset.load() : lId; }
@@ -73,8 +87,8 @@ struct Copy {
 
     Copy(bool bServes, engines::RemoteEngine* engine) : remote(engine)
     {
-        local = new GameEngineInfo(0, 0, bServes ? "SERVING PERSON" : "CALLING PERSON", "",
-                                   ot::RefPtr<graphics::Face>());
+        local =
+            new GameEngineInfo(0, 0, bServes ? "SERVING PERSON" : "CALLING PERSON", "", ot::RefPtr<graphics::Face>());
         GameConfig::addGameEngineInfo(local);
         ot::RefPtr<GameEngineInfo> opponent =
             new GameEngineInfo(1, 2, bServes ? "SERVER" : "CLIENT", "", ot::RefPtr<graphics::Face>());
@@ -108,9 +122,7 @@ struct Copy {
         if (!nettest::waitFor([&] { return person->waiting.load(); }))
             return false;
         person->click = square;
-        return nettest::waitFor([&] {
-            return game->getMovesCount() == count && other.game->getMovesCount() == count;
-        });
+        return nettest::waitFor([&] { return game->getMovesCount() == count && other.game->getMovesCount() == count; });
     }
 };
 
@@ -147,10 +159,7 @@ struct EndCase {
     const char* message;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class PeerEnd : public ::testing::TestWithParam<EndCase> {
 protected:
@@ -199,6 +208,23 @@ protected:
     ot::RefPtr<InternetClient> client;
     std::unique_ptr<Copy> serving;
     std::unique_ptr<Copy> calling;
+
+    // The calling copy's next game, through a client of its own.
+    void newCallingGame()
+    {
+        calling->referee->stopWithin(20000);
+        wrapper = new OtherInstance();
+        client = new InternetClient(std::string(nettest::LOOPBACK) + ":" + std::to_string(port), wrapper);
+        calling.reset(new Copy(false, new engines::RemoteEngineClient(1, client)));
+        Referee::setInstance(calling->referee);
+        ASSERT_TRUE(calling->referee->start());
+    }
+    // The serving copy's next game.
+    void newServingGame()
+    {
+        serving.reset(new Copy(true, new engines::RemoteEngineServer(1, server)));
+        ASSERT_TRUE(serving->referee->start());
+    }
 };
 
 int count(const std::vector<std::string>& texts, const char* key)
@@ -277,4 +303,43 @@ TEST_F(PeerEnd, BothCopiesQuitAtOnce)
     EXPECT_EQ(serving->game->getStatus(), GAME_STATUS_STOPPED);
     EXPECT_EQ(calling->game->getStatus(), GAME_STATUS_STOPPED);
     EXPECT_EQ(serving->game->getMovesCount(), calling->game->getMovesCount());
+}
+
+// The calling copy gives its game up in the start, before the serving copy's
+// answer reached it (a held link), and starts its next game: the serving
+// copy's game ends as stopped, its answer is not handed to the next game,
+// and the copies play that next game together.
+TEST_F(PeerEnd, AStartGivenUpBeforeItsAnswerEndsTheServingCopysGame)
+{
+    testsupport::PostedTexts posted;
+    wrapper->startsLeft = 1;
+    ASSERT_TRUE(serving->referee->start());
+    ASSERT_TRUE(calling->referee->start());
+    ASSERT_TRUE(nettest::waitFor([&] { return server->getGameId() != -1; }));
+    newCallingGame();
+    ASSERT_TRUE(nettest::waitFor([&] { return serving->ended(); }, 10000));
+    EXPECT_EQ(serving->game->getStatus(), GAME_STATUS_STOPPED);
+    EXPECT_EQ(count(posted.texts(), "game.opponentstopped"), 1);
+    EXPECT_FALSE(calling->ended());
+    newServingGame();
+    ASSERT_TRUE(calling->play(0, *serving));
+    EXPECT_EQ(serving->game->getGameId(), calling->game->getGameId());
+}
+
+// The calling copy starts its next game while its last one runs here, and
+// the end of that one never came (its farewell was lost): the serving copy
+// ends it as stopped, also while its own person is to move.
+TEST_F(PeerEnd, ANextGameOfTheCallingCopyEndsTheOneThatRunsHere)
+{
+    testsupport::PostedTexts posted;
+    begin(true);
+    // Gone without a farewell.
+    client->setStopped(true);
+    newCallingGame();
+    ASSERT_TRUE(nettest::waitFor([&] { return serving->ended(); }, 10000));
+    EXPECT_EQ(serving->game->getStatus(), GAME_STATUS_STOPPED);
+    EXPECT_EQ(serving->game->getMovesCount(), 1);
+    EXPECT_EQ(count(posted.texts(), "game.opponentstopped"), 1);
+    newServingGame();
+    ASSERT_TRUE(calling->play(0, *serving));
 }

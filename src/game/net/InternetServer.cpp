@@ -13,6 +13,7 @@
 
 #include <log4cpp/Category.hh>
 
+#include "engines/RemoteEngine.h"
 #include "game/GameConfig.h"
 #include "game/MessageDoor.h"
 #include "game/ResourceBundle.h"
@@ -577,13 +578,29 @@ INT InternetServer::acceptClientMove(const InternetSenderCommandWSPtr& move, uns
     return 0;
 }
 
-InternetSenderCommandWSPtr InternetServer::takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId)
+InternetSenderCommandWSPtr InternetServer::takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId,
+                                                           LONG lGameId)
 {
     ot::AutoLock lock(*this);
     const int i = sideIndex(cSquare);
     if (i < 0)
         return nullptr;
     InternetSenderCommandWSPtr answer = popOutgoingCommand(WS_START_GAME_SYNC_ID, cSquare);
+    const bool fromPeer = answer ? answer->getPeerAddress() == uAddress && answer->getPeerInstanceId() == lInstanceId
+                                 : holdsSide(cSquare, uAddress, lInstanceId);
+    // The peer of the game answered or played here asks to start another:
+    // it gave this one up, as its end, which never came, would have said.
+    if (fromPeer && lGameId != -1 && getGameId() != -1 && lGameId != getGameId() && !sides[i].over) {
+        logger().info(format("InternetServer::takeStartAnswer(), the peer of square %c starts game %ld, so it "
+                             "stopped game %ld",
+                             cSquare, lGameId, getGameId()));
+        InternetSenderCommandWSPtr end = new InternetSenderCommandWS(WS_SET_CLIENT_MOVE_ID, cSquare);
+        end->setMovePosition(engines::PEER_STOPPED);
+        end->setPeerAddress(uAddress);
+        pushIncomingCommand(end);
+        endGame(cSquare, 0, String());
+        return nullptr;
+    }
     // An answer to another peer's request stays for that peer.
     if (answer && answer->getPeerAddress() != 0 &&
         (answer->getPeerAddress() != uAddress || answer->getPeerInstanceId() != lInstanceId)) {
@@ -594,6 +611,10 @@ InternetSenderCommandWSPtr InternetServer::takeStartAnswer(CHAR cSquare, unsigne
         pushOutcomingCommand(answer);
         answer = nullptr;
     }
+    // The request parked with this call is answered: the next game must not
+    // take it for one of its own.
+    if (answer)
+        removeIncomingCommands(WS_START_GAME_SYNC_ID, cSquare);
     return answer;
 }
 

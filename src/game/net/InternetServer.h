@@ -146,8 +146,11 @@ public:
     bool hasPeerLeft(CHAR cSquare);
 
     // The game start answer meant for the peer (one made for another peer's
-    // request stays queued); taking it binds the side to the peer.
-    InternetSenderCommandWSPtr takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId);
+    // request stays queued); taking it binds the side to the peer. A request
+    // of that peer for another game (lGameId) ends the game answered or
+    // played with it as stopped by the peer, and takes no answer.
+    InternetSenderCommandWSPtr takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId,
+                                               LONG lGameId = -1);
 
 private:
     struct Side {

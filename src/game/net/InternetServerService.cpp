@@ -94,7 +94,7 @@ int ns__StartGameSync(struct soap* soap, int lVersionId, char cSquare, int dGame
     request->setGameId(lGameId);
     request->setPeerInstanceId(lVorlaneId);
     server->pushPeerCommand(request, soap->ip);
-    ot::RefPtr<InternetSenderCommandWS> answer = server->takeStartAnswer(cSquare, soap->ip, lVorlaneId);
+    ot::RefPtr<InternetSenderCommandWS> answer = server->takeStartAnswer(cSquare, soap->ip, lVorlaneId, lGameId);
     if (answer) {
         result.dGameType = answer->getGameType();
         result.lGameId = answer->getGameId();

@@ -343,3 +343,19 @@ TEST_F(PeerEnd, ANextGameOfTheCallingCopyEndsTheOneThatRunsHere)
     newServingGame();
     ASSERT_TRUE(calling->play(0, *serving));
 }
+
+// The serving copy quits while the calling copy's move is on its way: the
+// calling copy ends stopped with the reason, whether the move still went in
+// or came too late, and the serving copy has at most the moves it was sent.
+TEST_F(PeerEnd, AnEndThatCrossesAMoveOnTheWire)
+{
+    testsupport::PostedTexts posted;
+    begin(false);
+    calling->person->click = 1;
+    EXPECT_TRUE(serving->referee->stopWithin(20000));
+    ASSERT_TRUE(nettest::waitFor([&] { return calling->ended(); }, 10000));
+    EXPECT_EQ(calling->game->getStatus(), GAME_STATUS_STOPPED);
+    EXPECT_EQ(serving->game->getStatus(), GAME_STATUS_STOPPED);
+    EXPECT_EQ(count(posted.texts(), "game.opponentstopped"), 1);
+    EXPECT_LE(serving->game->getMovesCount(), calling->game->getMovesCount());
+}

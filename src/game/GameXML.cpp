@@ -170,6 +170,10 @@ void Game::readFromDOM(DOMNode* node)
             badContent("player without name");
         const String sName = XMLHelper::getNodeValue(nameAttr);
         RefPtr<GameEngineInfo> info = GameConfig::getGameEngineInfoByName(sName);
+        // Saved by an older build as typed ("ANNA "): the catalogue gives the
+        // player back in its kept form.
+        if (!info && GameEngineInfo::storedText(sName) != sName)
+            info = GameConfig::getGameEngineInfoByName(GameEngineInfo::storedText(sName));
         if (!info) {
             logger().info(
                 format("Info in Game::Game(XERCES_CPP_NAMESPACE_QUALIFIER DOMNode *node), %s not found, name: %s",

@@ -175,6 +175,17 @@ TEST_F(SavedGameTest, PlayerMissingFromTheCatalogueIsNamed) {
     EXPECT_EQ(loadFailure("stranger.xml"), "PLAYER CAROL NOT FOUND");
 }
 
+// Names as older builds saved them, before names were kept as the catalogue
+// reads them back: the save still finds its players.
+TEST_F(SavedGameTest, PlayersSavedWithBlanksOrBreaksAroundTheirNamesAreFound) {
+    for (const char* players : {"<playerX name=\"  ALICE  \"/><playerO name=\"BOB&#10;\"/>",
+                                "<playerX name=\"&#9;ALICE\"/><playerO name=\" BOB\"/>"}) {
+        SCOPED_TRACE(players);
+        write("old.xml", saved(kGameAttributes, boardOf(kEmpty), "", players));
+        EXPECT_EQ(loadFailure("old.xml"), "(loaded)");
+    }
+}
+
 TEST_F(SavedGameTest, DamagedFilesFailWithTheLoadMessage) {
     std::string badSquare = kEmpty;
     badSquare[100] = 'Z';

@@ -23,20 +23,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 namespace {
 
 // Any bytes at all, unless another player has that name already (the
-// options screen refuses such a rename).
+// options screen refuses such a rename) or shares the first one's name (the
+// store then keeps only one of the two).
 void renameFirst(game::GameEngineInfoMap& map, const std::uint8_t* data, size_t size)
 {
     if (map.empty())
         return;
+    const ot::RefPtr<game::GameEngineInfo>& first = map.begin()->second;
     const size_t length = size < 64 ? size : 64;
     const String name(reinterpret_cast<const char*>(data + size - length), length);
     const String kept = game::GameEngineInfo::storedText(name);
     if (kept.empty())
         return;
     for (const auto& entry : map)
-        if (entry.second->getName() == kept)
+        if (entry.second->getName() == kept || (entry.second != first && entry.second->getName() == first->getName()))
             return;
-    const ot::RefPtr<game::GameEngineInfo>& first = map.begin()->second;
     first->setName(name);
     first->setRemoteName(name);
     first->setDescription(name);

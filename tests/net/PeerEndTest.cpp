@@ -359,3 +359,20 @@ TEST_F(PeerEnd, AnEndThatCrossesAMoveOnTheWire)
     EXPECT_EQ(count(posted.texts(), "game.opponentstopped"), 1);
     EXPECT_LE(serving->game->getMovesCount(), calling->game->getMovesCount());
 }
+
+// The serving copy starts its next game after it answered a start that the
+// calling copy has not taken yet (a held link): that answer is void, and the
+// calling copy's start is answered by the next game, which both then play.
+TEST_F(PeerEnd, AnAnswerOfAGameThatEndedIsNotHandedToTheNextOne)
+{
+    wrapper->startsLeft = 1;
+    ASSERT_TRUE(serving->referee->start());
+    ASSERT_TRUE(calling->referee->start());
+    ASSERT_TRUE(nettest::waitFor([&] { return server->getGameId() != -1; }));
+    ASSERT_TRUE(serving->referee->stopWithin(20000));
+    newServingGame();
+    ASSERT_TRUE(nettest::waitFor([&] { return server->getWaitCount() > 0; }));
+    wrapper->startsLeft = 1 << 30;
+    ASSERT_TRUE(calling->play(0, *serving));
+    EXPECT_EQ(serving->game->getGameId(), calling->game->getGameId());
+}

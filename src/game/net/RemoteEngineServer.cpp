@@ -64,8 +64,10 @@ void RemoteEngineServer::beforeGame(LONG lUniqueIdOther, CHAR cSquareOther, INT*
     downloader->setSquare(cRemote);
     if (!internetServer)
         return;
-    // The previous game's peers no longer hold a side.
+    // The previous game's peers no longer hold a side, and its answers that
+    // were not taken are void.
     internetServer->unbindPeers();
+    internetServer->removeOutgoingCommands(game::WS_START_GAME_SYNC_ID, cSquareOther);
     ot::RefPtr<game::GameEngineInfo> other = game::GameConfig::getGameEngineInfo(lUniqueIdOther);
     const bool watch = other && other->getSort() != game::INTERNET;
     LONG warningTime = static_cast<LONG>(timeGetTime());

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -42,6 +44,7 @@
 #include "graphics/toolkit/GraphicObject.h"
 #include "ot/Exception.h"
 #include "ot/io/File.h"
+#include "ot/io/FileIO.h"
 #include "ot/io/FolderLock.h"
 #include "utils/utils.h"
 
@@ -70,6 +73,8 @@ String startupFailure;
 bool startupFinished = false;
 // Held from the start until the last file is written.
 ot::io::FolderLock folderLock;
+// The same for each folder outside this one that its files link into.
+std::vector<std::unique_ptr<ot::io::FolderLock>> linkedFolderLocks;
 std::vector<String> startupNotices;
 
 // What start-up reads and writes but plays on without: told on the strip.
@@ -96,6 +101,37 @@ bool displayExists()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// The files the game writes may link into another folder (another game
+// folder, to share its players): one copy writes there too, or one copy's
+// results would be lost to the other's.
+bool lockLinkedFolders()
+{
+    std::vector<std::string> files = {"engines.xml", "engines_user.xml", "vorlane.properties"};
+    for (const std::string& plugin : ot::io::File("plugins").list())
+        files.push_back("plugins/" + plugin + "/engines.xml");
+    linkedFolderLocks.clear();
+    for (const std::string& other : ot::io::foldersReachedThroughLinks(".", files)) {
+        auto lock = std::make_unique<ot::io::FolderLock>();
+        const ot::io::FolderLock::Result result = lock->lock(other);
+        if (result == ot::io::FolderLock::BUSY) {
+            const long pid = lock->holderPid();
+            noteStartupFailure(format("another copy of Vorlane%s is using the folder %s, which files of the game "
+                                      "folder %s link into: quit it first, or give this copy files of its own",
+                                      pid > 0 ? format(" (process %ld)", pid).c_str() : "", other.c_str(),
+                                      ot::io::File::getCurrentDirectory().c_str()));
+            linkedFolderLocks.clear();
+            folderLock.release();
+            return false;
+        }
+        if (result == ot::io::FolderLock::LOCKED)
+            linkedFolderLocks.push_back(std::move(lock));
+        else
+            rootLog().warn(
+                format("Vorlane: the folder %s cannot be locked (%s)", other.c_str(), lock->problem().c_str()));
+    }
+    return true;
+}
+
 // One copy writes a game folder. A second one started on it ends before it
 // reads, removes or writes anything, so the first one's files stay whole.
 bool lockGameFolder()
@@ -109,7 +145,7 @@ bool lockGameFolder()
                                   pid > 0 ? format(" (process %ld)", pid).c_str() : "", folder.c_str()));
         return false;
     }
-    case ot::io::FolderLock::LOCKED: return true;
+    case ot::io::FolderLock::LOCKED: return lockLinkedFolders();
     default: break;
     }
     const String text = format("Vorlane: the game folder %s cannot be locked (%s): a second copy started in it "
@@ -381,6 +417,7 @@ void CleanupApplication()
     game::GameConfig::cleanup();
     game::Referee::releaseInstance();
     // Every file is written: another copy may start on the folder now.
+    linkedFolderLocks.clear();
     folderLock.release();
     rootLog().debug("CleanupApplication(), end");
 }

@@ -7,8 +7,9 @@ Headless copies (dummy video driver) of ./vorlane in copies of GAME_DIR: a
 second copy started on a folder that a running copy uses ends at once with a
 non-zero exit code, says on standard error which process holds which folder,
 and leaves every file as it was; so does one started through a link to the
-folder, or with a folder where the lock file should be. A copy in a folder of
-its own runs beside it, a copy killed with SIGKILL leaves no lock behind, and
+folder, or with a folder where the lock file should be, or from a folder of
+its own whose catalogue links into the running copy's folder (and the other
+way round). A copy in a folder of its own runs beside it, a copy killed with SIGKILL leaves no lock behind, and
 of two copies started together exactly one runs. The catalogue tool does not
 seal a plug-in's catalogue that a running copy would write over.
 """
@@ -146,6 +147,14 @@ def main():
         expect_refused("second copy in the same folder", first_folder, first, first_folder)
         os.symlink(first_folder, os.path.join(work, "link"))
         expect_refused("second copy through a link to the folder", first_folder, first, os.path.join(work, "link"))
+        # A folder of its own whose players' file links into the first one's:
+        # both would write that file, and one copy's results would be lost.
+        linked_folder = os.path.join(work, "linked")
+        prepare(source, linked_folder, base + 80)
+        os.remove(os.path.join(linked_folder, "engines_user.xml"))
+        os.symlink(os.path.join(first_folder, "engines_user.xml"), os.path.join(linked_folder, "engines_user.xml"))
+        expect_refused("second copy whose catalogue links into the first one's folder", first_folder, first,
+                       linked_folder)
         if first.proc.poll() is not None:
             fail("the first copy ended while the others were refused")
         if tool:
@@ -198,6 +207,20 @@ def main():
         if not holder.running():
             fail("with a folder as its lock file the first copy ended:\n%s" % holder.stderr())
         expect_refused("second copy with a folder as the lock file", dir_folder, None, dir_folder)
+
+        # The other way round: the copy whose catalogue links in runs first.
+        target_folder = os.path.join(work, "target")
+        prepare(source, target_folder, base + 100)
+        linker_folder = os.path.join(work, "linker")
+        prepare(source, linker_folder, base + 120)
+        os.remove(os.path.join(linker_folder, "engines_user.xml"))
+        os.symlink(os.path.join(target_folder, "engines_user.xml"), os.path.join(linker_folder, "engines_user.xml"))
+        linker = Copy(linker_folder, base + 120)
+        copies.append(linker)
+        if not linker.running():
+            fail("a copy whose catalogue links into an unused folder did not run:\n%s" % linker.stderr())
+        expect_refused("a copy in the folder another copy's catalogue links into", target_folder, linker,
+                       target_folder)
     finally:
         for c in copies:
             c.kill()

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -139,10 +141,45 @@ void syncDirectory(const std::string& path)
         throw WriteException(path, std::string("its folder cannot be synced: ") + std::strerror(err));
 }
 
+// The real path of a folder; "" when it cannot be resolved.
+std::string realFolder(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
 const char TEMPORARY_SUFFIX[] = ".tmp";
 const size_t TEMPORARY_RANDOM = 6;
 
 } // namespace
+
+std::string writeTargetOf(const std::string& path) { return writeTarget(path); }
+
+std::vector<std::string> foldersReachedThroughLinks(const std::string& folder, const std::vector<std::string>& files)
+{
+    std::vector<std::string> folders;
+    const std::string own = realFolder(folder);
+    if (own.empty())
+        return folders;
+    for (const std::string& file : files) {
+        std::string target;
+        try {
+            target = writeTarget(folder + "/" + file);
+        } catch (const IOException&) {
+            continue;
+        }
+        const std::string reached = realFolder(directoryOf(target));
+        if (reached.empty() || reached == own || reached.compare(0, own.size() + 1, own + "/") == 0)
+            continue;
+        if (std::find(folders.begin(), folders.end(), reached) == folders.end())
+            folders.push_back(reached);
+    }
+    return folders;
+}
 
 std::string writeRefusal(const std::string& path)
 {

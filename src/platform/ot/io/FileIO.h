@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ot {
 namespace io {
@@ -28,6 +29,13 @@ typedef std::function<std::string(const std::string& temporaryPath)> ReadBack;
 // (the owner's bits for root) is kept, as is one whose new text would not read
 // back; every failure throws WriteException naming the file and the cause.
 void writeFileAtomic(const std::string& path, const std::string& bytes, const ReadBack& readBack = ReadBack());
+// The file a write of path replaces: path itself, or the end of its chain of
+// symbolic links (which may not exist yet). Throws WriteException for a loop.
+std::string writeTargetOf(const std::string& path);
+// The folders that writes of the files (paths relative to folder) land in
+// through symbolic links, other than folder itself and what lies inside it;
+// each once, as real paths.
+std::vector<std::string> foldersReachedThroughLinks(const std::string& folder, const std::vector<std::string>& files);
 // The reason a file that exists may not be replaced by this user ("" when
 // it may): it is no regular file, or the user lacks write permission.
 std::string writeRefusal(const std::string& path);

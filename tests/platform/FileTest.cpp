@@ -11,11 +11,11 @@
 
 #include "FileSizeLimit.h"
 #include "TempDir.h"
-#include "ot/io/WriteException.h"
 #include "ot/io/File.h"
 #include "ot/io/FileIO.h"
 #include "ot/io/FileNotFoundException.h"
 #include "ot/io/IOException.h"
+#include "ot/io/WriteException.h"
 
 using ot::io::File;
 
@@ -143,7 +143,7 @@ TEST(FileIO, AtomicWriteGoesThroughSymbolicLinks)
 {
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, std::string>> links;  // link -> what it points at
+        std::vector<std::pair<std::string, std::string>> links; // link -> what it points at
         const char* target;
     } cases[] = {
         {"relative", {{"engines.xml", "real/engines.xml"}}, "real/engines.xml"},
@@ -179,6 +179,38 @@ TEST(FileIO, AtomicWriteGoesThroughSymbolicLinks)
     EXPECT_EQ((std::vector<std::string>{"a", "b"}), sorted(File(dir.path).list()));
 }
 
+// The folders that a game folder's files write into through links: only
+// those outside it, each once, as real paths.
+TEST(FileIO, FoldersReachedThroughLinksAreThoseOutsideTheFolder)
+{
+    TempDir dir;
+    for (const char* folder : {"game", "game/plugins", "game/plugins/own", "other", "shared"})
+        ASSERT_EQ(0, mkdir(dir.file(folder).c_str(), 0755));
+    ot::io::writeFile(dir.file("other/engines_user.xml"), "x");
+    ot::io::writeFile(dir.file("game/engines.xml"), "x");
+    ot::io::writeFile(dir.file("game/plugins/own/engines.xml"), "x");
+    ASSERT_EQ(0, symlink("engines.xml", dir.file("game/inside.xml").c_str()));
+    ASSERT_EQ(0, symlink("../other/engines_user.xml", dir.file("game/engines_user.xml").c_str()));
+    ASSERT_EQ(0, symlink(dir.file("other/engines_user.xml").c_str(), dir.file("game/again.xml").c_str()));
+    ASSERT_EQ(0, symlink("../shared/not-yet.properties", dir.file("game/vorlane.properties").c_str()));
+    ASSERT_EQ(0, symlink(dir.file("shared").c_str(), dir.file("game/plugins/linked").c_str()));
+    ASSERT_EQ(0, symlink("loop", dir.file("game/loop").c_str()));
+    const std::vector<std::string> files = {"engines.xml",
+                                            "inside.xml",
+                                            "engines_user.xml",
+                                            "again.xml",
+                                            "vorlane.properties",
+                                            "plugins/own/engines.xml",
+                                            "plugins/linked/engines.xml",
+                                            "missing.xml",
+                                            "loop"};
+    char* other = realpath(dir.file("other").c_str(), nullptr);
+    char* shared = realpath(dir.file("shared").c_str(), nullptr);
+    EXPECT_EQ(ot::io::foldersReachedThroughLinks(dir.file("game"), files), (std::vector<std::string>{other, shared}));
+    std::free(other);
+    std::free(shared);
+}
+
 TEST(FileIO, AFullDiskFailsTheWriteAndKeepsTheOldFile)
 {
     TempDir dir;
@@ -199,7 +231,7 @@ TEST(FileIO, StaleTemporariesOfKilledWritesAreRemoved)
     TempDir dir;
     ot::io::writeFile(dir.file("engines.xml"), "players");
     const char* const stale[] = {"engines.xml.tmpAb12Cd", "engines.xml.tmpZZZZZZ"};
-    const char* const kept[] = {"engines.xml.tmp",     "engines.xml.tmpAb1",  "engines.xml.tmpAb12Cd9",
+    const char* const kept[] = {"engines.xml.tmp",      "engines.xml.tmpAb1",  "engines.xml.tmpAb12Cd9",
                                 "engines.xml.tmp-._x+", "other.xml.tmpAb12Cd", "engines.xml.bak"};
     for (const char* name : stale)
         ot::io::writeFile(dir.file(name), "half");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
+
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/net/InternetSender.h"
 #include "game/net/SoapBlocks.h"
@@ -132,6 +134,27 @@ TEST(SenderQueue, APeerCannotGrowAQueueWithoutBoundNorCrowdOutAMove)
         EXPECT_TRUE(push(move));
         EXPECT_EQ(count(), InternetSender::MAX_CHAT_QUEUED + InternetSender::MAX_QUEUE_LENGTH + 2);
     }
+}
+
+// A chat flood is said once, though the reader makes room now and then;
+// once the chat has drained, the next flood is said again.
+TEST(SenderQueue, AChatFloodIsSaidOnceWhileItLasts)
+{
+    LogCapture log("game.InternetSender");
+    ot::RefPtr<Held> sender = new Held();
+    const std::string said = "chat queue full";
+    for (INT i = 0; i < InternetSender::MAX_CHAT_QUEUED + 5; ++i)
+        sender->pushIncomingCommand(command(WS_SET_CHAT_MESSAGE_ID, 'O'));
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(sender->popIncomingCommand(WS_SET_CHAT_MESSAGE_ID));
+        EXPECT_TRUE(sender->pushIncomingCommand(command(WS_SET_CHAT_MESSAGE_ID, 'O')));
+        EXPECT_FALSE(sender->pushIncomingCommand(command(WS_SET_CHAT_MESSAGE_ID, 'O')));
+    }
+    EXPECT_EQ(log.count(said), 1);
+    sender->removeIncomingCommands(WS_SET_CHAT_MESSAGE_ID);
+    for (INT i = 0; i < InternetSender::MAX_CHAT_QUEUED + 1; ++i)
+        sender->pushIncomingCommand(command(WS_SET_CHAT_MESSAGE_ID, 'O'));
+    EXPECT_EQ(log.count(said), 2);
 }
 
 TEST(SenderQueue, ConcurrentPushesAndPopsLoseNothing)

@@ -150,10 +150,12 @@ bool InternetSender::hasRoom(const CommandVector& queue, INT dCommandId, bool& c
         logger().error(format("Error in InternetSender::%s(), queue full, dCommandId: %d dropped", sPush, dCommandId));
         return false;
     }
-    if (n < MAX_CHAT_QUEUED) {
+    // Said once per flood: only a drained queue ends it, not the room a
+    // reader makes now and then while the flood goes on.
+    if (n == 0)
         chatDropSaid = false;
+    if (n < MAX_CHAT_QUEUED)
         return true;
-    }
     if (!chatDropSaid)
         logger().error(
             format("Error in InternetSender::%s(), chat queue full, chat dropped until there is room", sPush));

@@ -35,8 +35,8 @@ public:
     virtual InternetSenderCommandWSPtr popOutgoingCommand(INT dCommandId);
     virtual InternetSenderCommandWSPtr popOutgoingCommand(INT dCommandId, CHAR cSquare);
     // False when the command was dropped (unique and already waiting, or no
-    // room for its kind; a dropped chat line is logged once until there is
-    // room again).
+    // room for its kind; dropped chat is logged once until the chat of the
+    // queue has drained).
     virtual bool pushIncomingCommand(const InternetSenderCommandWSPtr& command);
     virtual bool pushOutcomingCommand(const InternetSenderCommandWSPtr& command);
     virtual void removeIncomingCommands(INT dCommandId);

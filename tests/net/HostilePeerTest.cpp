@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <string>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,10 +25,10 @@
 #include "LogCapture.h"
 #include "NetTestSupport.h"
 #include "PostedTexts.h"
-#include "game/GameConfig.h"
-#include "game/GameEngineInfo.h"
 #include "engines/EngineException.h"
 #include "engines/RemoteEngine.h"
+#include "game/GameConfig.h"
+#include "game/GameEngineInfo.h"
 #include "game/ResourceBundle.h"
 #include "game/net/InternetClient.h"
 #include "game/net/InternetServer.h"
@@ -277,7 +277,7 @@ TEST_F(HostilePeer, TheMoveExchangeSurvivesRepeatedCalls)
     EXPECT_EQ(peer.getMove().dMovePosition, 100); // the answer was lost: asked again
     const std::string board = std::string(7, 'N') + "X" + std::string(353, 'N');
     EXPECT_EQ(peer.setMove(7, board), 0);
-    EXPECT_EQ(peer.setMove(7, board), WS_REFUSED);  // played already: nothing happens
+    EXPECT_EQ(peer.setMove(7, board), WS_REFUSED); // played already: nothing happens
     EXPECT_EQ(server->getIncomingCount(), 1);
     EXPECT_EQ(peer.getMove().dResult, -3); // the peer has the move: none waits now
     offerMove(101);
@@ -463,7 +463,7 @@ TEST_F(HostilePeer, ARequestIsJudgedByItsHeadBeforeItsBodyIsRead)
          "<ns:StartGameSync><lVersionId>1</lVersionId><cSquare>79</cSquare><dGameType>2</dGameType><lGameId>" +
              std::to_string(GAME) + "</lGameId><lVorlaneId>" + std::to_string(STRANGER_INSTANCE) +
              "</lVorlaneId><padding>" + padding,
-         HUGE_BODY, "<dResult>-4</dResult>"},  // told that the game is taken
+         HUGE_BODY, "<dResult>-4</dResult>"}, // told that the game is taken
         {STRANGER, "<ns:Flood>" + padding, HUGE_BODY, " 403 "},
         {nettest::LOOPBACK, "<ns:SetClientGameEngineInfo>" + game + "<gameEngineInfo><name>" + padding, HUGE_BODY,
          " 413 "},
@@ -566,6 +566,42 @@ TEST_F(HostilePeer, ThePeersMovesGoThroughBesideTricklingAndIdleConnections)
     for (int fd : idleSockets)
         if (fd >= 0)
             ::close(fd);
+}
+
+// Someone at the peer's own address (behind the same NAT) who holds more
+// connections open than the peer's share, with the game's ids and without:
+// the peer's requests are still served on their first call.
+TEST_F(HostilePeer, SlowRequestsFromThePeersOwnAddressTakeNoneOfItsTurns)
+{
+    const char* const address = "127.0.41.1";
+    Caller peer(port, address, PEER_INSTANCE);
+    startGame(peer);
+    const std::string envelope = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: "
+                                 "9000\r\n\r\n<?xml version=\"1.0\"?><SOAP-ENV:Envelope "
+                                 "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                 "xmlns:ns=\"urn:vorlane\"><SOAP-ENV:Body>";
+    const std::string withIds = envelope + "<ns:SetClientMove><lGameId>" + std::to_string(GAME) +
+                                "</lGameId><cMoveSquare>79</cMoveSquare><cBoard>";
+    const std::string withoutIds = envelope + "<!-- " + std::string(REQUEST_HEAD_LIMIT, 'z');
+    std::vector<int> held;
+    for (int i = 0; i < InternetServer::MAX_PEER_CONNECTIONS + 4; ++i) {
+        const std::string& text = i % 2 ? withIds : withoutIds;
+        held.push_back(connectFrom(port, address));
+        ASSERT_GE(held.back(), 0);
+        ASSERT_EQ(::send(held.back(), text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    }
+    ASSERT_TRUE(nettest::waitFor([&] { return server->getConnectionCount() == InternetServer::MAX_PEER_CONNECTIONS; }));
+
+    std::string board(361, 'N');
+    for (int turn = 0; turn < 3; ++turn) {
+        offerMove(100 + turn);
+        EXPECT_EQ(peer.getMove().dMovePosition, 100 + turn);
+        board[static_cast<size_t>(turn)] = 'X';
+        EXPECT_EQ(peer.setMove(turn, board), 0);
+        EXPECT_TRUE(server->popIncomingCommand(WS_SET_CLIENT_MOVE_ID, 'O'));
+    }
+    for (int h : held)
+        ::close(h);
 }
 
 // A connection that trickles its request delays no other peer, is cut off

@@ -87,6 +87,9 @@ struct InternetServer::Connection {
     bool inputOnly = false;
     size_t received = 0;
     bool peer = false;
+    // Shut down to make room for a newer connection of its address; guarded
+    // by the connection list's lock.
+    bool evicted = false;
     // Set once the answer is out: from then on the connection takes no
     // share, so a caller's next request finds its place free.
     std::atomic<bool> answered{false};
@@ -696,12 +699,27 @@ void InternetServer::serveAccepted(struct soap* soap)
     int fromAddress = 0, strangers = 0, peers = 0;
     {
         std::lock_guard<std::mutex> lock(connectionsMutex);
+        Connection* oldest = nullptr;
         for (const std::unique_ptr<Connection>& c : connections) {
-            if (c->done.load() || c->answered.load())
+            if (c->done.load() || c->answered.load() || c->evicted)
                 continue;
             ++(c->peer ? peers : strangers);
-            if (c->address == address)
+            if (c->address == address) {
                 ++fromAddress;
+                if (!oldest)
+                    oldest = c.get();
+            }
+        }
+        // The real peer keeps a few connections at a time: a full share at
+        // its address is someone else's there, holding theirs open. The
+        // oldest gives way, so the fresh request is served.
+        if (peer && peers >= MAX_PEER_CONNECTIONS && oldest) {
+            oldest->evicted = true;
+            if (oldest->socket >= 0)
+                ::shutdown(oldest->socket, SHUT_RDWR);
+            --peers;
+            logger().debug(format("InternetServer::run(), the oldest connection of address %s closed for a new one",
+                                  addressText(address)));
         }
     }
     if (peer ? peers >= MAX_PEER_CONNECTIONS

@@ -21,6 +21,7 @@
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/net/InternetServer.h"
 #include "game/net/WSClientgSoapWrapper.h"
+#include "game/net/utilsNet.h"
 #include "graphics/faces/Face.h"
 #include "graphics/faces/FlicAnimationInfo.h"
 #include "soap/soapH.h"
@@ -82,8 +83,8 @@ protected:
     int setMove(int gameId, char square, int position, unsigned int duration)
     {
         int result = 99;
-        EXPECT_EQ(soap_call_ns__SetClientMove(&soap, endpoint.c_str(), "", gameId, block(std::string(361, 'N')),
-                                              square, position, duration, &result),
+        EXPECT_EQ(soap_call_ns__SetClientMove(&soap, endpoint.c_str(), "", gameId, block(std::string(361, 'N')), square,
+                                              position, duration, &result),
                   SOAP_OK);
         return result;
     }
@@ -169,11 +170,11 @@ TEST_F(Service, MovesNeedTheCurrentGameAndTheirOwnSide)
     server->setGameId(-1);
     EXPECT_EQ(setMove(-1, 'O', 10, 5), -3);
     server->setGameId(55);
-    EXPECT_FALSE(server->isBound('O'));  // a game change opens both sides
+    EXPECT_FALSE(server->isBound('O')); // a game change opens both sides
     EXPECT_EQ(setMove(55, 'O', 10, 5), -3);
     server->bindPeer('O', INADDR_LOOPBACK, 999);
     EXPECT_EQ(setMove(56, 'O', 10, 5), -3);
-    EXPECT_EQ(setMove(55, static_cast<char>(-1), 10, 5), -3);  // a wildcard side is refused
+    EXPECT_EQ(setMove(55, static_cast<char>(-1), 10, 5), -3); // a wildcard side is refused
     EXPECT_EQ(setMove(55, 'Z', 10, 5), -3);
     EXPECT_EQ(server->getIncomingCount(), 0);
     EXPECT_EQ(setMove(55, 'O', 10, static_cast<unsigned int>(-1)), 0);
@@ -252,6 +253,53 @@ TEST_F(Service, UnknownOperationsGetAFaultAndReachNothing)
     EXPECT_EQ(server->getIncomingCount(), 0);
 }
 
+// A move's duration as the other copy reports it, both ways: what no clock
+// measures (beyond 2^31 ms on the wire) is not known, and the longest counts
+// as MAX_PEER_MOVE_MILLIS, so a side's moves add up within its clock.
+TEST_F(Service, AMoveDurationOfThePeerIsKeptWithinTheClocksRange)
+{
+    const struct {
+        unsigned int wire;
+        LONG kept;
+    } cases[] = {
+        {0, 0},
+        {5, 5},
+        {MAX_PEER_MOVE_MILLIS, MAX_PEER_MOVE_MILLIS},
+        {MAX_PEER_MOVE_MILLIS + 1, MAX_PEER_MOVE_MILLIS},
+        {2147483647u, MAX_PEER_MOVE_MILLIS},
+        {2147483648u, -1},
+        {4294967290u, -1},
+        {4294967295u, -1},
+    };
+    ot::RefPtr<WSClientgSoapWrapper> wrapper = new WSClientgSoapWrapper();
+    wrapper->initialize();
+    const std::string address = std::string(nettest::LOOPBACK) + ":" + std::to_string(port);
+    int position = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire);
+        EXPECT_EQ(setMove(55, 'O', position++, c.wire), 0);
+        InternetSenderCommandWSPtr move = server->popIncomingCommand(WS_SET_CLIENT_MOVE_ID, 'O');
+        ASSERT_TRUE(move);
+        EXPECT_EQ(move->getMoveDuration(), c.kept);
+
+        InternetSenderCommandWSPtr offer = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID, 'O');
+        offer->setMovePosition(position++);
+        offer->setBoard(std::string(361, 'N'));
+        offer->setMoveDuration(static_cast<LONG>(c.wire));
+        server->pushOutcomingCommand(offer);
+        INT dResult = 0;
+        BOOL bSuccess = 0, bEndOfStream = 0;
+        InternetSenderCommandWSPtr reply = wrapper->executeCommand(new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID),
+                                                                   address, 'O', 55, dResult, bSuccess, bEndOfStream);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->getMoveDuration(), c.kept);
+        // The served move is confirmed, so the next request waits for a new one.
+        EXPECT_EQ(setMove(55, 'O', position++, 0), 0);
+        server->removeIncomingCommands(WS_SET_CLIENT_MOVE_ID);
+    }
+    wrapper->release();
+}
+
 TEST_F(Service, WrapperTurnsCommandsIntoCallsAndAnswersIntoReplies)
 {
     ot::RefPtr<WSClientgSoapWrapper> wrapper = new WSClientgSoapWrapper();
@@ -276,8 +324,8 @@ TEST_F(Service, WrapperTurnsCommandsIntoCallsAndAnswersIntoReplies)
     InternetSenderCommandWSPtr offer = new InternetSenderCommandWS(WS_GET_SERVER_GAME_ENGINE_INFO_ID, 'O');
     offer->setGameEngineInfoInternet(own);
     server->pushOutcomingCommand(offer);
-    InternetSenderCommandWSPtr reply = wrapper->executeCommand(new InternetSenderCommandWS(8), address, 'O', 55,
-                                                               dResult, bSuccess, bEndOfStream);
+    InternetSenderCommandWSPtr reply =
+        wrapper->executeCommand(new InternetSenderCommandWS(8), address, 'O', 55, dResult, bSuccess, bEndOfStream);
     EXPECT_EQ(bSuccess, 1);
     EXPECT_EQ(dResult, 0);
     ASSERT_TRUE(reply && reply->getGameEngineInfoInternet());
@@ -290,8 +338,8 @@ TEST_F(Service, WrapperTurnsCommandsIntoCallsAndAnswersIntoReplies)
     EXPECT_EQ(reply->getSquare(), NO_SQUARE);
 
     // Nothing offered: not ready and no reply.
-    EXPECT_FALSE(wrapper->executeCommand(new InternetSenderCommandWS(8), address, 'O', 55, dResult, bSuccess,
-                                         bEndOfStream));
+    EXPECT_FALSE(
+        wrapper->executeCommand(new InternetSenderCommandWS(8), address, 'O', 55, dResult, bSuccess, bEndOfStream));
     EXPECT_EQ(dResult, -3);
     // An animation of a player this copy does not know.
     InternetSenderCommandWSPtr animation = new InternetSenderCommandWS(WS_GET_SERVER_ANIMATION_ID);
@@ -302,8 +350,8 @@ TEST_F(Service, WrapperTurnsCommandsIntoCallsAndAnswersIntoReplies)
 
     // A port where nothing listens.
     const std::string nowhere = std::string(nettest::LOOPBACK) + ":" + std::to_string(nettest::freePort());
-    EXPECT_FALSE(wrapper->executeCommand(new InternetSenderCommandWS(WS_START_GAME_SYNC_ID), nowhere, 'O', -1,
-                                         dResult, bSuccess, bEndOfStream));
+    EXPECT_FALSE(wrapper->executeCommand(new InternetSenderCommandWS(WS_START_GAME_SYNC_ID), nowhere, 'O', -1, dResult,
+                                         bSuccess, bEndOfStream));
     EXPECT_EQ(bSuccess, 0);
     wrapper->release();
 }
@@ -445,8 +493,8 @@ TEST_F(Service, AFaceAnimationOfAKnownPlayerIsServedWithItsFile)
         InternetSenderCommandWSPtr ask = new InternetSenderCommandWS(WS_GET_SERVER_ANIMATION_ID);
         ask->setAnimationType(c.type);
         ask->setAnimationUniqueId(player->getUniqueId());
-        InternetSenderCommandWSPtr reply = wrapper->executeCommand(ask, address, 'O', 55, dResult, bSuccess,
-                                                                   bEndOfStream);
+        InternetSenderCommandWSPtr reply =
+            wrapper->executeCommand(ask, address, 'O', 55, dResult, bSuccess, bEndOfStream);
         EXPECT_EQ(bSuccess, 1);
         EXPECT_EQ(dResult, c.served ? 0 : -3) << c.type;
         ASSERT_EQ(bool(reply), c.served) << c.type;

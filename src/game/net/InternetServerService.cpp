@@ -137,7 +137,7 @@ int ns__SetClientMove(struct soap* soap, int lGameId, struct xsd__base64Binary* 
     ot::RefPtr<InternetSenderCommandWS> move = new InternetSenderCommandWS(game::WS_SET_CLIENT_MOVE_ID, cMoveSquare);
     move->setMovePosition(dMovePosition);
     move->setBoard(blockText(cBoard));
-    move->setMoveDuration(static_cast<LONG>(lMoveDuration));
+    move->setMoveDuration(game::peerMoveDuration(lMoveDuration));
     *dResult = server->acceptClientMove(move, soap->ip);
     if (*dResult == WS_REFUSED)
         server->refuse(soap->ip, dMovePosition,

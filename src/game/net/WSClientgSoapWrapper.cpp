@@ -12,6 +12,7 @@
 #include "game/net/GameEngineInfoInternet.h"
 #include "game/net/RequestHead.h"
 #include "game/net/SoapBlocks.h"
+#include "game/net/utilsNet.h"
 #include "ot/AutoLock.h"
 #include "soap/soapH.h"
 
@@ -332,7 +333,7 @@ WSClientgSoapWrapper::Reply WSClientgSoapWrapper::getServerMove(const char* url,
         return nullptr;
     Reply reply = new InternetSenderCommandWS(WS_GET_SERVER_MOVE_ID);
     reply->setMovePosition(result.dMovePosition);
-    reply->setMoveDuration(static_cast<LONG>(result.lMoveDuration));
+    reply->setMoveDuration(peerMoveDuration(result.lMoveDuration));
     reply->setBoard(blockText(result.cBoard));
     return reply;
 }

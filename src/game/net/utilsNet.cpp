@@ -1,5 +1,6 @@
 #include "game/net/utilsNet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <log4cpp/Category.hh>
@@ -7,6 +8,13 @@
 #include "game/net/InternetServer.h"
 #include "soap/soapH.h"
 #include "utils/utils.h"
+
+LONG game::peerMoveDuration(unsigned int lWireDuration)
+{
+    if (lWireDuration > 2147483647u)
+        return -1;
+    return std::min(static_cast<LONG>(lWireDuration), MAX_PEER_MOVE_MILLIS);
+}
 
 void toBinary(const String& s, xsd__base64Binary* out)
 {

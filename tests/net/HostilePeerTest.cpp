@@ -369,9 +369,13 @@ long millisSince(std::chrono::steady_clock::time_point start)
 
 namespace {
 
-int connectFrom(int port, const char* source)
+// A connection from the source address; a small receive buffer, when
+// given, is set before connecting.
+int connectFrom(int port, const char* source, int receiveBuffer = 0)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     sockaddr_in local{};
     local.sin_family = AF_INET;
     inet_pton(AF_INET, source, &local.sin_addr);
@@ -634,6 +638,66 @@ TEST_F(HostilePeer, TheServerStopsAtOnceBesideTricklingConnections)
 // A peer that stops reading in the middle of a long answer: the stop shuts
 // the socket down under the writing thread, which must neither hang nor end
 // the program with SIGPIPE.
+// Callers at the peer's address that ask for a big face and never read the
+// answer: one face is on its way at a time, every other request for a face,
+// asked or sent, is answered not ready at once without its file, and the
+// next face goes out once the first connection has ended.
+TEST_F(HostilePeer, FaceTransfersGoOneAtATime)
+{
+    const std::string file = "net-hostile-one-face.flc";
+    std::ofstream(file, std::ios::binary) << std::string(4 * 1024 * 1024, 'F');
+    ot::RefPtr<graphics::Face> face = new graphics::Face("face", "a face");
+    face->setAnimationInfo(0, new graphics::FlicAnimationInfo(file, 1, 154, 157));
+    ot::RefPtr<GameEngineInfo> player = new GameEngineInfo(0, 0, "ONE FACE", "", face);
+    GameConfig::addGameEngineInfo(player);
+    const char* const source = "127.0.41.1";
+    server->bindPeer('O', ntohl(inet_addr(source)), PEER_INSTANCE);
+    auto request = [&](const std::string& operation) {
+        const std::string body =
+            "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+            "xmlns:ns=\"urn:vorlane\"><SOAP-ENV:Body>" +
+            operation + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string ids = "<lGameId>" + std::to_string(GAME) + "</lGameId><cSquare>79</cSquare>";
+    const std::string ask =
+        request("<ns:GetServerAnimation>" + ids + "<animationId><dType>0</dType><lUniqueId>" +
+                std::to_string(player->getUniqueId()) + "</lUniqueId></animationId></ns:GetServerAnimation>");
+    const std::string send =
+        request("<ns:SetClientAnimation>" + ids + "<animation><animFileName>f.flc</animFileName><cData>" +
+                std::string(4000, 'A') + "</cData></animation></ns:SetClientAnimation>");
+    auto open = [&](const std::string& text) {
+        int fd = connectFrom(port, source, 4096);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0)
+            EXPECT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+        return fd;
+    };
+    int held = open(ask);
+    char first[64];
+    ASSERT_GT(::recv(held, first, sizeof(first), 0), 0); // the face is on its way; no more is read
+    for (const std::string* text : {&ask, &ask, &send, &ask}) {
+        int fd = open(*text);
+        const std::string answer = answerWithin(fd, 10000);
+        EXPECT_NE(answer.find("<dResult>-3</dResult>"), std::string::npos) << answer.substr(0, 300);
+        EXPECT_LT(answer.size(), 4096u);
+        ::close(fd);
+    }
+    EXPECT_EQ(server->getIncomingCount(), 0);
+    ::close(held);
+    std::string answer;
+    EXPECT_TRUE(nettest::waitFor([&] {
+        int fd = open(ask);
+        answer = answerWithin(fd, 10000);
+        ::close(fd);
+        return answer.find("<dResult>0</dResult>") != std::string::npos;
+    }));
+    EXPECT_GT(answer.size(), 4u * 1024 * 1024);
+    GameConfig::removeGameEngineInfo(player->getUniqueId());
+    std::remove(file.c_str());
+}
+
 TEST_F(HostilePeer, TheServerStopsAtOnceWhileWritingToAPeerThatDoesNotRead)
 {
     const std::string file = "net-hostile-big-face.flc";

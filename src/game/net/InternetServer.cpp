@@ -90,6 +90,8 @@ struct InternetServer::Connection {
     // Shut down to make room for a newer connection of its address; guarded
     // by the connection list's lock.
     bool evicted = false;
+    // Whether the connection holds a place for a face transfer.
+    bool face = false;
     // Set once the answer is out: from then on the connection takes no
     // share, so a caller's next request finds its place free.
     std::atomic<bool> answered{false};
@@ -779,7 +781,7 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
     RequestHead head;
     if (server->readHead(connection, head)) {
         size_t limit = 0;
-        const Admission admission = server->admitHead(head, connection->address, limit);
+        Admission admission = server->admitHead(head, connection->address, limit);
         if (admission == Admission::CLOSE) {
             logger().debug(format("InternetServer::serveConnection(), request of address %s closed unread",
                                   addressText(connection->address)));
@@ -790,6 +792,10 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
             closeWithStatus(soap->socket,
                             head.post && head.lengthValid ? "413 Request Entity Too Large" : "400 Bad Request");
         } else {
+            // A face's file is read only while no other is in flight.
+            if (admission == Admission::SERVE && head.operation == RequestHead::SET_CLIENT_ANIMATION &&
+                !server->takeFaceTransfer(soap))
+                admission = Admission::ANSWER_FROM_IDS;
             if (admission == Admission::ANSWER_FROM_IDS) {
                 connection->input = head.requestFromIds();
                 connection->inputOnly = true;
@@ -812,7 +818,25 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
     }
     if (transferred >= TRIM_AFTER_BYTES)
         malloc_trim(0);
+    if (connection->face)
+        server->faceTransfers.fetch_sub(1);
     connection->done.store(true);
+}
+
+bool InternetServer::takeFaceTransfer(struct soap* soap)
+{
+    Connection* c = soap ? static_cast<Connection*>(soap->user) : nullptr;
+    if (!c || c->server != this)
+        return false;
+    if (c->face)
+        return true;
+    int n = faceTransfers.load();
+    do {
+        if (n >= MAX_FACE_TRANSFERS)
+            return false;
+    } while (!faceTransfers.compare_exchange_weak(n, n + 1));
+    c->face = true;
+    return true;
 }
 
 bool InternetServer::readHead(Connection* connection, RequestHead& head)

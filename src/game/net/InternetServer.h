@@ -73,6 +73,14 @@ public:
     INT getPort();
     void setPort(INT dPort);
 
+    // Face transfers (the file of a request or of an answer) in flight at
+    // once, from all callers; more are answered not ready (-3) unread, so
+    // their memory stays bounded.
+    static constexpr int MAX_FACE_TRANSFERS = 1;
+    // Takes a place for a face transfer for the connection served on the
+    // context, held until that connection ends; false when none is free.
+    bool takeFaceTransfer(struct soap* soap);
+
     // The connections being served now (for tests).
     int getConnectionCount();
 
@@ -211,6 +219,7 @@ private:
     // the connection threads and a stopping thread, which shuts them down.
     std::mutex connectionsMutex;
     std::list<std::unique_ptr<Connection>> connections;
+    std::atomic<int> faceTransfers{0};
 };
 
 } // namespace game

@@ -284,6 +284,11 @@ int ns__GetServerAnimation(struct soap* soap, int lGameId, char cSquare, struct 
             format("Error in ns__GetServerAnimation(), null gameEngineInfo, gameEngineInfo uniqueId: %ld", lUniqueId));
         return SOAP_OK;
     }
+    // Another face on its way: this one is asked for again later.
+    if (!server->takeFaceTransfer(soap)) {
+        logger().debug("ns__GetServerAnimation(), another face transfer in flight, not ready");
+        return SOAP_OK;
+    }
     try {
         graphics::AnimationInfoInternet animation(animationId->dType, lUniqueId, animationInfo);
         animation.fillAnimation(soap, &result);

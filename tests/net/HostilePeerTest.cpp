@@ -572,6 +572,29 @@ TEST_F(HostilePeer, ThePeersMovesGoThroughBesideTricklingAndIdleConnections)
             ::close(fd);
 }
 
+// While a game runs, another version's game start from a stranger is
+// refused without a word on this copy's strip; from the peer's address it
+// is the peer's news and is told.
+TEST_F(HostilePeer, AStrangersOtherVersionIsNoNewsDuringTheGame)
+{
+    testsupport::PostedTexts posted;
+    InternetServer::lastVersionWarning().store(0);
+    Caller peer(port, nettest::LOOPBACK, PEER_INSTANCE);
+    startGame(peer);
+    const std::string text = ResourceBundle::getMessage("server.wrongclientversion");
+    auto told = [&] {
+        const std::vector<std::string> texts = posted.texts();
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    Caller stranger(port, STRANGER, STRANGER_INSTANCE);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(stranger.start(2).dResult, -2);
+    EXPECT_EQ(told(), 0);
+    EXPECT_EQ(peer.start(2).dResult, -2);
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(server->getIncomingCount(), 0);
+}
+
 // Someone at the peer's own address (behind the same NAT) who holds more
 // connections open than the peer's share, with the game's ids and without:
 // the peer's requests are still served on their first call.

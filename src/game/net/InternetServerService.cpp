@@ -64,6 +64,13 @@ int ns__StartGameSync(struct soap* soap, int lVersionId, char cSquare, int dGame
     if (lVersionId != WS_CLIENT_VERSION) {
         logger().debug(format("ns__StartGameSync(), wrong version of the client, client version id: %ld", lVersionId));
         result.dResult = -2;
+        // While a side is held, only its peer's address is news to the player.
+        ot::RefPtr<InternetServer> server = InternetServer::getExistingInstance();
+        if (server && (server->isBound('X') || server->isBound('O')) && !server->isPeerAddress(soap->ip)) {
+            server->refuse(soap->ip, lVersionId,
+                           "Error in ns__StartGameSync(), another version of a caller that holds no side: %ld");
+            return SOAP_OK;
+        }
         const LONG now = static_cast<LONG>(timeGetTime());
         std::atomic<LONG>& last = InternetServer::lastVersionWarning();
         if (last.load() == 0 || now - last.load() >= VERSION_WARNING_MILLIS) {

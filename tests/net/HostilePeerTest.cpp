@@ -617,7 +617,10 @@ TEST_F(HostilePeer, SlowRequestsFromThePeersOwnAddressTakeNoneOfItsTurns)
         ASSERT_GE(held.back(), 0);
         ASSERT_EQ(::send(held.back(), text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
     }
+    const auto opened = std::chrono::steady_clock::now();
     ASSERT_TRUE(nettest::waitFor([&] { return server->getConnectionCount() == InternetServer::MAX_PEER_CONNECTIONS; }));
+    // Only a connection that has been sending its request for a while gives way.
+    ASSERT_TRUE(nettest::waitFor([&] { return millisSince(opened) > InternetServer::EVICTABLE_AFTER_MILLIS; }));
 
     std::string board(361, 'N');
     for (int turn = 0; turn < 3; ++turn) {
@@ -629,6 +632,61 @@ TEST_F(HostilePeer, SlowRequestsFromThePeersOwnAddressTakeNoneOfItsTurns)
     }
     for (int h : held)
         ::close(h);
+}
+
+// A face on its way to the peer, read slowly, while the share of the peer's
+// address fills with requests that trickle: the newcomers make room among
+// the requests still being sent, never by cutting the answer.
+TEST_F(HostilePeer, AnAnswerOnItsWayIsNeverClosedForANewcomer)
+{
+    const std::string file = "net-hostile-slow-face.flc";
+    std::ofstream(file, std::ios::binary) << std::string(2 * 1024 * 1024, 'F');
+    ot::RefPtr<graphics::Face> face = new graphics::Face("face", "a face");
+    face->setAnimationInfo(0, new graphics::FlicAnimationInfo(file, 1, 154, 157));
+    ot::RefPtr<GameEngineInfo> player = new GameEngineInfo(0, 0, "SLOW FACE", "", face);
+    GameConfig::addGameEngineInfo(player);
+    const char* const address = "127.0.41.1";
+    server->bindPeer('O', ntohl(inet_addr(address)), PEER_INSTANCE);
+    const std::string envelope = "<?xml version=\"1.0\"?><SOAP-ENV:Envelope "
+                                 "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                 "xmlns:ns=\"urn:vorlane\"><SOAP-ENV:Body>";
+    const std::string ids = "<lGameId>" + std::to_string(GAME) + "</lGameId><cSquare>79</cSquare>";
+    const std::string body = envelope + "<ns:GetServerAnimation>" + ids + "<animationId><dType>0</dType><lUniqueId>" +
+                             std::to_string(player->getUniqueId()) +
+                             "</lUniqueId></animationId></ns:GetServerAnimation></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const std::string ask = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string slow = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: "
+                             "9000\r\n\r\n" +
+                             envelope + "<ns:SetClientMove><lGameId>" + std::to_string(GAME) +
+                             "</lGameId><cMoveSquare>79</cMoveSquare><cBoard>";
+    int reader = connectFrom(port, address, 4096);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::send(reader, ask.data(), ask.size(), MSG_NOSIGNAL), static_cast<ssize_t>(ask.size()));
+    char first[64];
+    ASSERT_GT(::recv(reader, first, sizeof(first), 0), 0); // on its way; read on later
+    std::vector<int> held;
+    auto hold = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            held.push_back(connectFrom(port, address));
+            ASSERT_GE(held.back(), 0);
+            ASSERT_EQ(::send(held.back(), slow.data(), slow.size(), MSG_NOSIGNAL), static_cast<ssize_t>(slow.size()));
+        }
+    };
+    hold(InternetServer::MAX_PEER_CONNECTIONS - 1);
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_TRUE(nettest::waitFor([&] { return server->getConnectionCount() == InternetServer::MAX_PEER_CONNECTIONS; }));
+    ASSERT_TRUE(nettest::waitFor([&] { return millisSince(opened) > InternetServer::EVICTABLE_AFTER_MILLIS; }));
+    hold(4);
+    ASSERT_TRUE(nettest::waitFor([&] { return server->getConnectionCount() == InternetServer::MAX_PEER_CONNECTIONS; }));
+    const std::string answer = answerWithin(reader, 30000);
+    EXPECT_NE(answer.find("<dResult>0</dResult>"), std::string::npos) << answer.size();
+    EXPECT_NE(answer.find("</SOAP-ENV:Envelope>"), std::string::npos) << answer.size();
+    ::close(reader);
+    for (int h : held)
+        ::close(h);
+    GameConfig::removeGameEngineInfo(player->getUniqueId());
+    std::remove(file.c_str());
 }
 
 // A connection that trickles its request delays no other peer, is cut off

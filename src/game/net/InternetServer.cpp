@@ -90,6 +90,9 @@ struct InternetServer::Connection {
     // Shut down to make room for a newer connection of its address; guarded
     // by the connection list's lock.
     bool evicted = false;
+    std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
+    // Until the whole request has been read.
+    std::atomic<bool> reading{true};
     // Whether the connection holds a place for a face transfer.
     bool face = false;
     // Set once the answer is out: from then on the connection takes no
@@ -701,20 +704,23 @@ void InternetServer::serveAccepted(struct soap* soap)
     int fromAddress = 0, strangers = 0, peers = 0;
     {
         std::lock_guard<std::mutex> lock(connectionsMutex);
+        const auto now = std::chrono::steady_clock::now();
         Connection* oldest = nullptr;
         for (const std::unique_ptr<Connection>& c : connections) {
             if (c->done.load() || c->answered.load() || c->evicted)
                 continue;
             ++(c->peer ? peers : strangers);
-            if (c->address == address) {
-                ++fromAddress;
-                if (!oldest)
-                    oldest = c.get();
-            }
+            if (c->address != address)
+                continue;
+            ++fromAddress;
+            if (!oldest && c->reading.load() && now - c->accepted >= std::chrono::milliseconds(EVICTABLE_AFTER_MILLIS))
+                oldest = c.get();
         }
         // The real peer keeps a few connections at a time: a full share at
         // its address is someone else's there, holding theirs open. The
-        // oldest gives way, so the fresh request is served.
+        // oldest one that is still sending its request gives way, so the
+        // fresh request is served; one whose request is being answered
+        // never does.
         if (peer && peers >= MAX_PEER_CONNECTIONS && oldest) {
             oldest->evicted = true;
             if (oldest->socket >= 0)
@@ -756,6 +762,7 @@ void InternetServer::serveAccepted(struct soap* soap)
     copy->fclosesocket = &InternetServer::closeConnectionSocket;
     copy->frecv = &InternetServer::receive;
     copy->fserveloop = &InternetServer::endServing;
+    copy->fpreparefinalrecv = &InternetServer::endReceiving;
     std::lock_guard<std::mutex> lock(connectionsMutex);
     connections.push_back(std::move(connection));
     c->thread = std::thread(&InternetServer::serveConnection, this, c);
@@ -884,6 +891,12 @@ size_t InternetServer::receive(struct soap* soap, char* buffer, size_t length)
     const size_t n = c->runtimeRecv(soap, buffer, length);
     c->received += n;
     return n;
+}
+
+int InternetServer::endReceiving(struct soap* soap)
+{
+    static_cast<Connection*>(soap->user)->reading.store(false);
+    return SOAP_OK;
 }
 
 int InternetServer::endServing(struct soap* soap)

@@ -34,6 +34,9 @@ public:
     static constexpr int MAX_CONNECTIONS = 32;
     static constexpr int MAX_CONNECTIONS_PER_PEER = 4;
     static constexpr int MAX_PEER_CONNECTIONS = 16;
+    // When the peers' share is full, a connection of the newcomer's address
+    // that has been sending its request for this long is closed for it.
+    static constexpr int EVICTABLE_AFTER_MILLIS = 500;
 
     // What a request's head lets through.
     enum class Admission {
@@ -193,6 +196,7 @@ private:
     bool readHead(Connection* connection, RequestHead& head);
     static int closeConnectionSocket(struct soap* soap, int socket);
     static size_t receive(struct soap* soap, char* buffer, size_t length);
+    static int endReceiving(struct soap* soap);
     static int endServing(struct soap* soap);
     // Joins the finished connection threads, or all of them.
     void reapConnections(bool bAll);

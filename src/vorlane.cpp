@@ -208,8 +208,11 @@ void reportStartupFailure(const std::string& sText)
     rootLog().fatal(text);
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    if (displayExists() &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorlane", wrapLines(text, 72).c_str(), nullptr) != 0)
+    if (!displayExists() || !beginFailureBox())
+        return;
+    const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorlane", wrapLines(text, 72).c_str(), nullptr);
+    endFailureBox();
+    if (shown != 0)
         rootLog().error(format("reportStartupFailure(String sText), no message box: %s", SDL_GetError()));
 }
 
@@ -474,11 +477,18 @@ void endWithoutDisplay()
         rootLog().fatal("Caught unknown exception in endWithoutDisplay()");
     }
     waitForWorkerThreads();
+    // The stopped game stores the catalogue on a thread of its own; a file
+    // it is replacing would leave its temporary behind.
+    try {
+        game::GameConfig::finishBackgroundStores();
+    } catch (...) {
+        rootLog().fatal("Caught unknown exception in endWithoutDisplay()");
+    }
     rootLog().debug("endWithoutDisplay(), end");
     // No exit handlers: they would tear down the display library inside its
-    // own failed call.
+    // own failed call. A signal's request that came first keeps its status.
     std::fflush(nullptr);
-    _exit(1);
+    _exit(takeEndSignal() != 0 ? 0 : 1);
 }
 
 int WinMain(void*, void*, char*, int)

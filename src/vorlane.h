@@ -88,10 +88,17 @@ void onIntroFinished();
 void installEndSignals();
 // The signal that asked for the end, or 0.
 int takeEndSignal();
+// Around the message box of a failed start: while it is shown, a signal's
+// request ends the process at once with status 1 (the box's own process with
+// it). False, and no box is to be shown, when a signal asked for the end
+// already.
+bool beginFailureBox();
+void endFailureBox();
 // Notices the loss of the X display (see endWithoutDisplay).
 void watchDisplay();
 // The display is gone: stops the game and the network, writes the catalogue
-// and the settings as a quit does, and ends the process with status 1.
+// and the settings as a quit does, and ends the process with status 1 (0 when
+// a signal asked for the end before).
 [[noreturn]] void endWithoutDisplay();
 // Waits (bounded) for the threads of abandoned games and engines; false when
 // some still run, and the process must then end without exit handlers.

@@ -12,16 +12,27 @@ Cases:
 - the display goes (Xvfb is killed) while the probe hangs: it ends within 5 s
   with exit status 1;
 in each, the settings and the catalogue are written back (the settings file is
-rewritten) and still hold every player.
+rewritten), still hold every player, and no temporary file is left.
+- the display goes while the store of the game it stopped still runs (a hung
+  probe, a catalogue of 3,000 players): no temporary is left;
+- SIGTERM and at once the display goes (the order of a session's end): status 0;
+- SIGPIPE and then SIGTERM: the first does not end the program, the second does
+  (status 0);
+- SIGTERM and SIGHUP to a second copy started on the same folder while its
+  refusal waits in a message box: it ends within 5 s with status 1 and the box's
+  process with it, the first copy plays on and still ends cleanly.
 - NEW GAME and then QUIT while the probe hangs: the window handles each within
   1 s (from the log) and the program ends with status 0;
 - an init of 8 s: the board and a waiting text show while it lasts;
 - a failing init: the message names the player and the reason.
 Screenshots go to OUT_DIR.
 """
+import glob
 import os
 import re
+import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -32,8 +43,10 @@ from e2e_support import (SKIP, QUIT, Program, begin, fail, install_plugin, prepa
                          start_xvfb)
 
 NEW_GAME = (60, 67)
-HANGS, SLOW_INIT = 8, 1000 + 8000
+FIRST_EMPTY, HANGS, SLOW_INIT = 0, 8, 1000 + 8000
 ENDS_WITHIN = 5.0
+MAKE_CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "catalogue",
+                              "make_catalogue.py")
 
 
 def players(folder):
@@ -55,6 +68,34 @@ def wait_for(condition, seconds, what):
     fail("%s did not happen within %d s" % (what, seconds))
 
 
+def temporaries(folder):
+    """The temporary files of atomic writes (NAME.tmpXXXXXX) under the folder."""
+    return sorted(os.path.relpath(os.path.join(root, f), folder) for root, _, files in os.walk(folder)
+                  for f in files if re.search(r"\.tmp\w{6}$", f))
+
+
+def children(pid):
+    """The processes whose parent is pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat = open("/proc/%s/stat" % entry).read()
+            except OSError:
+                continue
+            if int(stat.rsplit(")", 1)[1].split()[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
 def log_times(text, line):
     """The times of the log lines that end in `line`."""
     times = []
@@ -65,9 +106,13 @@ def log_times(text, line):
 
 
 class Case:
-    def __init__(self, work, source, name, library, tool, init_parameter):
+    def __init__(self, work, source, name, library, tool, init_parameter, grow=None):
         self.folder = os.path.join(work, name)
-        prepare(source, self.folder, "PROBE", "LOCAL FEMALE 01", log_levels={"root": "DEBUG"})
+        # A grown catalogue is logged at the shipped level: one debug line per player would slow its store.
+        prepare(source, self.folder, "PROBE", "LOCAL FEMALE 01", log_levels=None if grow else {"root": "DEBUG"})
+        if grow:
+            subprocess.run([sys.executable, MAKE_CATALOGUE, self.folder, str(grow)], check=True,
+                           stdout=subprocess.DEVNULL)
         self.probe = install_plugin(self.folder, library, tool, "PROBE", 1000, init_parameter)
         self.before = players(self.folder)
         self.settings = os.path.join(self.folder, "vorlane.properties")
@@ -79,16 +124,17 @@ class Case:
     def start(self):
         """Starts the program on an X server of its own."""
         self.xvfb, self.display = start_xvfb("1024x768")
-        env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0",
-                   VORLANE_PROBE_JOURNAL=self.journal)
-        self.prog = Program(self.folder, env)
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0",
+                        VORLANE_PROBE_JOURNAL=self.journal)
+        self.prog = Program(self.folder, self.env)
         self.prog.click(*SKIP)
         return self.prog
 
     def close(self):
-        if getattr(self, "prog", None) and self.prog.proc.poll() is None:
-            self.prog.proc.kill()
-            self.prog.proc.wait()
+        for proc in (getattr(self, "prog", None) and self.prog.proc, getattr(self, "second", None)):
+            if proc and proc.poll() is None:
+                proc.kill()
+                proc.wait()
         if getattr(self, "xvfb", None) and self.xvfb.poll() is None:
             self.xvfb.kill()
             self.xvfb.wait()
@@ -127,6 +173,9 @@ class Case:
         after = players(self.folder)
         if after != self.before:
             fail("%s: the catalogue changed from %s to %s" % (what, sorted(self.before), sorted(after)))
+        left = temporaries(self.folder)
+        if left:
+            fail("%s: temporary files left behind: %s" % (what, left))
 
 
 def main():
@@ -138,8 +187,8 @@ def main():
     results = {}
     cases = []
 
-    def case_of(name, init_parameter):
-        cases.append(Case(work, source, name, library, tool, init_parameter))
+    def case_of(name, init_parameter, grow=None):
+        cases.append(Case(work, source, name, library, tool, init_parameter, grow))
         return cases[-1]
 
     try:
@@ -158,6 +207,62 @@ def main():
         case.xvfb.wait()
         results["display lost"] = case.wait_end(1, "display lost")
         case.check_written("display lost")
+
+        # The store of 3,000 players outlasts the wait for the abandoned game; the sanitizers make it
+        # slow, so the bound is that of a store, not of the end.
+        case = case_of("display-storing", HANGS, 3000)
+        case.start()
+        case.wait_on_turn()
+        case.xvfb.kill()
+        case.xvfb.wait()
+        results["display lost, stopped game storing"] = case.wait_end(1, "display lost while the store runs", 30)
+        case.check_written("display lost while the store runs")
+
+        case = case_of("term-display", HANGS)
+        case.start()
+        case.wait_on_turn()
+        case.prog.proc.send_signal(signal.SIGTERM)
+        case.xvfb.kill()
+        case.xvfb.wait()
+        results["SIGTERM, then display lost"] = case.wait_end(0, "SIGTERM, then display lost")
+        case.check_written("SIGTERM, then display lost")
+
+        case = case_of("pipe", HANGS)
+        case.start()
+        case.wait_on_turn()
+        case.prog.proc.send_signal(signal.SIGPIPE)
+        case.prog.proc.send_signal(signal.SIGTERM)
+        results["SIGPIPE, SIGTERM"] = case.wait_end(0, "SIGPIPE, then SIGTERM")
+        case.check_written("SIGPIPE, then SIGTERM")
+
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            what = "%s to a refused second copy" % sig.name
+            case = case_of("second-" + sig.name, FIRST_EMPTY)
+            case.start()
+            second_out = open(os.path.join(case.folder, "second-stdout.txt"), "w")
+            case.second = subprocess.Popen(["./vorlane"], cwd=case.folder, env=case.env, stdout=second_out,
+                                           stderr=subprocess.STDOUT)
+            # SDL shows the box from a process of its own.
+            wait_for(lambda: children(case.second.pid) or case.second.poll() is not None, 60, "the refusal's box")
+            box = children(case.second.pid)
+            if not box:
+                fail("%s: the second copy ended (%s) before its box showed" % (what, case.second.returncode))
+            started = time.monotonic()
+            case.second.send_signal(sig)
+            try:
+                code = case.second.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                fail("%s: the second copy did not end" % what)
+            results[what] = time.monotonic() - started
+            print("%s: exit status %s after %.2f s" % (what, code, results[what]))
+            if code != 1 or results[what] > ENDS_WITHIN:
+                fail("%s: exit status %s after %.2f s, not 1 within %.0f s" % (what, code, results[what], ENDS_WITHIN))
+            wait_for(lambda: not any(alive(p) for p in box), 10, "the end of the box's process")
+            if case.prog.proc.poll() is not None:
+                fail("%s: the first copy ended too" % what)
+            case.prog.proc.send_signal(signal.SIGTERM)
+            case.wait_end(0, "SIGTERM to the first copy after " + what)
+            case.check_written("SIGTERM to the first copy after " + what)
 
         case = case_of("newgame", HANGS)
         prog = case.start()
@@ -202,6 +307,10 @@ def main():
     finally:
         for case in cases:
             case.close()
+            # The logs stay with the screenshots; the copies of the game folder go.
+            for path in glob.glob(os.path.join(case.folder, "*.log")) + glob.glob(os.path.join(case.folder, "*.txt")):
+                shutil.copy(path, os.path.join(out, os.path.basename(case.folder) + "-" + os.path.basename(path)))
+        shutil.rmtree(work, ignore_errors=True)
     print("PASS", ", ".join("%s %.2f s" % (k, v) for k, v in results.items()))
 
 

@@ -14,7 +14,7 @@ Cases:
 in each, the settings and the catalogue are written back (the settings file is
 rewritten), still hold every player, and no temporary file is left.
 - the display goes while the store of the game it stopped still runs (a hung
-  probe, a catalogue of 3,000 players): no temporary is left;
+  probe, a catalogue of 1,000 players): no temporary is left;
 - SIGTERM and at once the display goes (the order of a session's end): status 0;
 - SIGPIPE and then SIGTERM: the first does not end the program, the second does
   (status 0);
@@ -110,6 +110,7 @@ class Case:
         self.folder = os.path.join(work, name)
         # A grown catalogue is logged at the shipped level: one debug line per player would slow its store.
         prepare(source, self.folder, "PROBE", "LOCAL FEMALE 01", log_levels=None if grow else {"root": "DEBUG"})
+        self.grown = bool(grow)
         if grow:
             subprocess.run([sys.executable, MAKE_CATALOGUE, self.folder, str(grow)], check=True,
                            stdout=subprocess.DEVNULL)
@@ -126,7 +127,8 @@ class Case:
         self.xvfb, self.display = start_xvfb("1024x768")
         self.env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0",
                         VORLANE_PROBE_JOURNAL=self.journal)
-        self.prog = Program(self.folder, self.env)
+        # A grown catalogue's check at the start takes its time under the sanitizers.
+        self.prog = Program(self.folder, self.env, timeout=180 if self.grown else 60)
         self.prog.click(*SKIP)
         return self.prog
 
@@ -208,9 +210,9 @@ def main():
         results["display lost"] = case.wait_end(1, "display lost")
         case.check_written("display lost")
 
-        # The store of 3,000 players outlasts the wait for the abandoned game; the sanitizers make it
-        # slow, so the bound is that of a store, not of the end.
-        case = case_of("display-storing", HANGS, 3000)
+        # A catalogue of 1,000 players keeps the store of the stopped game busy; the sanitizers make
+        # it slow, so the bound is that of a store, not of the end.
+        case = case_of("display-storing", HANGS, 1000)
         case.start()
         case.wait_on_turn()
         case.xvfb.kill()

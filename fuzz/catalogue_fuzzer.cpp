@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 namespace {
 
 // Any bytes at all, unless another player has that name already (the
-// options screen refuses such a rename) or shares the first one's name (the
-// store then keeps only one of the two).
+// options screen refuses such a rename).
 void renameFirst(game::GameEngineInfoMap& map, const std::uint8_t* data, size_t size)
 {
     if (map.empty())
@@ -36,7 +35,7 @@ void renameFirst(game::GameEngineInfoMap& map, const std::uint8_t* data, size_t 
     if (kept.empty())
         return;
     for (const auto& entry : map)
-        if (entry.second->getName() == kept || (entry.second != first && entry.second->getName() == first->getName()))
+        if (entry.second->getName() == kept)
             return;
     first->setName(name);
     first->setRemoteName(name);

@@ -591,23 +591,36 @@ INT XMLEngineConfig::storeAll(const String& inputFileURL, const String& outputFi
 
         // Merge. A name that several players of this file share is written
         // once, from the player that the name finds (the lowest unique id).
+        // One of them renamed no longer shares it: both are written.
+        auto ownerKey = [](const ot::RefPtr<GameEngineInfo>& info) {
+            const String localName = info->getLocalName();
+            const String name = info->getName();
+            return name == localName ? localName : String(1, '\0') + name;
+        };
         std::map<String, LONG> owners;
         for (const Stored& player : players) {
-            String localName = player.copy->getLocalName();
-            auto owner = owners.find(localName);
+            const String key = ownerKey(player.copy);
+            auto owner = owners.find(key);
             if (owner == owners.end() || player.copy->getUniqueId() < owner->second)
-                owners[localName] = player.copy->getUniqueId();
+                owners[key] = player.copy->getUniqueId();
         }
         EngineIndex index(document);
         std::vector<const Stored*> updated;
+        // The element a player that keeps its name was read from stays its
+        // own: a renamed namesake gets an element of its own.
+        std::set<DOMElement*> kept;
         for (const Stored& player : players) {
             const ot::RefPtr<GameEngineInfo>& info = player.copy;
             String localName = info->getLocalName();
-            if (owners[localName] != info->getUniqueId()) {
+            if (owners[ownerKey(info)] != info->getUniqueId()) {
                 logger.error(format("duplicated name, not stored gameEngineLocalName: %s", localName.c_str()));
                 continue;
             }
             DOMElement* element = index.find(localName);
+            if (element && kept.count(element))
+                element = nullptr;
+            else if (element && info->getName() == localName)
+                kept.insert(element);
             if (element) {
                 updateEngineElement(element, info);
                 index.changed(element, localName);

@@ -271,3 +271,34 @@ TEST_F(WriteBackTest, ACatalogueChangedWhileTheGameRunsIsLeftAloneAndNamed)
         EXPECT_EQ(after.st_mode, before.st_mode);
     }
 }
+
+// Of two players read under one name, the one renamed in the game and the
+// one that keeps the name are both written, each with its rating.
+TEST_F(WriteBackTest, RenamingOneOfTwoSameNamedPlayersKeepsBoth)
+{
+    for (size_t renamed : {0, 1}) {
+        SCOPED_TRACE(renamed);
+        GameConfig::cleanup();
+        write("engines_user.xml", "<engines><engine name=\"ANNA\" description=\"d\" sort=\"LOCAL\" type=\"0\"/>"
+                                  "<engine name=\"ANNA\" description=\"d\" sort=\"LOCAL\" type=\"0\"/></engines>");
+        GameConfig::initAllEnginesXML();
+        std::vector<RefPtr<GameEngineInfo>> annas;
+        for (const RefPtr<GameEngineInfo>& info : GameConfig::getGameEngineInfoList())
+            if (info->getName() == "ANNA")
+                annas.push_back(info);
+        ASSERT_EQ(annas.size(), 2u);
+        annas[renamed]->setName("BERTA");
+        annas[renamed]->setRating(1100);
+        annas[renamed]->updateHash();
+        annas[1 - renamed]->setRating(1200);
+        annas[1 - renamed]->updateHash();
+        EXPECT_TRUE(GameConfig::storeAllEngines());
+        GameConfig::cleanup();
+        GameConfig::initAllEnginesXML();
+        RefPtr<GameEngineInfo> anna = GameConfig::getGameEngineInfoByName("ANNA");
+        RefPtr<GameEngineInfo> berta = GameConfig::getGameEngineInfoByName("BERTA");
+        ASSERT_TRUE(anna && berta) << read("engines_user.xml");
+        EXPECT_EQ(anna->getRating(), 1200);
+        EXPECT_EQ(berta->getRating(), 1100);
+    }
+}

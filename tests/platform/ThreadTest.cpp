@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "ot/Exception.h"
 #include "ot/IllegalArgumentException.h"
@@ -71,6 +72,50 @@ TEST(Thread, RunsTheBodyUnderItsNameAndJoins)
     thread->join();
     EXPECT_FALSE(thread->isAlive());
     EXPECT_EQ("Threadable", body->threadName);
+}
+
+// The bounded join gives up while the body runs and returns once it ended,
+// woken by the end rather than by its bound.
+TEST(Thread, ABoundedJoinWaitsForTheEndOnlyAsLongAsAsked)
+{
+    RefPtr<Body> body = new Body();
+    RefPtr<ot::Thread> thread = new ot::Thread(body, "Threadable");
+    EXPECT_TRUE(thread->join(0)); // never started
+    thread->start();
+    waitFor(body->running);
+    EXPECT_FALSE(thread->join(0));
+    EXPECT_FALSE(thread->join(20));
+    EXPECT_TRUE(thread->isAlive());
+    std::atomic<bool> joined{false};
+    std::thread waiter([&] { joined = thread->join(60000); });
+    body->release = true;
+    waiter.join();
+    EXPECT_TRUE(joined);
+    EXPECT_FALSE(thread->isAlive());
+    EXPECT_TRUE(thread->join(0));
+}
+
+TEST(Thread, ABoundedJoinOnTheThreadItselfThrows)
+{
+    struct SelfJoin : ot::Runnable {
+        RefPtr<ot::Thread> self;
+        std::atomic<bool> threw{false};
+        void run() override
+        {
+            try {
+                self->join(10);
+            } catch (const ot::Exception&) {
+                threw = true;
+            }
+        }
+    };
+    RefPtr<SelfJoin> body = new SelfJoin();
+    RefPtr<ot::Thread> thread = new ot::Thread(body, "Threadable");
+    body->self = thread;
+    thread->start();
+    EXPECT_TRUE(thread->join(60000));
+    EXPECT_TRUE(body->threw);
+    body->self = nullptr;
 }
 
 TEST(Thread, PriorityIsValidatedAndApplied)

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -64,6 +65,10 @@ void Thread::start()
         thread = std::thread([self]() { self->body(); });
     } catch (...) {
         alive.store(false, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> ending(endMutex);
+            ended = true;
+        }
         throw Exception("the thread could not be created");
     }
 }
@@ -85,6 +90,9 @@ void Thread::body()
         target.reset();
     }
     alive.store(false, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(endMutex);
+    ended = true;
+    endCondition.notify_all();
 }
 
 void Thread::join()
@@ -96,6 +104,23 @@ void Thread::join()
     std::lock_guard<std::mutex> lock(joinMutex);
     if (thread.joinable())
         thread.join();
+}
+
+bool Thread::join(long milliseconds)
+{
+    if (!started.load(std::memory_order_acquire))
+        return true;
+    if (isCurrentThread())
+        throw Exception("a thread cannot wait for itself");
+    {
+        std::unique_lock<std::mutex> lock(endMutex);
+        if (!endCondition.wait_for(lock, std::chrono::milliseconds(std::max(0L, milliseconds)),
+                                   [this] { return ended; }))
+            return false;
+    }
+    // Only the return from the body is left to wait for.
+    join();
+    return true;
 }
 
 bool Thread::isCurrentThread() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +38,9 @@ public:
     // the thread never started; throws ot::Exception when called on the thread
     // itself, which would wait forever.
     void join();
+    // Waits at most milliseconds for the end of run() and then joins; false
+    // when it still runs. True at once when the thread never started.
+    bool join(long milliseconds);
     bool isCurrentThread() const;
 
     // 1 to 10; any other value throws IllegalArgumentException and changes
@@ -59,6 +63,10 @@ private:
     std::atomic<bool> alive{false};
     std::atomic<long> tid{0};
     std::mutex joinMutex;
+    // Signalled when the body ends.
+    std::mutex endMutex;
+    std::condition_variable endCondition;
+    bool ended = false;
     std::thread thread;
 };
 

@@ -83,7 +83,7 @@ void InternalPlayer::beforeGame()
         ot::RefPtr<GameEngineInfo> localInfo = game->getGameEngineInfo(local);
         const LONG localId = localInfo ? localInfo->getUniqueId() : -1;
         auto agreed = std::make_shared<std::pair<INT, LONG>>(gameType, gameId);
-        callEngine([agreed, localId, local](engines::AbstractEngine* e) {
+        callEngine("beforeGame", [agreed, localId, local](engines::AbstractEngine* e) {
             dynamic_cast<engines::RemoteEngine*>(e)->beforeGame(localId, local, &agreed->first, &agreed->second);
         });
         gameType = agreed->first;
@@ -142,16 +142,11 @@ bool InternalPlayer::isPauseSupported()
 {
     if (!call)
         return engine && engine->isPauseSupported();
-    auto answer = std::make_shared<std::atomic<bool>>(false);
-    // An engine that does not say so at once is taken as one that cannot.
-    if (!call->runOnFlagThread([answer](engines::AbstractEngine* e) { answer->store(e->isPauseSupported()); },
-                               PAUSE_QUESTION_MS))
-        return false;
-    return answer->load();
+    return pauseAnswer->load() == 1;
 }
 
-void InternalPlayer::callEngine(const EngineCall::Job& job, int dSlowMs, const std::function<void()>& onSlow,
-                                const std::function<bool()>& bEnd)
+void InternalPlayer::callEngine(const char* sCall, const EngineCall::Job& job, int dSlowMs,
+                                const std::function<void()>& onSlow, const std::function<bool()>& bEnd)
 {
     if (!call)
         throw engines::EngineException("InternalPlayer::callEngine()", "no engine");
@@ -166,30 +161,53 @@ void InternalPlayer::callEngine(const EngineCall::Job& job, int dSlowMs, const s
             return true;
         },
         STOP_GRACE_MS, dSlowMs, onSlow);
-    if (!answered)
+    if (!answered) {
+        // The first call given up is the one the engine hangs in.
+        const char* none = nullptr;
+        abandonedCall.compare_exchange_strong(none, sCall);
         throw engines::CStopException(
             "InternalPlayer::callEngine()",
             format("The engine %s did not answer the stop and is abandoned", engine->getType()));
+    }
 }
 
 void InternalPlayer::initEngine()
 {
-    if (!call || call->isInitialised())
+    if (!call)
         return;
-    ot::RefPtr<Board> gameBoard = board;
-    XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* element = nullptr;
-    std::shared_ptr<XERCES_CPP_NAMESPACE_QUALIFIER DOMDocument> saved = game->getSavedPlayers(square, &element);
-    ot::RefPtr<GameEngineInfo> info = game->getGameEngineInfo(square);
-    const String name = info ? info->getName() : String(1, square);
-    callEngine(
-        [gameBoard, saved, element](engines::AbstractEngine* e) {
-            e->init(gameBoard);
-            if (element)
-                e->load(element);
-        },
-        SLOW_INIT_MS,
-        [name] { game::postMessage(format(ResourceBundle::getMessage("game.waitingforengine"), name.c_str())); });
-    call->setInitialised();
+    if (!call->isInitialised()) {
+        ot::RefPtr<Board> gameBoard = board;
+        XERCES_CPP_NAMESPACE_QUALIFIER DOMElement* element = nullptr;
+        std::shared_ptr<XERCES_CPP_NAMESPACE_QUALIFIER DOMDocument> saved = game->getSavedPlayers(square, &element);
+        ot::RefPtr<GameEngineInfo> info = game->getGameEngineInfo(square);
+        const String name = info ? info->getName() : String(1, square);
+        callEngine(
+            "init",
+            [gameBoard, saved, element](engines::AbstractEngine* e) {
+                e->init(gameBoard);
+                if (element)
+                    e->load(element);
+            },
+            SLOW_INIT_MS,
+            [name] { game::postMessage(format(ResourceBundle::getMessage("game.waitingforengine"), name.c_str())); });
+        call->setInitialised();
+    }
+    if (!pauseAsked) {
+        pauseAsked = true;
+        // Kept for PAUSE, which the window's thread asks for and never waits on.
+        std::shared_ptr<std::atomic<int>> answer = pauseAnswer;
+        call->runOnFlagThread(
+            [answer](engines::AbstractEngine* e) {
+                bool supported = false;
+                try {
+                    supported = e->isPauseSupported();
+                } catch (...) {
+                    logger().error("Caught unknown exception in InternalPlayer::initEngine(), isPauseSupported");
+                }
+                answer->store(supported ? 1 : 0);
+            },
+            0);
+    }
 }
 
 bool InternalPlayer::play()
@@ -222,9 +240,12 @@ bool InternalPlayer::play()
             const char side = square;
             const long remaining = game->getRemainingTime(square);
             try {
-                callEngine([text, answer, side, remaining](
-                               engines::AbstractEngine* e) { answer->store(e->move(text.get(), side, remaining)); },
-                           -1, nullptr, peerEnded);
+                callEngine(
+                    "move",
+                    [text, answer, side, remaining](engines::AbstractEngine* e) {
+                        answer->store(e->move(text.get(), side, remaining));
+                    },
+                    -1, nullptr, peerEnded);
             } catch (engines::CStopException&) {
                 if (!referee->hasPeerEnded())
                     throw;
@@ -239,6 +260,7 @@ bool InternalPlayer::play()
             const long lastDuration = game->getLastMoveDuration(getOpponentSquare(square));
             try {
                 callEngine(
+                    "move",
                     [answer, boardCopy, side, lastIndex, lastDuration](engines::AbstractEngine* e) {
                         LONG remoteDuration = -1;
                         answer->first.store(dynamic_cast<engines::RemoteEngine*>(e)->moveRemote(
@@ -387,7 +409,7 @@ long InternalPlayer::afterGame(bool bFinishedOnTime)
         LONG duration = bFinishedOnTime ? game->getCurrentMoveDuration(local) : game->getLastMoveDuration(local);
         std::shared_ptr<char> text(board->copyData(), std::default_delete<char[]>());
         const char side = square;
-        callEngine([text, side, position, duration](engines::AbstractEngine* e) {
+        callEngine("afterGame", [text, side, position, duration](engines::AbstractEngine* e) {
             dynamic_cast<engines::RemoteEngine*>(e)->afterGame(text.get(), side, position, duration);
         });
     }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace engines {
 class AbstractEngine;
@@ -24,17 +25,21 @@ public:
     virtual ~InternalPlayer();
 
     // How long a stopped engine may take to answer before it is abandoned,
-    // after how long an init is shown as slow, and how long the pause
-    // question may take.
+    // and after how long an init is shown as slow.
     static constexpr int STOP_GRACE_MS = 500;
     static constexpr int SLOW_INIT_MS = 300;
-    static constexpr int PAUSE_QUESTION_MS = 200;
 
     void init();
     // Initialises the side's engine once, on its own thread, and hands it its
-    // part of a loaded game; shows a waiting text when it takes a while.
+    // part of a loaded game; shows a waiting text when it takes a while. Then
+    // asks once, on the engine's flag thread, whether it can pause.
     void initEngine();
+    // The engine's answer to that question, without waiting: false while it
+    // has not answered.
     bool isPauseSupported();
+    // The engine call that was given up after a stop ("init", "move"), or
+    // null while none was.
+    const char* getAbandonedCall() const { return abandonedCall.load(); }
     void beforeGame();
     bool play();
     long afterGame(bool bFinishedOnTime);
@@ -61,11 +66,12 @@ public:
     bool isPaused() const { return paused; }
 
 private:
-    // Runs job on the engine's thread; a stop gives it STOP_GRACE_MS, then it
-    // is abandoned with engines::CStopException.
-    // When bEnd holds the engine is stopped and the call given up the same way.
-    void callEngine(const EngineCall::Job& job, int dSlowMs = -1, const std::function<void()>& onSlow = nullptr,
-                    const std::function<bool()>& bEnd = nullptr);
+    // Runs job, the engine's call named sCall, on the engine's thread; a stop
+    // gives it STOP_GRACE_MS, then it is abandoned with
+    // engines::CStopException. When bEnd holds the engine is stopped and the
+    // call given up the same way.
+    void callEngine(const char* sCall, const EngineCall::Job& job, int dSlowMs = -1,
+                    const std::function<void()>& onSlow = nullptr, const std::function<bool()>& bEnd = nullptr);
 
     engines::AbstractEngine* engine;
     ot::RefPtr<EngineCall> call;
@@ -80,6 +86,11 @@ private:
     // refused the network opponent's move with this end (0: none).
     bool peerEnded = false;
     int refusal = 0;
+    // 1 the engine can pause, 0 it cannot, -1 no answer yet; written on the
+    // flag thread, which may answer after this player is gone.
+    std::shared_ptr<std::atomic<int>> pauseAnswer = std::make_shared<std::atomic<int>>(-1);
+    bool pauseAsked = false;
+    std::atomic<const char*> abandonedCall{nullptr};
 };
 
 } // namespace game

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <mutex>
 
 namespace game {
@@ -115,15 +116,20 @@ void reapAbandonedReferees()
 
 bool Referee::waitForAbandoned(uint32_t dTimeoutMs)
 {
-    uint32_t begin = timeGetTime();
-    for (;;) {
-        reapAbandonedReferees();
-        if (abandonedReferees().empty())
-            return true;
-        if (timeGetTime() - begin >= dTimeoutMs)
-            return false;
-        ot::Thread::sleep(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(dTimeoutMs);
+    std::vector<ot::RefPtr<ot::Thread>> threads;
+    for (const ot::RefPtr<Referee>& referee : abandonedReferees())
+        if (ot::RefPtr<ot::Thread> thread = referee->getThread())
+            threads.push_back(thread);
+    // One deadline for all: each wait gets what the earlier ones left.
+    for (const ot::RefPtr<ot::Thread>& thread : threads) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (!thread->join(std::max<long>(0, static_cast<long>(left))))
+            break;
     }
+    reapAbandonedReferees();
+    return abandonedReferees().empty();
 }
 
 // ---- construction and the current referee --------------------------------
@@ -319,6 +325,13 @@ bool Referee::hasRemotePlayer()
 
 void Referee::executeCommands()
 {
+    try {
+        finishMoveBack();
+    } catch (utils::CException& e) {
+        // What the click would have caught when the thread had ended already.
+        logger().debug(
+            format("Exception in Referee::executeCommands(), taking back, reason: %s", e.toString().c_str()));
+    }
     ot::AutoLock lock(this);
     CommandProxy::executeCommands();
 }
@@ -371,35 +384,46 @@ void Referee::setPaused(bool bPaused)
     }
     forEachPlayer(players, [bPaused](InternalPlayer* player) { player->setPaused(bPaused); });
     Threadable::setPaused(bPaused);
+    notifyFlags();
 }
 
 void Referee::setStopped(bool bStopped)
 {
     forEachPlayer(players, [bStopped](InternalPlayer* player) { player->setStopped(bStopped); });
     Threadable::setStopped(bStopped);
+    notifyFlags();
+}
+
+void Referee::notifyFlags()
+{
+    std::lock_guard<std::mutex> lock(flagMutex);
+    flagChanged.notify_all();
 }
 
 bool Referee::stopWithin(uint32_t dTimeoutMs)
 {
     reapAbandonedReferees();
+    moveBackPending.store(false);
     setStopped(true);
     ot::RefPtr<ot::Thread> thread = getThread();
-    if (thread) {
-        uint32_t begin = timeGetTime();
-        while (thread->isAlive() && timeGetTime() - begin < dTimeoutMs)
-            ot::Thread::sleep(10);
-        if (thread->isAlive()) {
-            logger().fatal(
-                format("Referee::stopWithin(), the game's thread did not stop within %d ms; its engine is abandoned",
-                       static_cast<int>(dTimeoutMs)));
-            abandonedReferees().push_back(ot::RefPtr<Referee>(this));
-            // Whatever it still computes must not reach the next game's view.
-            setGraphicBoard(ot::RefPtr<CommandProxyManaged>());
-            return false;
-        }
+    if (thread && !thread->join(static_cast<long>(dTimeoutMs))) {
+        abandonThread("Referee::stopWithin()", dTimeoutMs);
+        return false;
     }
     Threadable::stop();
     return true;
+}
+
+void Referee::abandonThread(const char* sMethod, uint32_t dWaitedMs)
+{
+    logger().fatal(format("%s, the game's thread did not stop within %d ms; its engine is abandoned", sMethod,
+                          static_cast<int>(dWaitedMs)));
+    if (!threadAbandoned) {
+        threadAbandoned = true;
+        abandonedReferees().push_back(ot::RefPtr<Referee>(this));
+    }
+    // Whatever it still computes must not reach the next game's view.
+    setGraphicBoard(ot::RefPtr<CommandProxyManaged>());
 }
 
 void Referee::setGameStatus(int status)
@@ -630,13 +654,14 @@ void Referee::initEngine(InternalPlayer* player)
     }
 }
 
-void Referee::postEngineFailure(char cSquare, const String& sFailure)
+String Referee::postEngineFailure(char cSquare, const String& sFailure)
 {
     ot::RefPtr<Game> g = getGame();
     ot::RefPtr<GameEngineInfo> info = g ? g->getGameEngineInfo(cSquare) : ot::RefPtr<GameEngineInfo>();
-    game::postMessage(format(message("game.enginefailed").c_str(),
-                             info ? info->getName().c_str() : String(1, cSquare).c_str(), sFailure.c_str()),
-                      1);
+    const String text = format(message("game.enginefailed").c_str(),
+                               info ? info->getName().c_str() : String(1, cSquare).c_str(), sFailure.c_str());
+    game::postMessage(text, 1);
+    return text;
 }
 
 void Referee::postStartFailure(const String& sPlayer, const engines::EngineException& e)
@@ -658,6 +683,7 @@ void Referee::releaseGameEngines()
 void Referee::onReplaced()
 {
     replaced.store(true);
+    moveBackPending.store(false);
     ot::RefPtr<ot::Thread> thread = getThread();
     if (runEnded.load() || !thread || !thread->isAlive())
         releaseGameEngines();
@@ -705,8 +731,13 @@ void Referee::waitWhilePaused(char cSquare)
     addCommand(on);
     game->pauseMoveClock(cSquare);
     setGameStatus(GAME_STATUS_PAUSED);
-    while (isPaused() && !isStopped() && !hasPeerEnded())
-        ot::Thread::sleep(100);
+    // Woken by a stop or a continue; a network opponent's end is looked for
+    // at least every 100 ms.
+    while (!hasPeerEnded()) {
+        std::unique_lock<std::mutex> lock(flagMutex);
+        if (flagChanged.wait_for(lock, std::chrono::milliseconds(100), [this] { return !isPaused() || isStopped(); }))
+            break;
+    }
     if (isStopped())
         return;
     // A network opponent's end takes the pause off the screen too.
@@ -815,31 +846,83 @@ void Referee::printResultMessages()
 
 void Referee::moveBack()
 {
-    if (!stopWithin(MOVE_BACK_STOP_MS))
+    if (threadAbandoned) {
+        // Its view is gone; the reason is told again.
+        if (!sAbandonedFailure.empty())
+            game::postMessage(sAbandonedFailure, 1);
         return;
-    {
-        ot::AutoLock lock(this);
-        if (game) {
-            std::vector<ot::RefPtr<Move>>* copy = game->copyMoves();
-            try {
-                if (copy) {
-                    size_t drop = std::min<size_t>(2, copy->size());
-                    copy->resize(copy->size() - drop);
-                    syncBoardToGame(*copy);
-                }
-                queueGameResult();
-                addCommand(new RefereeScreenCommand(TIMER));
-            } catch (...) {
-                logger().error("Caught unknown exception in Referee::moveBack()");
-            }
-            delete copy;
-            // Queued before the next move of each engine, on its own thread.
-            for (char side : {'X', 'O'})
-                if (ot::RefPtr<EngineCall> call = game->getEngineCall(side))
-                    call->queue([](engines::AbstractEngine* e) { e->moveBack(); });
-        }
     }
+    if (moveBackPending.load())
+        return;
+    reapAbandonedReferees();
+    moveBackAsked = timeGetTime();
+    moveBackPending.store(true);
+    setStopped(true);
+    ot::RefPtr<ot::Thread> thread = getThread();
+    if (!thread || !thread->isAlive())
+        finishMoveBack();
+}
+
+void Referee::finishMoveBack()
+{
+    if (!moveBackPending.load())
+        return;
+    ot::RefPtr<ot::Thread> thread = getThread();
+    if (thread && !thread->join(0)) {
+        if (timeGetTime() - moveBackAsked < MOVE_BACK_STOP_MS)
+            return;
+        moveBackPending.store(false);
+        abandonThread("Referee::moveBack()", MOVE_BACK_STOP_MS);
+        InternalPlayer* current = getCurrentPlayer();
+        postAbandonedEngine(current ? current->getSquare() : 'X');
+        return;
+    }
+    moveBackPending.store(false);
+    Threadable::stop();
+    // An engine given up on the stop cannot play on: the game stays as it is.
+    InternalPlayer* current = getCurrentPlayer();
+    InternalPlayer* other = getOtherPlayer();
+    for (InternalPlayer* player : {current, other})
+        if (player && player->getAbandonedCall()) {
+            postAbandonedEngine(player->getSquare());
+            return;
+        }
+    takeBackMoves();
     start(false);
+}
+
+void Referee::postAbandonedEngine(char cSquare)
+{
+    const char* call = nullptr;
+    forEachPlayer(players, [&call, cSquare](InternalPlayer* player) {
+        if (player->getSquare() == cSquare)
+            call = player->getAbandonedCall();
+    });
+    sAbandonedFailure = postEngineFailure(cSquare, format("stopped answering in %s", call ? call : "move"));
+}
+
+void Referee::takeBackMoves()
+{
+    ot::AutoLock lock(this);
+    if (!game)
+        return;
+    std::vector<ot::RefPtr<Move>>* copy = game->copyMoves();
+    try {
+        if (copy) {
+            size_t drop = std::min<size_t>(2, copy->size());
+            copy->resize(copy->size() - drop);
+            syncBoardToGame(*copy);
+        }
+        queueGameResult();
+        addCommand(new RefereeScreenCommand(TIMER));
+    } catch (...) {
+        logger().error("Caught unknown exception in Referee::moveBack()");
+    }
+    delete copy;
+    // Queued before the next move of each engine, on its own thread.
+    for (char side : {'X', 'O'})
+        if (ot::RefPtr<EngineCall> call = game->getEngineCall(side))
+            call->queue([](engines::AbstractEngine* e) { e->moveBack(); });
 }
 
 // ---- board drawing -------------------------------------------------------------------------

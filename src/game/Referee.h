@@ -8,7 +8,9 @@
 #include "utils/utils.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace game {
@@ -74,12 +76,13 @@ public:
 
     // Asks the thread to stop and waits at most dTimeoutMs for it. Returns
     // false when the thread is still running then: it is logged and
-    // abandoned (kept alive, never joined) so the caller can go on.
+    // abandoned (kept alive, never joined) so the caller can go on. A
+    // pending take back is given up.
     bool stopWithin(uint32_t dTimeoutMs);
     // Waits at most dTimeoutMs for the threads of abandoned referees to end;
     // true when none is left.
     static bool waitForAbandoned(uint32_t dTimeoutMs);
-    // How long taking back moves waits for the game's thread.
+    // How long a take back waits, frame by frame, for the game's thread.
     static constexpr uint32_t MOVE_BACK_STOP_MS = 2000;
     // Shows that the game could not start because of the player's engine:
     // the failure text for the player, else the reason.
@@ -107,10 +110,15 @@ public:
     InternalPlayer* getOtherPlayer();
     bool hasRemotePlayer();
 
-    // Main thread, once a frame: runs the queued screen commands.
+    // Main thread, once a frame: completes a pending take back, then runs the
+    // queued screen commands.
     void executeCommands() override;
 
+    // Main thread: asks the game's thread to stop and returns; the moves are
+    // taken back by executeCommands once the thread has ended (at once when
+    // it had already). A second request while one is pending does nothing.
     void moveBack();
+    bool isMoveBackPending() const { return moveBackPending.load(); }
 
     // Board drawing.
     int getDrawMode() const { return drawMode; }
@@ -140,7 +148,8 @@ public:
 private:
     void makePlayers();
     void initEngine(InternalPlayer* player);
-    void postEngineFailure(char cSquare, const String& sFailure);
+    // Shows that the engine of cSquare stopped working; returns the text.
+    String postEngineFailure(char cSquare, const String& sFailure);
     // Another referee became the current one: the game's engines are
     // released once this one's thread has ended.
     void onReplaced();
@@ -150,6 +159,18 @@ private:
     void endOfGame();
     void addBoardCommand(int type, int index = -1, int squareType = -1);
     void addScreenCommand(int kind, char square);
+    // Main thread: takes the moves back once the thread has ended and
+    // restarts it; gives up after MOVE_BACK_STOP_MS, or when an engine was
+    // abandoned on the stop, and names that engine.
+    void finishMoveBack();
+    void takeBackMoves();
+    // The thread did not stop within dWaitedMs: the referee is kept for the
+    // rest of the run and its view taken away.
+    void abandonThread(const char* sMethod, uint32_t dWaitedMs);
+    // Tells that the engine of cSquare stopped working on a stop.
+    void postAbandonedEngine(char cSquare);
+    // Wakes the wait while paused to look at the flags again.
+    void notifyFlags();
 
     bool bShowGame = true;
     int drawMode = 0;
@@ -164,6 +185,13 @@ private:
     int peerEnd = 0;
     long peerEndDuration = -1;
     InternalPlayer* peerEndPlayer = nullptr;
+    // Taking back; main thread only but for the pending flag.
+    std::atomic<bool> moveBackPending{false};
+    uint32_t moveBackAsked = 0;
+    bool threadAbandoned = false;
+    String sAbandonedFailure;
+    std::mutex flagMutex;
+    std::condition_variable flagChanged;
 };
 
 } // namespace game

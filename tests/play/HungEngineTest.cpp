@@ -42,6 +42,8 @@ struct Trace {
     std::atomic<bool> inInit{false};
     // Opens what the engine hangs on, whatever it is.
     std::atomic<bool> released{false};
+    std::atomic<int> pauseQuestions{0};
+    std::atomic<bool> canPause{false};
 };
 
 enum class Hang { NONE, MOVE_UNTIL_STOPPED, MOVE_IGNORING_STOP, INIT, SET_STOPPED, PAUSE_QUESTION, MOVE_FAILS };
@@ -91,9 +93,10 @@ public:
     }
     bool isPauseSupported() override
     {
+        ++trace->pauseQuestions;
         if (hang == Hang::PAUSE_QUESTION)
             waitForRelease();
-        return false;
+        return trace->canPause;
     }
     void moveBack() override {}
     const char* getType() override { return "TestEngine"; }
@@ -282,6 +285,33 @@ TEST_F(HungEngineTest, APauseDoesNotWaitForTheEnginesAnswer)
     EXPECT_TRUE(referee->isPaused());
 }
 
+// Whether an engine can pause is asked once, after its init, on its flag
+// thread; PAUSE uses the answer.
+TEST_F(HungEngineTest, ThePauseQuestionIsAskedOnceAfterTheInit)
+{
+    for (bool canPause : {true, false}) {
+        SCOPED_TRACE(canPause);
+        auto tx = trace();
+        auto to = trace();
+        tx->canPause = canPause;
+        play(new TestEngine(tx, Hang::MOVE_UNTIL_STOPPED), new TestEngine(to));
+        ASSERT_TRUE(testutil::waitFor([&] { return tx->inMove && tx->pauseQuestions == 1 && to->pauseQuestions == 1; }));
+        referee->setPaused(true);
+        // The text is posted at once or not at all; the strip keeps it, so
+        // the engine that can pause comes first.
+        strip->update();
+        bool waits = false;
+        for (const std::string& t : strip->getShownTexts())
+            waits = waits || t.substr(2) == "PAUSE WAITS";
+        EXPECT_EQ(waits, !canPause);
+        referee->setPaused(false);
+        referee->setPaused(true);
+        EXPECT_EQ(tx->pauseQuestions, 1);
+        referee->setPaused(false);
+        EXPECT_TRUE(referee->stopWithin(20000));
+    }
+}
+
 TEST_F(HungEngineTest, ASlowInitShowsAWaitingTextAndIsNotChargedToThePlayer)
 {
     win32::setFakeTime(100000);
@@ -325,7 +355,10 @@ TEST_F(HungEngineTest, EachEngineIsInitialisedOnceAndReleasedWhenItsGameIsReplac
     ASSERT_TRUE(testutil::waitFor([&] { return tx->inMove.load(); }));
     // Taking back restarts the thread on the same engines: no second init.
     first->moveBack();
-    ASSERT_TRUE(testutil::waitFor([&] { return tx->moves.load() == 2; }));
+    ASSERT_TRUE(testutil::waitFor([&] {
+        first->executeCommands();
+        return tx->moves.load() == 2;
+    }));
     EXPECT_EQ(tx->inits, 1);
     EXPECT_EQ(to->inits, 1);
     ot::RefPtr<game::Game> firstGame = g;

@@ -168,6 +168,7 @@ protected:
                                                    "game.result.draw=DRAW\n"
                                                    "game.result.cancelled=CANCELLED\n"
                                                    "game.paused.waiting=PAUSE WAITS\n"
+                                                   "game.enginefailed=%s FAILED: %s\n"
                                                    "game.opponentsboarddiffers=BOARDS DIFFER\n"
                                                    "game.opponentstopped=OPPONENT STOPPED\n"
                                                    "game.opponentrefusedmove=OPPONENT REFUSED\n"
@@ -722,6 +723,8 @@ TEST_F(RefereeTest, AnEngineThatIgnoresTheStopIsAbandonedAfterTheTimeout)
     referee = nullptr;
 }
 
+// The click only asks the thread to stop; the first frame after its end takes
+// the two moves back and restarts it.
 TEST_F(RefereeTest, MoveBackInTrainingTakesBackOneMoveOfEachSide)
 {
     auto* x = new ScriptedEngine({0, 1, -100, -100});
@@ -729,16 +732,147 @@ TEST_F(RefereeTest, MoveBackInTrainingTakesBackOneMoveOfEachSide)
     referee->start();
     ASSERT_TRUE(testutil::waitFor([&] { return x->thinks == 1; }));
     ASSERT_EQ(g->getMovesCount(), 4);
+    ot::RefPtr<ot::Thread> old = referee->getThread();
     referee->moveBack();
+    EXPECT_TRUE(referee->isMoveBackPending());
+    ASSERT_TRUE(testutil::waitFor([&] { return !old->isAlive(); }));
+    EXPECT_EQ(g->getMovesCount(), 4);
+    referee->executeCommands();
+    EXPECT_FALSE(referee->isMoveBackPending());
     EXPECT_EQ(g->getMovesCount(), 2);
     EXPECT_EQ(g->getBoard()->getData()[1], 'N');
     EXPECT_EQ(g->getBoard()->getData()[20], 'N');
     // Told on its own thread, before its next move.
-    EXPECT_TRUE(testutil::waitFor([&] { return x->movesBack == 1; }));
+    EXPECT_TRUE(testutil::waitFor([&] { return x->movesBack == 1 && engineO->movesBack == 1; }));
     // The same referee plays on with a new thread (X thinks again).
     ASSERT_TRUE(referee->getThread());
-    EXPECT_TRUE(referee->getThread()->isAlive());
+    EXPECT_NE(referee->getThread(), old);
+    EXPECT_TRUE(testutil::waitFor([&] { return x->thinks == 2; }));
     EXPECT_EQ(referee, game::Referee::getInstance());
+}
+
+// What the player does while a take back waits for the thread: the take back
+// is done once (or given up with the game), the game's moves, its board and
+// the engines' moveBack calls agree.
+TEST_F(RefereeTest, ActionsWhileATakeBackIsPendingKeepTheGameConsistent)
+{
+    struct Case {
+        const char* name;
+        std::function<void(game::Referee&)> action;
+        int moves;     // the game's moves afterwards
+        int movesBack; // moveBack calls of each engine
+        int status;    // the game's status afterwards
+    };
+    const Case cases[] = {
+        {"TAKE BACK again", [](game::Referee& r) { r.moveBack(); }, 2, 1, game::GAME_STATUS_RUNNING},
+        {"PAUSE", [](game::Referee& r) { r.setPaused(true); }, 2, 1, game::GAME_STATUS_PAUSED},
+        // NEW GAME, LOAD and QUIT stop the game this way before they replace or end it.
+        {"NEW GAME", [](game::Referee& r) { EXPECT_TRUE(r.stopWithin(20000)); }, 4, 0,
+         game::GAME_STATUS_STOPPED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* x = new ScriptedEngine({0, 1, -100, -100}, true);
+        makeGame(x, new ScriptedEngine({19, 20}, true), 1);
+        referee->start();
+        ASSERT_TRUE(testutil::waitFor([&] { return x->thinks == 1; }));
+        referee->moveBack();
+        c.action(*referee);
+        // Frames go on.
+        ASSERT_TRUE(testutil::waitFor([&] {
+            referee->executeCommands();
+            return !referee->isMoveBackPending() && g->getStatus() == c.status;
+        }));
+        for (int frame = 0; frame < 3; ++frame)
+            referee->executeCommands();
+        EXPECT_EQ(g->getMovesCount(), c.moves);
+        int stones = 0;
+        for (int i = 0; i < g->getBoard()->getSize(); ++i)
+            stones += g->getBoard()->getData()[i] != 'N';
+        EXPECT_EQ(stones, c.moves);
+        if (c.movesBack) {
+            EXPECT_TRUE(testutil::waitFor(
+                [&] { return x->movesBack == c.movesBack && engineO->movesBack == c.movesBack; }));
+        }
+        EXPECT_EQ(x->movesBack, c.movesBack);
+        EXPECT_EQ(engineO->movesBack, c.movesBack);
+        EXPECT_TRUE(referee->stopWithin(20000));
+        referee->setPaused(false);
+    }
+}
+
+// An engine that hangs in its move and ignores the stop: the click returns
+// while it still hangs; once it is given up the player is told, and nothing
+// of the game is taken back.
+TEST_F(RefereeTest, ATakeBackNeverWaitsForAnEngineThatIgnoresTheStop)
+{
+    auto* x = new ScriptedEngine({0, 1, -100});
+    x->ignoreStop = true;
+    makeGame(x, new ScriptedEngine({19, 20}), 1);
+    referee->start();
+    ASSERT_TRUE(testutil::waitFor([&] { return x->thinks == 1; }));
+    ot::RefPtr<ot::Thread> thread = referee->getThread();
+    referee->moveBack();
+    EXPECT_TRUE(referee->isMoveBackPending());
+    EXPECT_EQ(g->getMovesCount(), 4);
+    ASSERT_TRUE(testutil::waitFor([&] {
+        referee->executeCommands();
+        return !referee->isMoveBackPending();
+    }));
+    EXPECT_FALSE(thread->isAlive());
+    EXPECT_TRUE(posted("PLAYER X FAILED: stopped answering in move"));
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
+    // A second take back changes nothing either.
+    referee->moveBack();
+    referee->executeCommands();
+    EXPECT_FALSE(referee->isMoveBackPending());
+    EXPECT_EQ(g->getMovesCount(), 4);
+    EXPECT_EQ(g->getBoard()->getData()[1], 'X');
+    EXPECT_EQ(g->getBoard()->getData()[20], 'O');
+    EXPECT_EQ(x->movesBack, 0);
+    EXPECT_EQ(engineO->movesBack, 0);
+    EXPECT_FALSE(referee->getThread());
+    x->released = true;
+}
+
+// A thread that does not end within the limit, however the frames come, is
+// abandoned with its game as it is, and its player named.
+TEST_F(RefereeTest, ATakeBackGivesUpAThreadThatDoesNotEndWithinTheLimit)
+{
+    struct Blocking : ScriptedRemote {
+        using ScriptedRemote::ScriptedRemote;
+        // Runs on the referee thread at the end of a game without a result.
+        void endRemote(const char*, CHAR, INT) override
+        {
+            inEnd = true;
+            testutil::waitFor([this] { return released.load(); }, 60000, 2);
+        }
+        std::atomic<bool> inEnd{false};
+        std::atomic<bool> released{false};
+    };
+    auto* remote = new Blocking({{19, 5}});
+    makeNetworkGame(new ScriptedEngine({0, -100}), remote, new game::GameInfo(1, "TRAINING MODE", "", -1, "", false));
+    referee->start();
+    ASSERT_TRUE(waitUntil([&] { return engineX->thinks == 1; }));
+    win32::setFakeTime(100000);
+    referee->moveBack();
+    ASSERT_TRUE(testutil::waitFor([&] { return remote->inEnd.load(); }));
+    referee->executeCommands();
+    EXPECT_TRUE(referee->isMoveBackPending());
+    win32::advanceFakeTime(game::Referee::MOVE_BACK_STOP_MS);
+    referee->executeCommands();
+    EXPECT_FALSE(referee->isMoveBackPending());
+    EXPECT_TRUE(posted("PLAYER X FAILED: stopped answering in move"));
+    EXPECT_FALSE(referee->getGraphicBoard());
+    EXPECT_EQ(g->getMovesCount(), 2);
+    // Nothing more happens on later clicks but the reason told again.
+    referee->moveBack();
+    referee->executeCommands();
+    EXPECT_FALSE(referee->isMoveBackPending());
+    EXPECT_EQ(g->getMovesCount(), 2);
+    remote->released = true;
+    win32::resetTime();
+    EXPECT_TRUE(game::Referee::waitForAbandoned(20000));
 }
 
 // A plug-in with only the three required exports, on both sides. X thinks
@@ -788,7 +922,7 @@ TEST_F(MinimalPluginRefereeTest, PausesWhileOnTurnContinuesAndPlaysToTheEnd)
     EXPECT_TRUE(log.atLeast(log4cpp::Priority::ERROR).empty());
     // Each engine names a missing export once, however often it was asked.
     EXPECT_EQ(log.count("unable to find DLL function name: setStopped"), 2);
-    EXPECT_EQ(log.count("unable to find DLL function name: isPauseSupported"), 1);
+    EXPECT_EQ(log.count("unable to find DLL function name: isPauseSupported"), 2);
 }
 
 TEST_F(MinimalPluginRefereeTest, StopWhileOnTurnEndsTheGameWithoutItsMove)

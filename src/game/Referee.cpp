@@ -855,11 +855,14 @@ void Referee::moveBack()
     if (moveBackPending.load())
         return;
     reapAbandonedReferees();
+    // Only a thread that had ended before the click (a finished game) is
+    // taken back at once; a running one on a later frame.
+    ot::RefPtr<ot::Thread> thread = getThread();
+    const bool running = thread && thread->isAlive();
     moveBackAsked = timeGetTime();
     moveBackPending.store(true);
     setStopped(true);
-    ot::RefPtr<ot::Thread> thread = getThread();
-    if (!thread || !thread->isAlive())
+    if (!running)
         finishMoveBack();
 }
 

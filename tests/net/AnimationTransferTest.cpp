@@ -12,6 +12,7 @@
 #include "game/GameConfig.h"
 #include "game/net/AnimationInfoInternet.h"
 #include "graphics/faces/FlicAnimationInfo.h"
+#include "ot/Base64.h"
 #include "soap/soapH.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +78,18 @@ TEST_F(AnimationTransfer, FileTravelsAsBase64)
     EXPECT_EQ(sent.getPlayMode(), 2);
     ot::RefPtr<graphics::AnimationInfo> empty = new graphics::FlicAnimationInfo("gfx/local/Empty.flc", 0, 154, 157);
     EXPECT_TRUE(AnimationInfoInternet(0, 1, empty).getData().empty());
+    // Files of several pieces, of sizes around the multiples of three, come
+    // out as the text of the whole file.
+    for (size_t size : {size_t(600000), size_t(600001), size_t(600002), size_t(3 * 64 * 1024)}) {
+        std::string big(size, '\0');
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = static_cast<char>(i * 13 + i / 7);
+        write("gfx/local/Big.flc", big);
+        ot::RefPtr<graphics::AnimationInfo> whole = new graphics::FlicAnimationInfo("gfx/local/Big.flc", 0, 154, 157);
+        EXPECT_EQ(AnimationInfoInternet(0, 1, whole).getData(),
+                  ot::Base64::encode(reinterpret_cast<const unsigned char*>(big.data()), big.size()))
+            << size;
+    }
 }
 
 // A received face is written, byte for byte, flat into the received faces
@@ -97,7 +110,8 @@ TEST_F(AnimationTransfer, AWholeFlicIsStoredFlatInTheReceivedFacesFolder)
     EXPECT_EQ(read("faces/remote/Face.flc"), flic);
     EXPECT_TRUE(AnimationInfoInternet::isAcceptedFlicFile("faces/remote/Face.flc"));
     EXPECT_FALSE(fs::exists("gfx/a"));
-    EXPECT_EQ(std::distance(fs::directory_iterator("faces/remote"), fs::directory_iterator()), 1) << "no temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator("faces/remote"), fs::directory_iterator()), 1)
+        << "no temporary left";
 
     // A face the player made read-only, or a link in its place, is kept.
     ASSERT_EQ(chmod("faces/remote/Face.flc", 0444), 0);
@@ -131,13 +145,20 @@ TEST_F(AnimationTransfer, RefusedNamesAndBrokenOrEmptyDataWriteNothing)
         const char* name;
     };
     const Case cases[] = {
-        {"gfx/local/Face.flc", "../outside.flc"},       {"gfx/local/Face.flc", "gfx/../../outside.flc"},
-        {"gfx/local/Face.flc", "gfx/.."},               {"gfx/local/Face.flc", "/tmp/vorlane-abs.flc"},
-        {"gfx/local/Face.flc", "\\share\\face.flc"},    {"gfx/local/Face.flc", "C:face.flc"},
-        {"gfx/local/Face.flc", "gfx\\..\\..\\x.flc"},   {"gfx/local/Face.flc", "engines.xml"},
-        {"gfx/local/Face.flc", ""},                     {"gfx/local/Face.flc", "gfx/.hidden.flc"},
-        {"gfx/local/Face.flc", "gfx/face one.flc"},     {"gfx/local/Face.flc", "gfx/face.png"},
-        {"gfx/local/Half.flc", "gfx/half.flc"},         {"gfx/local/Empty.flc", "gfx/empty.flc"},
+        {"gfx/local/Face.flc", "../outside.flc"},
+        {"gfx/local/Face.flc", "gfx/../../outside.flc"},
+        {"gfx/local/Face.flc", "gfx/.."},
+        {"gfx/local/Face.flc", "/tmp/vorlane-abs.flc"},
+        {"gfx/local/Face.flc", "\\share\\face.flc"},
+        {"gfx/local/Face.flc", "C:face.flc"},
+        {"gfx/local/Face.flc", "gfx\\..\\..\\x.flc"},
+        {"gfx/local/Face.flc", "engines.xml"},
+        {"gfx/local/Face.flc", ""},
+        {"gfx/local/Face.flc", "gfx/.hidden.flc"},
+        {"gfx/local/Face.flc", "gfx/face one.flc"},
+        {"gfx/local/Face.flc", "gfx/face.png"},
+        {"gfx/local/Half.flc", "gfx/half.flc"},
+        {"gfx/local/Empty.flc", "gfx/empty.flc"},
         {"gfx/local/Text.flc", "gfx/text.flc"},
     };
     for (const Case& c : cases) {
@@ -146,7 +167,9 @@ TEST_F(AnimationTransfer, RefusedNamesAndBrokenOrEmptyDataWriteNothing)
     }
     EXPECT_EQ(log.count("Error in AnimationInfoInternet::storeFile(), refused file name: ../outside.flc"), 1);
     for (const char* name : {"gfx/half.flc", "gfx/empty.flc", "gfx/text.flc"})
-        EXPECT_EQ(log.count(std::string("Error in AnimationInfoInternet::storeFile(), not a whole FLIC animation: ") + name), 1)
+        EXPECT_EQ(
+            log.count(std::string("Error in AnimationInfoInternet::storeFile(), not a whole FLIC animation: ") + name),
+            1)
             << name;
     // Data over the limit is dropped on arrival.
     api__Animation wire;

@@ -32,7 +32,10 @@ log4cpp::Category& logger()
 
 const int ATTEMPTS = 3;
 const long RETRY_MILLIS = 300;
-const size_t CHUNK = 2048;
+// Read and encoded a piece at a time (a multiple of three bytes, so the
+// pieces' texts join into the file's), so that the whole file is never held
+// beside its text.
+const size_t PIECE = 3 * 64 * 1024;
 
 String readWhole(const String& sFileName)
 {
@@ -46,21 +49,29 @@ String readWhole(const String& sFileName)
         throw ot::io::IOException("cannot size " + sFileName);
     std::rewind(file.get());
     const size_t n = static_cast<size_t>(length);
-    std::vector<unsigned char> bytes(n + CHUNK);
+    String text;
+    text.reserve(4 * ((n + 2) / 3));
+    std::vector<unsigned char> bytes(std::min(n, PIECE));
     size_t total = 0;
-    for (;;) {
-        size_t want = std::min(n, CHUNK);
-        want = std::min(want, bytes.size() - total);
-        if (want == 0)
-            break;
-        size_t got = std::fread(bytes.data() + total, 1, want, file.get());
+    while (total < n) {
+        const size_t want = std::min(PIECE, n - total);
+        size_t got = 0;
+        while (got < want) {
+            const size_t read = std::fread(bytes.data() + got, 1, want - got, file.get());
+            if (read == 0)
+                break;
+            got += read;
+        }
         if (got == 0)
             break;
         total += got;
+        text += ot::Base64::encode(bytes.data(), got);
         logger().debug(format("AnimationInfoInternet(), reading file: %s, chunk length: %s, summary length: %s",
                               sFileName, std::to_string(got), std::to_string(total)));
+        if (got < want)
+            break;
     }
-    return ot::Base64::encode(bytes.data(), std::min(total, n));
+    return text;
 }
 
 char* copyToContext(struct soap* soap, const String& s) { return soap_strdup(soap, s.c_str()); }
@@ -120,7 +131,7 @@ AnimationInfoInternet::AnimationInfoInternet(const api__Animation* animation)
 
 AnimationInfoInternet::~AnimationInfoInternet() = default;
 
-void AnimationInfoInternet::fillAnimation(struct soap* soap, api__Animation* animation) const
+void AnimationInfoInternet::fillAnimation(struct soap* soap, api__Animation* animation, bool bCopyData) const
 {
     soap_default_api__Animation(soap, animation);
     animation->animFileName = copyToContext(soap, fileName);
@@ -128,7 +139,8 @@ void AnimationInfoInternet::fillAnimation(struct soap* soap, api__Animation* ani
     animation->dPlayMode = playMode;
     animation->cData = soap_new_xsd__base64Binary(soap);
     soap_default_xsd__base64Binary(soap, animation->cData);
-    animation->cData->__ptr = reinterpret_cast<unsigned char*>(copyToContext(soap, data));
+    animation->cData->__ptr = bCopyData ? reinterpret_cast<unsigned char*>(copyToContext(soap, data))
+                                        : reinterpret_cast<unsigned char*>(const_cast<char*>(data.c_str()));
     animation->cData->__size = static_cast<int>(data.size() + 1);
     animation->id = soap_new_api__AnimationId(soap);
     soap_default_api__AnimationId(soap, animation->id);

@@ -25,8 +25,10 @@ public:
     explicit AnimationInfoInternet(const api__Animation* animation);
     ~AnimationInfoInternet() override;
 
-    // Fills a message; everything is allocated in the context.
-    void fillAnimation(struct soap* soap, api__Animation* animation) const;
+    // Fills a message; everything is allocated in the context, but for the
+    // data without bCopyData: the message then refers to this object's
+    // text, so the object must outlive the message.
+    void fillAnimation(struct soap* soap, api__Animation* animation, bool bCopyData = true) const;
     // Writes the decoded data as receivedFileName(file name) when it is a
     // whole FLIC the decoder accepts, through a temporary file, so a refused
     // or broken transfer leaves no file; 1 on success, 0 on any failure

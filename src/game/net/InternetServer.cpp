@@ -95,6 +95,8 @@ struct InternetServer::Connection {
     std::atomic<bool> reading{true};
     // Whether the connection holds a place for a face transfer.
     bool face = false;
+    // What its answer refers to.
+    ot::RefPtr<ot::ManagedObject> kept;
     // Set once the answer is out: from then on the connection takes no
     // share, so a caller's next request finds its place free.
     std::atomic<bool> answered{false};
@@ -823,6 +825,7 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
         ot::AutoLock lock(sync);
         soap_free(soap);
     }
+    connection->kept = nullptr;
     if (transferred >= TRIM_AFTER_BYTES)
         malloc_trim(0);
     if (connection->face)
@@ -843,6 +846,15 @@ bool InternetServer::takeFaceTransfer(struct soap* soap)
             return false;
     } while (!faceTransfers.compare_exchange_weak(n, n + 1));
     c->face = true;
+    return true;
+}
+
+bool InternetServer::keepUntilAnswered(struct soap* soap, const ot::RefPtr<ot::ManagedObject>& object)
+{
+    Connection* c = soap ? static_cast<Connection*>(soap->user) : nullptr;
+    if (!c || c->server != this)
+        return false;
+    c->kept = object;
     return true;
 }
 

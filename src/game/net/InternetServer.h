@@ -84,6 +84,10 @@ public:
     // context, held until that connection ends; false when none is free.
     bool takeFaceTransfer(struct soap* soap);
 
+    // Keeps the object until the connection served on the context has sent
+    // its answer, which may refer to it; false (nothing kept) elsewhere.
+    bool keepUntilAnswered(struct soap* soap, const ot::RefPtr<ot::ManagedObject>& object);
+
     // The connections being served now (for tests).
     int getConnectionCount();
 

@@ -297,8 +297,10 @@ int ns__GetServerAnimation(struct soap* soap, int lGameId, char cSquare, struct 
         return SOAP_OK;
     }
     try {
-        graphics::AnimationInfoInternet animation(animationId->dType, lUniqueId, animationInfo);
-        animation.fillAnimation(soap, &result);
+        ot::RefPtr<graphics::AnimationInfoInternet> animation =
+            new graphics::AnimationInfoInternet(animationId->dType, lUniqueId, animationInfo);
+        // The answer refers to the file's text, kept until it has been sent.
+        animation->fillAnimation(soap, &result, !server->keepUntilAnswered(soap, animation));
         result.dResult = 0;
     } catch (...) {
         logger().error(

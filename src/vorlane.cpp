@@ -71,6 +71,9 @@ StartupProgress progress;
 // The first failure noted during start-up, and whether start-up finished.
 String startupFailure;
 bool startupFinished = false;
+// How long an end waits for the network opponent of a game served here to
+// learn that the game was stopped, as it does during a quit's outro.
+const long PEER_TOLD_WAIT_MS = 1000;
 // Held from the start until the last file is written.
 ot::io::FolderLock folderLock;
 // The same for each folder outside this one that its files link into.
@@ -392,8 +395,10 @@ void CleanupApplication()
     game::GameConfig::finishBackgroundStores();
     // Only a server that start-up made is stopped; none is made here.
     if (progress.serverCreated) {
-        if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance())
+        if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance()) {
+            server->waitForEndsTold(PEER_TOLD_WAIT_MS);
             server->stop();
+        }
         game::InternetServer::releaseInstance();
         progress.serverCreated = false;
     }
@@ -464,8 +469,10 @@ void endWithoutDisplay()
                 g->stopRemoteEngines();
         }
         if (progress.serverCreated)
-            if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance())
+            if (ot::RefPtr<game::InternetServer> server = game::InternetServer::getInstance()) {
+                server->waitForEndsTold(PEER_TOLD_WAIT_MS);
                 server->stop();
+            }
         if (progress.configLoaded) {
             game::GameConfig::storeAllEngines();
             game::GameConfig::store();

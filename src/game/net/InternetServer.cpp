@@ -448,12 +448,58 @@ void InternetServer::endGame(CHAR cSquare, INT dEnd, const String& sBoard)
     if (!side.over || (dEnd != 0 && side.end == 0)) {
         side.end = dEnd;
         side.endBoard = sBoard;
+        side.told = false;
     }
     side.over = true;
     logger().debug(format("InternetServer::endGame(), square: %c, end: %d", cSquare, side.end));
     if (side.bound) {
         endedGameId = getGameId();
         endedSides[i] = side;
+    }
+}
+
+void InternetServer::noteTold()
+{
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        ++toldEvents;
+    }
+    toldChanged.notify_all();
+}
+
+bool InternetServer::endsTold()
+{
+    {
+        ot::AutoLock lock(*this);
+        for (const Side& side : endedSides)
+            if (endedGameId != -1 && side.bound && side.over && side.end != 0 && !side.told && !side.left)
+                return false;
+    }
+    std::lock_guard<std::mutex> lock(connectionsMutex);
+    for (const std::unique_ptr<Connection>& c : connections)
+        if (!c->answered.load())
+            return false;
+    return true;
+}
+
+bool InternetServer::waitForEndsTold(long lMillis)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lMillis);
+    // The state is read without toldMutex, which its writers take while they
+    // hold the server's lock.
+    for (;;) {
+        uint64_t seen;
+        {
+            std::lock_guard<std::mutex> lock(toldMutex);
+            seen = toldEvents;
+        }
+        if (endsTold())
+            return true;
+        std::unique_lock<std::mutex> lock(toldMutex);
+        if (!toldChanged.wait_until(lock, deadline, [&] { return toldEvents != seen; })) {
+            lock.unlock();
+            return endsTold();
+        }
     }
 }
 
@@ -478,15 +524,24 @@ INT InternetServer::getGameEnd(LONG lGameId, CHAR cSquare, unsigned int uAddress
     const int i = sideIndex(cSquare);
     if (i < 0)
         return 0;
-    const Side* side = nullptr;
-    if (lGameId != -1 && lGameId == getGameId() && sides[i].bound && sides[i].address == uAddress)
+    Side* side = nullptr;
+    const bool current = lGameId != -1 && lGameId == getGameId() && sides[i].bound && sides[i].address == uAddress;
+    const bool ended = isEndedGame(lGameId, cSquare, uAddress);
+    if (current)
         side = &sides[i];
-    else if (isEndedGame(lGameId, cSquare, uAddress))
+    else if (ended)
         side = &endedSides[i];
     if (!side || !side->over)
         return 0;
     if (sBoard)
         *sBoard = side->endBoard;
+    if (side->end != 0) {
+        if (current)
+            sides[i].told = true;
+        if (ended)
+            endedSides[i].told = true;
+        noteTold();
+    }
     return side->end;
 }
 
@@ -815,6 +870,7 @@ void InternetServer::serveConnection(InternetServer* server, Connection* connect
         }
     }
     connection->answered.store(true);
+    server->noteTold();
     // The runtime's count is that of the answer by now.
     const size_t transferred = connection->received + static_cast<size_t>(soap->count);
     soap_destroy(soap);

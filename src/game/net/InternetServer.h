@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -139,6 +140,12 @@ public:
     // is answered with it and the board, also after the next game's start.
     void endGame(CHAR cSquare, INT dEnd, const String& sBoard);
     bool isGameOver(CHAR cSquare);
+    // Waits up to lMillis until the peer of the game that ended here last has
+    // been answered with its end (it learns it at its next request for a
+    // move) and no request is still being answered; false when that did not
+    // happen in time. The end of the program waits so before the stop, as a
+    // quit's outro gives the peer that time.
+    bool waitForEndsTold(long lMillis);
     // The end the peer is told for a request for the game and side, 0 when
     // none; the game that ended last counts too.
     INT getGameEnd(LONG lGameId, CHAR cSquare, unsigned int uAddress, String* sBoard);
@@ -181,6 +188,8 @@ private:
         bool left = false;
         INT end = 0;
         String endBoard;
+        // Whether a request of the peer was answered with the end.
+        bool told = false;
         // Another instance that asks for the side, and since when.
         LONG challenger = -1;
         LONG challengedSince = 0;
@@ -226,6 +235,12 @@ private:
     // Guards the connection list and each connection's socket number between
     // the connection threads and a stopping thread, which shuts them down.
     std::mutex connectionsMutex;
+    // Counts the ends told and the requests answered, for waitForEndsTold.
+    void noteTold();
+    bool endsTold();
+    std::mutex toldMutex;
+    std::condition_variable toldChanged;
+    uint64_t toldEvents = 0;
     std::list<std::unique_ptr<Connection>> connections;
     std::atomic<int> faceTransfers{0};
 };

@@ -20,7 +20,9 @@ rewritten), still hold every player, and no temporary file is left.
   (status 0);
 - SIGTERM and SIGHUP to a second copy started on the same folder while its
   refusal waits in a message box: it ends within 5 s with status 1 and the box's
-  process with it, the first copy plays on and still ends cleanly.
+  process with it, the first copy plays on and still ends cleanly;
+- SIGTERM to the copy serving a network game while the other copy waits for
+  its move: the other copy is told "The opponent stopped the game." as on QUIT.
 - NEW GAME and then QUIT while the probe hangs: the window handles each within
   1 s (from the log) and the program ends with status 0;
 - an init of 8 s: the board and a waiting text show while it lasts;
@@ -40,7 +42,7 @@ import xml.etree.ElementTree as ET
 from datetime import datetime
 
 from e2e_support import (SKIP, QUIT, Program, begin, fail, install_plugin, prepare, read_properties,
-                         start_xvfb)
+                         start_network_game, start_xvfb)
 
 NEW_GAME = (60, 67)
 FIRST_EMPTY, HANGS, SLOW_INIT = 0, 8, 1000 + 8000
@@ -265,6 +267,40 @@ def main():
             case.prog.proc.send_signal(signal.SIGTERM)
             case.wait_end(0, "SIGTERM to the first copy after " + what)
             case.check_written("SIGTERM to the first copy after " + what)
+
+        what = "SIGTERM to the serving copy of a network game"
+        xvfb, display = start_xvfb("1700x700")
+        network = []
+        try:
+            env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
+            a, b = start_network_game(source, os.path.join(work, "network"), env, network,
+                                      log_levels={"root": "DEBUG"})
+            texts = lambda p: re.findall(r"Text message: (.*)", p.log())
+            started = read_properties(os.path.join(source, "messages_en.properties"))["game.started"]
+            wait_for(lambda: started in texts(a) and started in texts(b), 60, "the network game's start")
+            # X is the calling copy's person; then the serving copy's person is to move.
+            a.click(*Program.square_at(9, 9))
+            wait_for(lambda: re.search(r"Plays X,\[9,9\]", b.log()), 30, "the move on the serving copy")
+            before = len(texts(a))
+            started = time.monotonic()
+            b.proc.send_signal(signal.SIGTERM)
+            code = b.proc.wait(timeout=30)
+            results[what] = time.monotonic() - started
+            print("%s: exit status %s after %.2f s" % (what, code, results[what]))
+            if code != 0 or results[what] > ENDS_WITHIN:
+                fail("%s: exit status %s after %.2f s" % (what, code, results[what]))
+            wait_for(lambda: "The opponent stopped the game." in texts(a)[before:], 30,
+                     "the calling copy being told that the game was stopped")
+            a.proc.send_signal(signal.SIGTERM)
+            if a.proc.wait(timeout=30) != 0:
+                fail("%s: the calling copy ended with %s" % (what, a.proc.returncode))
+        finally:
+            for p in network:
+                if p.proc.poll() is None:
+                    p.proc.kill()
+                    p.proc.wait()
+            xvfb.kill()
+            xvfb.wait()
 
         case = case_of("newgame", HANGS)
         prog = case.start()

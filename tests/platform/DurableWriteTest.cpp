@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,21 +20,25 @@
 
 #include "TempDir.h"
 #include "game/Properties.h"
+#include "ot/io/File.h"
 #include "ot/io/FileIO.h"
 #include "ot/io/WriteException.h"
 
 namespace {
 
 struct Event {
-    std::string what;  // "sync" or "rename"
-    std::string path;  // the synced file or folder, or the rename's target
-    std::string from;  // the rename's source
-    long long size;    // bytes of the synced file at the sync
+    std::string what; // "sync" or "rename"
+    std::string path; // the synced file or folder, or the rename's target
+    std::string from; // the rename's source
+    long long size;   // bytes of the synced file at the sync
     bool folder;
 };
 
 std::mutex eventsMutex;
 std::vector<Event>* events = nullptr;
+// When not 0, a sync of a file (not of a folder) fails with this error, as
+// it does on a full or failing disk.
+int failFileSyncWith = 0;
 
 std::string pathOf(int fd)
 {
@@ -96,8 +101,7 @@ std::string canonical(const std::string& path)
 
 // The temporary file is synced whole before the rename puts it in place, and
 // the folder after it; true when the events show that order for target.
-::testing::AssertionResult syncedInOrder(const std::vector<Event>& seen, const std::string& target,
-                                         long long bytes)
+::testing::AssertionResult syncedInOrder(const std::vector<Event>& seen, const std::string& target, long long bytes)
 {
     const std::string file = canonical(target);
     const std::string folder = file.substr(0, file.rfind('/'));
@@ -117,7 +121,8 @@ std::string canonical(const std::string& path)
         if (seen[i].what == "sync" && seen[i].folder && seen[i].path == folder)
             folderSynced = true;
     if (!fileSynced)
-        return ::testing::AssertionFailure() << "the temporary " << temporary << " was not synced whole before the rename";
+        return ::testing::AssertionFailure()
+               << "the temporary " << temporary << " was not synced whole before the rename";
     if (!folderSynced)
         return ::testing::AssertionFailure() << "the folder " << folder << " was not synced after the rename";
     return ::testing::AssertionSuccess();
@@ -125,9 +130,20 @@ std::string canonical(const std::string& path)
 
 } // namespace
 
+bool failsAsAFile(int fd)
+{
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    struct stat st {};
+    return failFileSyncWith != 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 extern "C" int fsync(int fd)
 {
     recordSync(fd);
+    if (failsAsAFile(fd)) {
+        errno = failFileSyncWith;
+        return -1;
+    }
     static auto real = next<int (*)(int)>("fsync");
     return real(fd);
 }
@@ -193,4 +209,34 @@ TEST(DurableWrite, ATemporaryThatDoesNotReadBackIsNeverRenamed)
     for (const Event& e : recorder.taken())
         EXPECT_NE(e.what, "rename");
     EXPECT_EQ(ot::io::readFile(path), "old");
+}
+
+// A sync of the temporary that fails (a full disk, a failing one) installs
+// nothing: the old file stays, no temporary is left, the cause is named.
+TEST(DurableWrite, AFailedSyncOfTheTemporaryKeepsTheOldFile)
+{
+    const std::pair<int, const char*> failures[] = {{ENOSPC, "No space left on device"}, {EIO, "Input/output error"}};
+    for (const auto& [error, cause] : failures) {
+        SCOPED_TRACE(cause);
+        TempDir dir;
+        const std::string path = dir.file("engines_user.xml");
+        ot::io::writeFile(path, "old");
+        {
+            std::lock_guard<std::mutex> lock(eventsMutex);
+            failFileSyncWith = error;
+        }
+        try {
+            ot::io::writeFileAtomic(path, "new");
+            ADD_FAILURE() << "written";
+        } catch (const ot::io::WriteException& e) {
+            EXPECT_EQ(e.getPath(), path);
+            EXPECT_EQ(e.getCause(), cause);
+        }
+        {
+            std::lock_guard<std::mutex> lock(eventsMutex);
+            failFileSyncWith = 0;
+        }
+        EXPECT_EQ(ot::io::readFile(path), "old");
+        EXPECT_EQ(ot::io::File(dir.path).list(), std::vector<std::string>{"engines_user.xml"}) << "no temporary left";
+    }
 }

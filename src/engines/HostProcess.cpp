@@ -69,6 +69,7 @@ HostProcess::~HostProcess()
 {
     closeChannels();
     reap(1000);
+    closeFd(pidFd);
     closeFd(wakeFd);
 }
 
@@ -131,7 +132,9 @@ bool HostProcess::start(const std::string& library, long limitMs, Header& hello,
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: what the plug-in forks ends with the host.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     const std::string path = program();
     std::vector<char*> argv = {const_cast<char*>(path.c_str()), const_cast<char*>(library.c_str()), nullptr};
@@ -207,16 +210,20 @@ HostProcess::Wait HostProcess::waitFor(int fd, short events, Clock::time_point d
             return WAIT_TIMED_OUT;
         const Clock::time_point until = std::min(deadline, stopDeadline);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
-        pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
-        const int n = ::poll(fds, stop ? 2 : 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        // The host's end shows on its pidfd even when a process it forked
+        // keeps the channel open.
+        pollfd fds[3] = {{fd, events, 0}, {pidFd, POLLIN, 0}, {stop ? wakeFd : -1, POLLIN, 0}};
+        const int n = ::poll(fds, 3, static_cast<int>(std::min<long long>(left, INT_MAX)));
         if (n < 0 && errno != EINTR)
             return WAIT_TIMED_OUT;
-        if (n > 0 && stop && (fds[1].revents & POLLIN)) {
+        if (n > 0 && (fds[2].revents & POLLIN)) {
             eventfd_t ignored;
             eventfd_read(wakeFd, &ignored);
         }
         if (n > 0 && fds[0].revents)
             return READY;
+        if (n > 0 && fds[1].revents)
+            return WAIT_HOST_ENDED;
     }
 }
 
@@ -232,7 +239,7 @@ HostProcess::Result HostProcess::exchange(int fd, const Header& request, const s
     auto failed = [&](Wait wait) {
         if (wait == WAIT_ABANDONED)
             return ABANDONED;
-        return TIMED_OUT;
+        return wait == WAIT_HOST_ENDED ? ENDED : TIMED_OUT;
     };
 
     Header h = request;
@@ -336,17 +343,22 @@ void HostProcess::reap(long limitMs)
         pollfd exited = {pidFd, POLLIN, 0};
         ended = ::poll(&exited, 1, static_cast<int>(limitMs)) == 1;
     }
-    int status = 0;
-    if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) {
-        ending = statusText(status);
-    } else {
-        if (!ended)
-            ::kill(pid, SIGKILL);
-        const pid_t reaped = ::waitpid(pid, &status, 0);
-        ending = ended ? (reaped == pid ? statusText(status) : "ended") : "killed";
+    if (!ended) {
+        // Ended already, left to be reaped?
+        siginfo_t info;
+        info.si_pid = 0;
+        ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
     }
+    if (!ended)
+        ::kill(pid, SIGKILL);
+    // Until it is reaped the host's pid names its group, which no other
+    // process can then take: what the plug-in forked goes with the host.
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid, &status, 0);
+    ending = !ended ? "killed" : reaped == pid ? statusText(status) : "ended";
     pid = -1;
-    closeFd(pidFd);
+    // The pidfd stays open (and readable) while a wait may still poll it.
     running = false;
 }
 

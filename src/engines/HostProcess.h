@@ -60,7 +60,7 @@ public:
 
 private:
     typedef std::chrono::steady_clock Clock;
-    enum Wait { READY, WAIT_TIMED_OUT, WAIT_ABANDONED };
+    enum Wait { READY, WAIT_TIMED_OUT, WAIT_ABANDONED, WAIT_HOST_ENDED };
     Wait waitFor(int fd, short events, Clock::time_point deadline, const std::atomic<bool>* stop, long graceMs,
                  Clock::time_point& stopDeadline);
     Result exchange(int fd, const host::Header& request, const std::string& payload, host::Header& answer,

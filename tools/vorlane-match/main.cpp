@@ -108,13 +108,20 @@ int main(int argc, char** argv)
             first = match::makeEngine(specs[0]);
             second = match::makeEngine(specs[1]);
         } catch (const engines::EngineException& e) {
-            // An engine that does not start plays no game of the match.
-            const char* label = (first ? specs[1] : specs[0]).label.c_str();
+            const int failing = first ? 1 : 0;
+            const char* label = specs[failing].label.c_str();
             if (e.getFailure().empty())
                 std::fprintf(stderr, "%s: %s\n", label, e.getReason().c_str());
             else
                 std::fprintf(stderr, "%s: %s (%s)\n", label, e.getFailure().c_str(), e.getReason().c_str());
-            return 1;
+            // An engine that does not start plays no game of the match; one
+            // that fails to start a later game loses that game.
+            if (g == 0)
+                return 1;
+            failing ? ++wins : ++losses;
+            points.push_back(failing ? 1 : 0);
+            ++failures[failing][e.getFailure().empty() ? std::string("could not be started") : e.getFailure()];
+            continue;
         } catch (const utils::CException& e) {
             std::fprintf(stderr, "%s\n", e.getReason().c_str());
             return 1;

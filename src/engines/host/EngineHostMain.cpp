@@ -6,13 +6,19 @@
 // thread until DllEngine closes the channels.
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -145,6 +151,90 @@ void serveFlags()
         _exit(0);
 }
 
+// What of the plug-in's output reaches the game's standard output and error.
+constexpr size_t OUTPUT_CAP = 1u << 20;
+// The memory the plug-in may take beyond the host's own at its start, at
+// most a quarter of the machine's.
+constexpr rlim_t MEMORY_ALLOWANCE = rlim_t(2) << 30;
+
+// The plug-in writes into pipes; a thread of the host passes the first
+// OUTPUT_CAP bytes on to the game's descriptors when they take them at once
+// and drops the rest, so that endless output neither blocks the plug-in on
+// a pipe nobody reads nor fills the game's file or terminal.
+void forwardOutput(int pipes[2], int targets[2])
+{
+    size_t passed = 0;
+    bool told = false;
+    char buffer[4096];
+    for (;;) {
+        pollfd fds[2] = {{pipes[0], POLLIN, 0}, {pipes[1], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (!fds[i].revents)
+                continue;
+            const ssize_t n = ::read(pipes[i], buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            pollfd out = {targets[i], POLLOUT, 0};
+            if (passed < OUTPUT_CAP && ::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT)) {
+                const size_t size = std::min(static_cast<size_t>(n), OUTPUT_CAP - passed);
+                if (::write(targets[i], buffer, size) > 0)
+                    passed += size;
+            }
+            if (passed >= OUTPUT_CAP && !told) {
+                told = true;
+                static const char note[] = "vorlane-engine-host: the plug-in's further output is not shown\n";
+                if (::write(targets[1], note, sizeof note - 1) < 0) {
+                }
+            }
+        }
+    }
+}
+
+// Puts the plug-in's standard output and error behind forwardOutput.
+void captureOutput()
+{
+    static int pipes[2], targets[2];
+    for (int i = 0; i < 2; ++i) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        targets[i] = ::fcntl(1 + i, F_DUPFD_CLOEXEC, 5);
+        if (targets[i] < 0 || ::dup2(ends[1], 1 + i) < 0)
+            return;
+        ::close(ends[1]);
+        pipes[i] = ends[0];
+    }
+    std::thread(forwardOutput, pipes, targets).detach();
+}
+
+// The host's data (heap and private mappings) at most its own now and the
+// allowance; no core files.
+void limitResources()
+{
+    rlimit none = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t data = 0;
+    while (std::getline(status, line))
+        if (line.compare(0, 7, "VmData:") == 0)
+            data = static_cast<rlim_t>(std::strtoull(line.c_str() + 7, nullptr, 10)) << 10;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    rlim_t allowance = MEMORY_ALLOWANCE;
+    if (pages > 0 && pageSize > 0)
+        allowance = std::min(allowance, static_cast<rlim_t>(pages) * static_cast<rlim_t>(pageSize) / 4);
+    rlimit limit;
+    if (data == 0 || ::getrlimit(RLIMIT_DATA, &limit) != 0)
+        return;
+    const rlim_t wanted = data + allowance;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted)
+        limit.rlim_cur = wanted;
+    ::setrlimit(RLIMIT_DATA, &limit);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,8 +245,12 @@ int main(int argc, char** argv)
     signal(SIGHUP, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    // Its output may reach a terminal whose foreground is the game's group.
+    signal(SIGTTOU, SIG_IGN);
     if (argc != 2)
         return 2;
+    captureOutput();
+    limitResources();
     Header hello;
     hello.op = HELLO;
     library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);

@@ -281,6 +281,7 @@ int main(int argc, char** argv)
     // The game closes both channels together.
     flags.join();
     engines::XMLPlatformGuard::shutdown();
-    dlclose(library);
+    // The library stays mapped: its destructors run at the exit, and a
+    // thread of its own that still runs does not lose its code under it.
     return 0;
 }

@@ -29,8 +29,8 @@ enum {
     FORK_THEN_PLAY = 10,   /* the same, the parent plays on */
     CLOSE_DESCRIPTORS = 11,
     GARBAGE_TO_DESCRIPTORS = 12,
-    ENDLESS_STDOUT = 13,   /* a thread of its own writes for ever; move plays */
-    ENDLESS_STDERR_IN_MOVE = 14,
+    ENDLESS_STDERR = 13,   /* a thread of its own writes for ever; move plays */
+    FLOOD_STDOUT_IN_MOVE = 14, /* 64 MB, then it plays */
     MEMORY_WITHOUT_BOUND = 15,
     BUSY_IN_INIT = 16,
     BUSY_IN_MOVE_BACK = 17,
@@ -60,6 +60,20 @@ enum {
 
 static int behaviour = -1;
 static int moves = 0;
+static char home[4096];
+
+/* Writes the pid of a child it forked into "rogue-child" of its directory. */
+static void noteChild(pid_t child)
+{
+    char path[4200];
+    FILE* file;
+    snprintf(path, sizeof path, "%s/rogue-child", home);
+    file = fopen(path, "w");
+    if (file) {
+        fprintf(file, "%ld\n", (long)child);
+        fclose(file);
+    }
+}
 
 static void crash(void)
 {
@@ -86,10 +100,12 @@ static void* flood(void* unused)
 {
     static const char line[] = "rogue: endless output endless output endless output endless output\n";
     const time_t end = time(NULL) + LAST_MINUTES;
+    long written = 0;
     (void)unused;
-    while (time(NULL) < end)
-        if (write(1, line, sizeof line - 1) < 0) {
-        }
+    /* Endless enough: 256 MB, so that a fault fills no disk. */
+    while (time(NULL) < end && written < (256L << 20))
+        if (write(2, line, sizeof line - 1) > 0)
+            written += (long)sizeof line - 1;
     return NULL;
 }
 
@@ -108,6 +124,7 @@ int32_t init(int32_t initParameter, int32_t columns, int32_t rows, char sideX, c
 {
     (void)columns, (void)rows, (void)sideX, (void)sideO, (void)empty;
     behaviour = initParameter;
+    snprintf(home, sizeof home, "%s", directory ? directory : ".");
     if (behaviour == EXIT_IN_INIT)
         exit(3);
     if (behaviour == UNDERSCORE_EXIT_IN_INIT)
@@ -117,10 +134,10 @@ int32_t init(int32_t initParameter, int32_t columns, int32_t rows, char sideX, c
     if (behaviour == BUSY_IN_INIT)
         busy();
     if (behaviour == CRASH_IN_SECOND_INIT) {
-        char path[4096];
+        char path[4200];
         int count = 0;
         FILE* file;
-        snprintf(path, sizeof path, "%s/rogue-inits", directory);
+        snprintf(path, sizeof path, "%s/rogue-inits", home);
         file = fopen(path, "r");
         if (file) {
             if (fscanf(file, "%d", &count) != 1)
@@ -161,13 +178,17 @@ int32_t move(int32_t instanceId, const char* board, char side, int32_t remaining
     case SIGSTOP_IN_MOVE: raise(SIGSTOP); break;
     case FORK_THEN_CRASH:
     case FORK_THEN_PLAY:
-        if (fork() == 0) {
+    {
+        const pid_t child = fork();
+        if (child == 0) {
             linger();
             _exit(0);
         }
+        noteChild(child);
         if (behaviour == FORK_THEN_CRASH)
             crash();
         break;
+    }
     case ESCAPED_CHILD:
         if (fork() == 0) {
             setsid();
@@ -192,16 +213,16 @@ int32_t move(int32_t instanceId, const char* board, char side, int32_t remaining
             }
         break;
     }
-    case ENDLESS_STDOUT:
+    case ENDLESS_STDERR:
         if (pthread_create(&thread, NULL, flood, NULL) == 0)
             pthread_detach(thread);
         break;
-    case ENDLESS_STDERR_IN_MOVE: {
-        static const char line[] = "rogue: endless error output endless error output endless error output\n";
-        const time_t end = time(NULL) + LAST_MINUTES;
-        while (time(NULL) < end)
-            if (write(2, line, sizeof line - 1) < 0) {
-            }
+    case FLOOD_STDOUT_IN_MOVE: {
+        static const char line[] = "rogue: a flood of output, a flood of output, a flood of output, a flood\n";
+        long written = 0;
+        while (written < (64L << 20))
+            if (write(1, line, sizeof line - 1) > 0)
+                written += (long)sizeof line - 1;
         break;
     }
     case MEMORY_WITHOUT_BOUND:

@@ -513,10 +513,18 @@ TEST_F(MisbehavingPluginTest, TheHostInheritsNoDescriptorOfTheGame) {
     auto engine = started(PROBE_PLUGIN, 0);
     EXPECT_EQ(engine->move(kEmptyBoard.c_str(), 'X', -1), 0);
     ASSERT_FALSE(hosts().empty());
+    // Beyond 0 to 4 the host has only what it opens itself (its output's pipes).
     std::vector<std::string> open;
     const std::string dir = "/proc/" + std::to_string(hosts().back()) + "/fd";
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        open.push_back(entry.path().filename().string());
+    const std::string game = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(pipeFds[0]));
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        EXPECT_NE(target, game) << name;
+        if (name.size() == 1 && name[0] <= '4')
+            open.push_back(name);
+    }
     std::sort(open.begin(), open.end());
     EXPECT_EQ(open, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
     ::close(pipeFds[0]);

@@ -31,7 +31,7 @@ enum {
     GARBAGE_TO_DESCRIPTORS = 12,
     ENDLESS_STDERR = 13,   /* a thread of its own writes for ever; move plays */
     FLOOD_STDOUT_IN_MOVE = 14, /* 64 MB, then it plays */
-    MEMORY_WITHOUT_BOUND = 15,
+    MEMORY_WITHOUT_BOUND = 15, /* well, 3 GB */
     BUSY_IN_INIT = 16,
     BUSY_IN_MOVE_BACK = 17,
     BUSY_IN_LOAD = 18,
@@ -58,7 +58,8 @@ enum {
 
 #define LAST_MINUTES 300
 
-static int behaviour = -1;
+/* Set by init, read by the calls of the flag thread too. */
+static _Atomic int behaviour = -1;
 static int moves = 0;
 static char home[4096];
 
@@ -225,11 +226,16 @@ int32_t move(int32_t instanceId, const char* board, char side, int32_t remaining
                 written += (long)sizeof line - 1;
         break;
     }
-    case MEMORY_WITHOUT_BOUND:
-        for (;;) {
+    case MEMORY_WITHOUT_BOUND: {
+        /* 3 GB, more than the host allows, then it plays: a host without a
+         * bound lets it, a bounded one crashes (the block is not checked). */
+        int blocks;
+        for (blocks = 0; blocks < 48; ++blocks) {
             char* block = malloc(64u << 20);
             memset(block, 1, 64u << 20);
         }
+        break;
+    }
     case THREAD_CRASHES_LATER:
         if (pthread_create(&thread, NULL, crashLater, NULL) == 0)
             pthread_detach(thread);

@@ -146,9 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     Input in{data, size, 0};
     struct soap soap;
     soap_init(&soap);
-    soap_set_mode(&soap, SOAP_XML_NOTYPE);
     soap_set_namespaces(&soap, namespaces);
-    // The server's limits (a received message's size, keep-alive requests).
+    // The server's modes and limits (input read as a tree, a received
+    // message's size, keep-alive requests).
+    soap_set_mode(&soap, SOAP_XML_NOTYPE);
+    soap_set_imode(&soap, SOAP_XML_TREE);
     soap.recv_maxlength = game::MAX_FACE_REQUEST_LENGTH;
     soap.max_keep_alive = 5;
     soap.user = &in;

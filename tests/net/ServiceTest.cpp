@@ -534,6 +534,10 @@ TEST_F(Service, MalformedRequestsAreRefusedAndTheServerGoesOn)
         envelope("<ns:SetChatMessage><lVorlaneId>1</lVorlaneId><cSquare>79</cSquare></ns:SetChatMessage>"),
         envelope(deep),
         std::string(1, '\0') + "\xff\xfe<",
+        // Attributes of multi-reference encoding, one without a value (found
+        // by the service fuzz target: the runtime copied an id onto itself).
+        envelope("<ns:GetServerAnimation\nid=7\n><a\nid/"),
+        envelope("<ns:GetServerMove id=\"m\"><lGameId href=\"#m\"/><cSquare>79</cSquare></ns:GetServerMove>"),
     };
     for (const std::string& request : requests) {
         std::string answer = post(request);

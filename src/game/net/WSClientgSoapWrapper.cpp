@@ -76,6 +76,10 @@ void syncSoapInit(struct soap* soap)
     ot::AutoLock lock(sync);
     soap_init(soap);
     soap_set_mode(soap, SOAP_XML_NOTYPE);
+    // Messages are read as trees: no peer of this program sends multi-reference
+    // ids and hrefs, and the runtime's handling of a malformed id copies the
+    // id onto itself.
+    soap_set_imode(soap, SOAP_XML_TREE);
     soap->accept_timeout = 2;
     soap->send_timeout = 0;
     soap->recv_timeout = 0;

@@ -15,8 +15,9 @@ namespace game {
 ot::RefPtr<ot::SynchronizedObject> getGSoapSync();
 // Each runs one runtime step on the context under that lock. syncSoapInit
 // also sets the accept time-out (2 s), the requests per kept-alive connection
-// (5), no xsi:type on output, a bound on the size of a received message and
-// sends that never raise SIGPIPE.
+// (5), no xsi:type on output, input read as a tree (multi-reference ids and
+// hrefs ignored), a bound on the size of a received message and sends that
+// never raise SIGPIPE.
 void syncSoapInit(struct soap* soap);
 void syncSoapDestroy(struct soap* soap);
 void syncSoapEnd(struct soap* soap);

@@ -58,29 +58,48 @@ DllEngine::Limits DllEngine::getLimits()
 }
 
 DllEngine::DllEngine(const String& sName, int dParameter)
-    : AbstractEngine(0, 1), sDllName(sName), dllInitParameter(dParameter), host(new HostProcess()), exports(0),
+    : AbstractEngine(0, 1), sDllName(sName), dllInitParameter(dParameter), host(new HostProcess()), exports(-1),
       instanceId(-1), missingWarned(0)
 {
     logger().debug(format("Constructing DllEngine, dll name: %s, dll init parameter: %d", sDllName, dllInitParameter));
+}
+
+void DllEngine::startHost()
+{
+    if (hostStarted)
+        return;
+    hostStarted = true;
     // A name with a separator is a path for the loader; a bare name would be
     // searched on the system's library paths instead of the plug-in's folder.
     const String sPath = sDllName.find('/') == String::npos ? "./" + sDllName : sDllName;
     host::Header hello;
     String sError = "empty library name";
-    if (sDllName.empty() || !host->start(sPath, getLimits().startMs, hello, sError)) {
+    // A stop before or during the start, or before init is called, ends it
+    // at once: the library cannot be told while it loads.
+    HostProcess::Result result =
+        sDllName.empty() ? HostProcess::ENDED : host->start(sPath, getLimits().startMs, &stopped, hello, sError);
+    if (result == HostProcess::ANSWERED && isStopped()) {
+        host->kill();
+        result = HostProcess::ABANDONED;
+    }
+    if (result == HostProcess::ABANDONED) {
+        logger().info(format("DllEngine::init(..), stopped while its host started, DLL name: %s", sDllName));
+        throw CStopException("DllEngine::init()", "DllEngine engine has been stopped.");
+    }
+    if (result != HostProcess::ANSWERED) {
         logger().debug(format("DllEngine loader error: %s", sError));
         const bool notLoaded = sDllName.empty() || (hello.op == host::HELLO && hello.a == host::HELLO_NOT_LOADED);
         failed("Error in DllEngine(String sDllName)", format("unable to load DLL name: %s", sDllName),
                notLoaded ? "could not be loaded" : "could not be started");
     }
-    exports = hello.c;
     const int32_t version = hello.b;
     if (version < 1 || version > VORLANE_PLUGIN_ABI_VERSION) {
-        host.reset();
+        host->kill();
         failed("Error in DllEngine(String sDllName)",
                format("unsupported plug-in interface version %d, DLL name: %s", static_cast<int>(version), sDllName),
                format("uses an unknown interface version %d", static_cast<int>(version)));
     }
+    exports.store(hello.c);
 }
 
 DllEngine::~DllEngine()
@@ -90,8 +109,7 @@ DllEngine::~DllEngine()
     } catch (...) {
         logger().error("Caught unknown exception in DllEngine::release(..)");
     }
-    // Ends the host: it unloads the library.
-    host.reset();
+    // The host, which unloads the library, ends with its member.
 }
 
 void DllEngine::release()
@@ -100,7 +118,7 @@ void DllEngine::release()
     // An instance that init never created, or whose host is gone, is not released.
     if (id < 0 || !host || !host->isRunning())
         return;
-    if (!(exports & host::EXPORT_RELEASE)) {
+    if (!(exports.load() & host::EXPORT_RELEASE)) {
         logger().error("Error in DllEngine::release(..), " + missingFunction(VORLANE_PLUGIN_RELEASE));
         return;
     }
@@ -171,7 +189,8 @@ String DllEngine::getFailure() const
 void DllEngine::init(ot::RefPtr<game::Board> board)
 {
     const char* method = "Error in DllEngine::init(..)";
-    if (!(exports & host::EXPORT_INIT))
+    startHost();
+    if (!(exports.load() & host::EXPORT_INIT))
         failed(method, missingFunction(VORLANE_PLUGIN_INIT), "has no init");
     if (!board)
         fail(method, format("no board for dll engine, DLL name: %s", sDllName));
@@ -205,7 +224,7 @@ int DllEngine::move(const char* board, char square, long remainingTime)
         throw CStopException("DllEngine::move()", "DllEngine engine has been stopped.");
     if (isPaused())
         throw CPauseException("DllEngine::move()", "DllEngine engine has been paused.");
-    if (!(exports & host::EXPORT_MOVE))
+    if (!(exports.load() & host::EXPORT_MOVE))
         failed(method, missingFunction(VORLANE_PLUGIN_MOVE), "has no move");
     requireInstance(method);
     requireHost(method);
@@ -260,7 +279,11 @@ void DllEngine::moveBack()
 
 bool DllEngine::hasOptional(int bit, const char* name, const char* method)
 {
-    if (exports & bit)
+    const int known = exports.load();
+    // Before its host is up, the library has no instance to call.
+    if (known < 0)
+        requireInstance(method);
+    if (known & bit)
         return true;
     const unsigned mask = static_cast<unsigned>(bit);
     if ((missingWarned.fetch_or(mask) & mask) == 0)
@@ -270,8 +293,9 @@ bool DllEngine::hasOptional(int bit, const char* name, const char* method)
 
 void DllEngine::sendFlag(int op, int bit, const char* function, const char* method, bool flag)
 {
+    // An instance exists only once the host is up and said its exports.
     const int id = instanceId.load();
-    if (hasOptional(bit, function, method) && id >= 0)
+    if (id >= 0 && hasOptional(bit, function, method))
         host->sendFlag(request(static_cast<host::Op>(op), id, flag ? 1 : 0));
 }
 
@@ -294,10 +318,9 @@ void DllEngine::setPaused(bool flag)
 bool DllEngine::isPauseSupported()
 {
     const char* method = "Error in DllEngine::isPauseSupported()";
-    if (!hasOptional(host::EXPORT_IS_PAUSE_SUPPORTED, VORLANE_PLUGIN_IS_PAUSE_SUPPORTED, method))
-        return false;
     const int id = instanceId.load();
-    if (id < 0 || !host->isRunning())
+    if (id < 0 || !hasOptional(host::EXPORT_IS_PAUSE_SUPPORTED, VORLANE_PLUGIN_IS_PAUSE_SUPPORTED, method) ||
+        !host->isRunning())
         return false;
     host::Header answer;
     const HostProcess::Result result =

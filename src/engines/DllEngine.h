@@ -28,8 +28,11 @@ class HostProcess;
 // host is killed, the move throws CStopException and the engine keeps the
 // failure "stopped answering in move".
 //
-// The library is loaded by its path; a bare file name is taken relative to
-// the working directory, never searched on the loader's paths.
+// The host is started, and the library loaded, by the first init, on the
+// thread that calls it: constructing the engine starts nothing. A stop
+// before or during that start ends it at once (CStopException), with no
+// host left. The library is loaded by its path; a bare file name is taken
+// relative to the working directory, never searched on the loader's paths.
 class DllEngine : public virtual AbstractEngine {
 public:
     // The bounds of the waits for the host, in milliseconds.
@@ -45,6 +48,7 @@ public:
     static void setLimits(const Limits& limits);
     static Limits getLimits();
 
+    // Starts nothing and never fails: init starts the host.
     DllEngine(const String& sDllName, int dllInitParameter);
     // Releases the instance and ends the host; never throws.
     ~DllEngine() override;
@@ -72,6 +76,9 @@ public:
 
 private:
     void release();
+    // Starts the host once; throws as the failure table says for a library
+    // that does not load, or CStopException when stopped meanwhile.
+    void startHost();
     // Whether the library has the export; the absence of an optional one is
     // logged once.
     bool hasOptional(int bit, const char* name, const char* method);
@@ -89,8 +96,11 @@ private:
 
     String sDllName;
     int dllInitParameter;
-    std::unique_ptr<HostProcess> host;
-    int exports;
+    const std::unique_ptr<HostProcess> host;
+    // Whether startHost ran; only init's thread looks at it.
+    bool hostStarted = false;
+    // The library's EXPORT_ bits, -1 until its host said them.
+    std::atomic<int> exports;
     std::atomic<int> instanceId;
     // The optional exports whose absence has been logged.
     std::atomic<unsigned> missingWarned;

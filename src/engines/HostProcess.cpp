@@ -65,6 +65,8 @@ std::string statusText(int status)
 
 } // namespace
 
+HostProcess::HostProcess() : wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 HostProcess::~HostProcess()
 {
     closeChannels();
@@ -99,8 +101,16 @@ std::string HostProcess::program()
     return directory + "/vorlane-engine-host";
 }
 
-bool HostProcess::start(const std::string& library, long limitMs, Header& hello, std::string& error)
+HostProcess::Result HostProcess::start(const std::string& library, long limitMs, const std::atomic<bool>* stop,
+                                       Header& hello, std::string& error)
 {
+    if (wakeFd >= 0) {
+        // A wake left from before is not this start's.
+        eventfd_t ignored;
+        eventfd_read(wakeFd, &ignored);
+    }
+    if (stop && stop->load())
+        return ABANDONED;
     int call[2] = {-1, -1}, flag[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, call) != 0 ||
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, flag) != 0) {
@@ -108,13 +118,12 @@ bool HostProcess::start(const std::string& library, long limitMs, Header& hello,
         for (int fd : {call[0], call[1], flag[0], flag[1]})
             if (fd >= 0)
                 ::close(fd);
-        return false;
+        return ENDED;
     }
     callFd = call[0];
     flagFd = flag[0];
     const int childCall = highDescriptor(call[1]);
     const int childFlag = highDescriptor(flag[1]);
-    wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
     // The host gets the two channels, no input and the game's output; every
     // other descriptor (sockets, the server's port, files) stays behind.
@@ -147,7 +156,7 @@ bool HostProcess::start(const std::string& library, long limitMs, Header& hello,
     if (spawned != 0) {
         error = "cannot start " + path + ": " + std::strerror(spawned);
         closeChannels();
-        return false;
+        return ENDED;
     }
     {
         std::lock_guard<std::mutex> guard(processLock);
@@ -161,12 +170,18 @@ bool HostProcess::start(const std::string& library, long limitMs, Header& hello,
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     char* into = reinterpret_cast<char*>(&hello);
     size_t got = 0;
-    // The header, then its payload, within the limit.
+    // The header, then its payload, within the limit; a stop ends the wait
+    // at once.
     while (got < sizeof hello + payload.size()) {
-        if (waitFor(callFd, POLLIN, deadline, nullptr, 0, stopDeadline) != READY) {
+        const Wait wait = waitFor(callFd, POLLIN, deadline, stop, 0, stopDeadline);
+        if (wait != READY) {
             kill();
+            if (wait == WAIT_ABANDONED) {
+                error = path + " was stopped before it answered";
+                return ABANDONED;
+            }
             error = path + " did not answer within " + std::to_string(limitMs) + " ms";
-            return false;
+            return TIMED_OUT;
         }
         const bool inHeader = got < sizeof hello;
         char* target = inHeader ? into + got : &payload[got - sizeof hello];
@@ -177,14 +192,14 @@ bool HostProcess::start(const std::string& library, long limitMs, Header& hello,
         if (n <= 0) {
             reap(1000);
             error = path + " ended before it answered (" + endText() + ")";
-            return false;
+            return ENDED;
         }
         got += static_cast<size_t>(n);
         if (inHeader && got == sizeof hello) {
             if (hello.op != host::HELLO || hello.size > host::MAX_PAYLOAD) {
                 kill();
                 error = path + " is no plug-in host";
-                return false;
+                return ENDED;
             }
             payload.assign(hello.size, '\0');
         }
@@ -192,9 +207,9 @@ bool HostProcess::start(const std::string& library, long limitMs, Header& hello,
     if (hello.a != host::HELLO_LOADED) {
         error = payload;
         reap(1000);
-        return false;
+        return ENDED;
     }
-    return true;
+    return ANSWERED;
 }
 
 HostProcess::Wait HostProcess::waitFor(int fd, short events, Clock::time_point deadline, const std::atomic<bool>* stop,

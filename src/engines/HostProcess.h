@@ -25,7 +25,7 @@ public:
         ABANDONED, // no answer within the grace after the stop
     };
 
-    HostProcess() = default;
+    HostProcess();
     // Closes the channels and lets the host end, killing it after the grace.
     ~HostProcess();
 
@@ -34,9 +34,12 @@ public:
     static void setProgram(const std::string& path);
     static std::string program();
 
-    // Starts the host for the library and reads its HELLO within limitMs;
-    // false with the reason.
-    bool start(const std::string& library, long limitMs, host::Header& hello, std::string& error);
+    // Starts the host for the library and reads its HELLO within limitMs.
+    // ANSWERED once it is up; ENDED or TIMED_OUT with the reason; ABANDONED
+    // when the stop flag is set before or during the start, which then ends
+    // at once. Only ANSWERED leaves a host running.
+    Result start(const std::string& library, long limitMs, const std::atomic<bool>* stop, host::Header& hello,
+                 std::string& error);
 
     // A call on the call channel. limitMs < 0: no limit of its own. With a
     // stop flag, the call ends graceMs after the flag is seen set.

@@ -28,9 +28,9 @@
  *
  * Lifetime. Every engine object, that is each side of each game (a new game,
  * a loaded game), runs the plug-in in a process of its own, the game's
- * vorlane-engine-host: it loads the library when the game is set up, init is
- * called once, and the library is unloaded and the process ends when that
- * game is over or replaced. Static state therefore lives for one side of one
+ * vorlane-engine-host: it loads the library when the game starts, just
+ * before init, which is called once, and the library is unloaded and the
+ * process ends when that game is over or replaced. Static state therefore lives for one side of one
  * game: nothing survives from one game to the next, and the two sides never
  * share it, even when both name the same library. Keep state per instance id
  * all the same (the id init returned, passed on every later call). A crash,

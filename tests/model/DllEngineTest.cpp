@@ -86,8 +86,10 @@ TEST(DllEngineTest, DirectoryIsTheTextBeforeTheLastSeparator) {
         const char* directory;
     } cases[] = {{"libx.so", ""}, {"plugins/lynx/liblynx.so", "plugins/lynx"}, {"/a/b.so", "/a"}};
     for (const Case& c : cases) {
+        DllEngine engine(c.name, 0);
+        EXPECT_EQ(engine.getDllDirectory(), c.directory);
         try {
-            DllEngine engine(c.name, 0);
+            engine.init(newBoard());
             ADD_FAILURE() << c.name << " loaded";
         } catch (const EngineException& e) {
             EXPECT_EQ(e.getReason(), std::string("unable to load DLL name: ") + c.name);
@@ -224,7 +226,7 @@ TEST(DllEngineTest, AnInterfaceVersionTheGameDoesNotKnowIsRefused) {
     // query (the first version); both load.
     EXPECT_NO_THROW(DllEngine(PROBE_PLUGIN, 0));
     EXPECT_NO_THROW(DllEngine(PROBE_MINIMAL_PLUGIN, 0));
-    EXPECT_EQ(reasonOf<EngineException>([] { DllEngine engine(PROBE_FUTURE_PLUGIN, 0); }),
+    EXPECT_EQ(reasonOf<EngineException>([] { DllEngine(PROBE_FUTURE_PLUGIN, 0).init(newBoard()); }),
               "unsupported plug-in interface version " + std::to_string(VORLANE_PLUGIN_ABI_VERSION + 1) +
                   ", DLL name: " + PROBE_FUTURE_PLUGIN);
 }
@@ -467,6 +469,7 @@ TEST_F(MisbehavingPluginTest, InitThatFailsCrashesHangsOrTakesLong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameter);
         DllEngine engine(PROBE_PLUGIN, c.parameter);
+        const int initsBefore = probe.count("init");
         std::string failure = "(no exception)";
         std::thread game([&] {
             try {
@@ -477,7 +480,7 @@ TEST_F(MisbehavingPluginTest, InitThatFailsCrashesHangsOrTakesLong) {
             }
         });
         if (c.stop) {
-            EXPECT_TRUE(testutil::waitFor([&] { return probe.count("init") != 0; }));
+            EXPECT_TRUE(testutil::waitFor([&] { return probe.count("init") > initsBefore; }));
             engine.setStopped(true);
         }
         game.join();
@@ -495,7 +498,7 @@ TEST_F(MisbehavingPluginTest, AMissingHostProgramIsAFailureToStart) {
     setenv("VORLANE_ENGINE_HOST", "/nonexistent/vorlane-engine-host", 1);
     std::string failure = "(no exception)";
     try {
-        DllEngine engine(PROBE_PLUGIN, 0);
+        DllEngine(PROBE_PLUGIN, 0).init(newBoard());
     } catch (const EngineException& e) {
         failure = e.getFailure();
     }

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "engines/DllEngine.h"
+#include "engines/EngineException.h"
 #include "engines/basic/BasicEngine.h"
 #include "engines/recursion/RecursionEngine.h"
+#include "game/Board.h"
 #include "IdleEngine.h"
 #include "ModelFixture.h"
 
@@ -85,9 +87,17 @@ TEST_F(GameEngineFactoryTest, PluginPlayerLoadsOnlyItsResolvedLibrary) {
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(std::string(engine->getType()), "dllEngine");
     EXPECT_EQ(engine->getId(), lynx->getUniqueId());
-    // A library that does not load gives no engine.
+    // Nothing is loaded before init, on the engine's own thread: a library
+    // that does not load gives an engine whose init says so.
     lynx->setDllPath(directory + "/missing.so");
-    EXPECT_EQ(GameConfig::createGameEngine(lynx->getUniqueId()), nullptr);
+    std::unique_ptr<AbstractEngine> missing(GameConfig::createGameEngine(lynx->getUniqueId()));
+    ASSERT_NE(missing, nullptr);
+    try {
+        missing->init(ot::RefPtr<game::Board>(new game::Board(19, 19)));
+        ADD_FAILURE() << "init of a library that does not load";
+    } catch (const engines::EngineException& e) {
+        EXPECT_EQ(e.getFailure(), "could not be loaded");
+    }
 }
 
 TEST_F(GameEngineFactoryTest, PluginPlaysAGameOfTheModel) {

@@ -2,8 +2,9 @@
 // It runs in the engine's host process, so it reports by appending lines to
 // the file $VORLANE_PROBE_JOURNAL (tests/common/PluginProbe.h reads them).
 // The init parameter picks a behaviour (see Behaviour). Built complete, with
-// PROBE_MINIMAL exporting only init, move and release, and with PROBE_FUTURE
-// answering an interface version newer than the game's.
+// PROBE_MINIMAL exporting only init, move and release, with PROBE_FUTURE
+// answering an interface version newer than the game's, and with
+// PROBE_SLOW_LOAD (minimal too) slow to load and deaf to SIGTERM.
 #define VORLANE_PLUGIN_IMPLEMENTATION
 #include "engines/vorlane_plugin.h"
 
@@ -54,6 +55,20 @@ void note(const std::string& line) {
     }
     ::close(fd);
 }
+
+#ifdef PROBE_SLOW_LOAD
+// The library's constructor ignores SIGTERM, then sleeps
+// $VORLANE_PROBE_LOAD_MS milliseconds (none when unset, at most the hang).
+__attribute__((constructor)) void slowLoad() {
+    signal(SIGTERM, SIG_IGN);
+    note("loading");
+    const char* ms = std::getenv("VORLANE_PROBE_LOAD_MS");
+    const long wait = ms ? std::strtol(ms, nullptr, 10) : 0;
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kHang).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait < 0 || wait > bound ? bound : wait));
+    note("loaded");
+}
+#endif
 
 bool gateOpen() {
     const char* path = std::getenv("VORLANE_PROBE_JOURNAL");

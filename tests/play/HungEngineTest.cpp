@@ -1,8 +1,11 @@
 // Engines that hang, take long or fail: the game is decided or ended without
 // anyone waiting for them, and each engine object is initialised once and
 // released when its game is replaced.
+#include "LogCapture.h"
+#include "PluginProbe.h"
 #include "WaitFor.h"
 #include "engines/AbstractEngine.h"
+#include "engines/DllEngine.h"
 #include "engines/EngineException.h"
 #include "game/EngineCall.h"
 #include "game/Game.h"
@@ -19,7 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -367,6 +374,85 @@ TEST_F(HungEngineTest, EachEngineIsInitialisedOnceAndReleasedWhenItsGameIsReplac
     // The replaced game is still referenced here, but its engines are gone.
     EXPECT_TRUE(testutil::waitFor([&] { return tx->deleted && to->deleted; }));
     EXPECT_EQ(firstGame->getEngineX(), nullptr);
+}
+
+// A plug-in's host starts on its engine's thread once the board shows.
+class PluginStartTest : public HungEngineTest {
+protected:
+    void SetUp() override
+    {
+        HungEngineTest::SetUp();
+        saved = engines::DllEngine::getLimits();
+        setenv("VORLANE_PROBE_LOAD_MS", "120000", 1);
+    }
+    void TearDown() override
+    {
+        HungEngineTest::TearDown();
+        unsetenv("VORLANE_PROBE_LOAD_MS");
+        engines::DllEngine::setLimits(saved);
+    }
+    // A game of the plug-in as X against the minimal probe.
+    void playPlugin(const char* library)
+    {
+        play(new engines::DllEngine(library, 0), new engines::DllEngine(PROBE_MINIMAL_PLUGIN, PROBE_FIRST_EMPTY));
+    }
+    bool shown(const std::string& prefix)
+    {
+        strip->update();
+        for (const std::string& t : strip->getShownTexts())
+            if (t.compare(2, prefix.size(), prefix) == 0)
+                return true;
+        return false;
+    }
+    static bool gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+    engines::DllEngine::Limits saved;
+};
+
+TEST_F(PluginStartTest, ALibraryThatLoadsSlowlyShowsTheWaitingTextAndANewGameEndsItsHost)
+{
+    Probe probe(PROBE_SLOW_LOAD_PLUGIN);
+    playPlugin(PROBE_SLOW_LOAD_PLUGIN);
+    ASSERT_TRUE(testutil::waitFor([&] { return probe.count("loading") != 0; }));
+    EXPECT_TRUE(posted("WAITING FOR PLAYER X"));
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_NOT_STARTED);
+    long host = 0;
+    for (const Probe::Line& line : probe.lines())
+        if (line.call == "loading")
+            host = line.pid;
+    // NEW GAME and QUIT stop it so: the start ends with its host, long before
+    // the load would.
+    stopGomokuGame();
+    EXPECT_TRUE(threadEnded(referee));
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
+    EXPECT_TRUE(testutil::waitFor([&] { return gone(host); })) << "host " << host;
+    EXPECT_FALSE(shown("START FAILED"));
+}
+
+TEST_F(PluginStartTest, APlugInThatDoesNotStartNamesThePlayerAndTheReason)
+{
+    struct Case {
+        const char* library;
+        long startMs;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent/libx.so", 10000, "START FAILED PLAYER X: could not be loaded"},
+        {PROBE_SLOW_LOAD_PLUGIN, 300, "START FAILED PLAYER X: could not be started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        engines::DllEngine::Limits limits = saved;
+        limits.startMs = c.startMs;
+        engines::DllEngine::setLimits(limits);
+        LogCapture log("engines.DllEngine");
+        playPlugin(c.library);
+        EXPECT_TRUE(posted(c.message));
+        EXPECT_TRUE(threadEnded(referee));
+        EXPECT_EQ(g->getStatus(), game::GAME_STATUS_CANCELLED);
+        EXPECT_EQ(log.count(std::string("Error in DllEngine(String sDllName), unable to load DLL name: ") + c.library),
+                  1);
+        stopGomokuGame();
+    }
 }
 
 } // namespace

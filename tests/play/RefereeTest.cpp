@@ -920,7 +920,9 @@ TEST_F(MinimalPluginRefereeTest, PausesWhileOnTurnContinuesAndPlaysToTheEnd)
     EXPECT_TRUE(posted("WINNER X"));
     referee->stopWithin(20000);
     EXPECT_TRUE(log.atLeast(log4cpp::Priority::ERROR).empty());
-    // Each engine names a missing export once, however often it was asked.
+    // Each engine names a missing export once, however often it was asked;
+    // the stop reaches each on its flag thread.
+    EXPECT_TRUE(testutil::waitFor([&] { return log.count("unable to find DLL function name: setStopped") >= 2; }));
     EXPECT_EQ(log.count("unable to find DLL function name: setStopped"), 2);
     EXPECT_EQ(log.count("unable to find DLL function name: isPauseSupported"), 2);
 }

@@ -1,8 +1,12 @@
-// When a plug-in's host starts: the first init starts it on the caller's
-// thread, and a stop ends a start at once.
+// When a plug-in's host starts and when it ends: the first init starts it on
+// the caller's thread, a stop ends a start at once, and a host never outlives
+// the process that started it, whatever its plug-in is doing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LogCapture.h"
 #include "PluginProbe.h"
@@ -19,6 +24,8 @@
 #include "engines/DllEngine.h"
 #include "engines/EngineException.h"
 #include "game/Board.h"
+
+extern char** environ;
 
 using engines::DllEngine;
 
@@ -60,8 +67,15 @@ long pidOf(const Probe& probe, const std::string& call)
     return 0;
 }
 
-// No process under that id, not even a zombie.
-bool gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+// No process under that id, not even a zombie; one that this process became
+// the parent of is reaped here.
+bool gone(long pid)
+{
+    int status = 0;
+    if (::waitpid(static_cast<pid_t>(pid), &status, WNOHANG) == pid)
+        return true;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 
 class HostStartTest : public ::testing::Test {
 protected:
@@ -170,6 +184,66 @@ TEST_F(HostStartTest, ALibraryThatLoadsSlowlyPlaysTimesOutOrIsStopped)
         engine.reset();
         if (host != 0) {
             EXPECT_TRUE(testutil::waitFor([&] { return gone(host); }));
+        }
+    }
+}
+
+namespace {
+
+// This process adopts what the killed parent leaves, so it can see a host
+// end and reap it.
+class HostLifetimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+    void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+    pid_t startParent(const char* library, int parameter)
+    {
+        const std::string program = HOST_PARENT;
+        const std::string given = std::to_string(parameter);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(library),
+                                   const_cast<char*>(given.c_str()), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        return pid;
+    }
+};
+
+} // namespace
+
+TEST_F(HostLifetimeTest, AHostEndsWhenTheProcessThatStartedItIsKilled)
+{
+    struct Case {
+        const char* name;
+        const char* library;
+        int parameter;
+        long loadMs;
+        // The journal's line that shows the host busy as the case says.
+        const char* busy;
+    } cases[] = {
+        {"hanging in move", PROBE_PLUGIN, PROBE_HANGS, 0, "waiting"},
+        {"deaf to SIGTERM, hanging in move", PROBE_SLOW_LOAD_PLUGIN, PROBE_HANGS, 0, "waiting"},
+        {"deaf to SIGTERM, hanging in its library's load", PROBE_SLOW_LOAD_PLUGIN, 0, 120000, "loading"},
+        {"idle between moves", PROBE_SLOW_LOAD_PLUGIN, 0, 0, "move"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv load("VORLANE_PROBE_LOAD_MS", std::to_string(c.loadMs));
+        Probe probe(c.library);
+        const pid_t parent = startParent(c.library, c.parameter);
+        ASSERT_GT(parent, 0);
+        EXPECT_TRUE(testutil::waitFor([&] { return pidOf(probe, c.busy) != 0; }, 60000));
+        const long host = pidOf(probe, c.busy);
+        ASSERT_NE(host, 0);
+        ASSERT_EQ(::kill(parent, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(parent, &status, 0), parent);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        // Well before the plug-in's two minutes of hanging.
+        EXPECT_TRUE(testutil::waitFor([&] { return gone(host); }, 30000)) << "host " << host << " is left";
+        if (!gone(host)) {
+            ::kill(static_cast<pid_t>(host), SIGKILL);
+            testutil::waitFor([&] { return gone(host); });
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -235,6 +236,33 @@ void limitResources()
     ::setrlimit(RLIMIT_DATA, &limit);
 }
 
+// Loads the library. Nothing reads the channels meanwhile, so a watcher ends
+// the process when the game's end of the call channel closes (the game was
+// killed or gave up the start), however long the library's constructors take.
+void* load(const char* path)
+{
+    int loaded[2];
+    if (::pipe2(loaded, O_CLOEXEC) != 0)
+        return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    std::thread watcher([readEnd = loaded[0]] {
+        pollfd fds[2] = {{CALL_FD, POLLRDHUP, 0}, {readEnd, POLLIN, 0}};
+        for (;;) {
+            const int n = ::poll(fds, 2, -1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || fds[1].revents)
+                return;
+            if (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR))
+                _exit(1);
+        }
+    });
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    ::close(loaded[1]);
+    watcher.join();
+    ::close(loaded[0]);
+    return handle;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -253,7 +281,7 @@ int main(int argc, char** argv)
     limitResources();
     Header hello;
     hello.op = HELLO;
-    library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    library = load(argv[1]);
     if (!library) {
         const char* error = dlerror();
         hello.a = HELLO_NOT_LOADED;

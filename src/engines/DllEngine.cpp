@@ -363,8 +363,15 @@ bool DllEngine::store(XERCES_CPP_NAMESPACE::DOMDocument* document, XERCES_CPP_NA
     const String sGiven = document && playerElement ? host::elementToXml(playerElement) : String();
     host::Header answer;
     String sStored;
-    const HostProcess::Result result =
-        host->call(request(host::STORE, instanceId.load()), sGiven, answer, sStored, getLimits().callMs, nullptr, 0);
+    // The saved-game writer runs on the window's thread: it never waits for
+    // a move, or for long for the library's store.
+    const HostProcess::Result result = host->call(request(host::STORE, instanceId.load()), sGiven, answer, sStored,
+                                                  getLimits().stopGraceMs, nullptr, 0, false);
+    if (result == HostProcess::BUSY) {
+        logger().error(format("%s, the plug-in is inside another call, its part of the game is not saved, DLL name: %s",
+                              method, sDllName));
+        return false;
+    }
     if (result != HostProcess::ANSWERED)
         hostFailed(method, "store", result);
     // What the plug-in wrote into its copy of the element goes into the game's.

@@ -39,10 +39,11 @@ public:
     struct Limits {
         long startMs = 10000;      // the host's start and the library's load
         long initMs = 60000;       // init
-        long callMs = 10000;       // moveBack, load, store
+        long callMs = 10000;       // moveBack, load
         long moveMarginMs = 10000; // a timed move: its remaining time and this
-        // A running move or init after a stop; also release and
-        // isPauseSupported, which the window's thread may ask.
+        // A running move or init after a stop; also release, and
+        // isPauseSupported and store, which the window's thread may ask
+        // (store not at all while another call runs).
         long stopGraceMs = 1000;
     };
     static void setLimits(const Limits& limits);

@@ -299,9 +299,13 @@ HostProcess::Result HostProcess::exchange(int fd, const Header& request, const s
 
 HostProcess::Result HostProcess::call(const Header& request, const std::string& payload, Header& answer,
                                       std::string& answerPayload, long limitMs, const std::atomic<bool>* stop,
-                                      long graceMs)
+                                      long graceMs, bool waitForChannel)
 {
-    std::lock_guard<std::mutex> guard(callLock);
+    std::unique_lock<std::mutex> guard(callLock, std::defer_lock);
+    if (waitForChannel)
+        guard.lock();
+    else if (!guard.try_lock())
+        return BUSY;
     if (stop && wakeFd >= 0) {
         // A wake left from an earlier stop is not this call's.
         eventfd_t ignored;

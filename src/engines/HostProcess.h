@@ -23,6 +23,7 @@ public:
         ENDED,     // the host is gone (crashed, exited, or was killed before)
         TIMED_OUT, // no answer within the call's limit
         ABANDONED, // no answer within the grace after the stop
+        BUSY,      // another call holds the channel, and the caller would not wait for it
     };
 
     HostProcess();
@@ -42,9 +43,12 @@ public:
                  std::string& error);
 
     // A call on the call channel. limitMs < 0: no limit of its own. With a
-    // stop flag, the call ends graceMs after the flag is seen set.
+    // stop flag, the call ends graceMs after the flag is seen set. Unless
+    // waitForChannel, a call that another still holds the channel for is
+    // not made (BUSY).
     Result call(const host::Header& request, const std::string& payload, host::Header& answer,
-                std::string& answerPayload, long limitMs, const std::atomic<bool>* stop, long graceMs);
+                std::string& answerPayload, long limitMs, const std::atomic<bool>* stop, long graceMs,
+                bool waitForChannel = true);
     // A flag for the host's flag thread; not answered.
     void sendFlag(const host::Header& request);
     // A question on the flag channel, answered within limitMs.

@@ -1,6 +1,7 @@
 // When a plug-in's host starts and when it ends: the first init starts it on
-// the caller's thread, a stop ends a start at once, and a host never outlives
-// the process that started it, whatever its plug-in is doing.
+// the caller's thread, a stop ends a start at once, a save asks nothing of a
+// host inside a move, and a host never outlives the process that started it,
+// whatever its plug-in is doing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -186,6 +187,43 @@ TEST_F(HostStartTest, ALibraryThatLoadsSlowlyPlaysTimesOutOrIsStopped)
             EXPECT_TRUE(testutil::waitFor([&] { return gone(host); }));
         }
     }
+}
+
+TEST_F(HostStartTest, ASaveWhileThePlugInThinksWaitsForNothingAndTheMoveGoesOn)
+{
+    Probe probe(PROBE_PLUGIN);
+    DllEngine engine(PROBE_PLUGIN, PROBE_WAIT_FOR_STOP);
+    engine.init(ot::RefPtr<game::Board>(new game::Board(19, 19)));
+    std::atomic<bool> moveEnded{false};
+    std::thread referee([&] {
+        try {
+            engine.move(kEmptyBoard.c_str(), 'X', -1);
+        } catch (const engines::EngineException&) {
+        }
+        moveEnded = true;
+    });
+    ASSERT_TRUE(testutil::waitFor([&] { return probe.waiting() != 0; }));
+    LogCapture log("engines.DllEngine");
+    std::atomic<bool> saved{false};
+    bool stored = true;
+    std::thread window([&] {
+        stored = engine.store(nullptr, nullptr);
+        saved = true;
+    });
+    // A broken store waits for the move, which only the stop below ends.
+    EXPECT_TRUE(testutil::waitFor([&] { return saved.load(); }));
+    engine.setStopped(true);
+    window.join();
+    referee.join();
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(log.count("Error in DllEngine::store(..), the plug-in is inside another call, its part of the game is "
+                        "not saved"),
+              1);
+    // The move was not disturbed: it answered the stop, and its host still serves.
+    EXPECT_TRUE(moveEnded.load());
+    EXPECT_EQ(probe.count("waited"), 1);
+    EXPECT_EQ(engine.getFailure(), "");
+    EXPECT_NO_THROW(engine.moveBack());
 }
 
 namespace {

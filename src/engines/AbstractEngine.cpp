@@ -14,7 +14,12 @@ void AbstractEngine::setStopped(bool flag) { stopped.store(flag); }
 
 bool AbstractEngine::isPaused() { return paused.load(); }
 
-void AbstractEngine::setPaused(bool flag) { paused.store(flag); }
+void AbstractEngine::setPaused(bool flag)
+{
+    if (flag)
+        ++pausesAsked;
+    paused.store(flag);
+}
 
 void AbstractEngine::init(ot::RefPtr<game::Board> newBoard) { board = newBoard; }
 

@@ -34,6 +34,9 @@ public:
     virtual void setStopped(bool stopped);
     virtual bool isPaused();
     virtual void setPaused(bool paused);
+    // Grows with every pause asked for: a move can tell whether one was asked
+    // while it ran, though the game may have gone on since.
+    unsigned getPausesAsked() const { return pausesAsked.load(); }
     virtual ~AbstractEngine();
     virtual void init(ot::RefPtr<game::Board> board);
     virtual bool isPauseSupported() = 0;
@@ -55,6 +58,7 @@ protected:
     std::atomic<bool> paused{false};
 
 private:
+    std::atomic<unsigned> pausesAsked{0};
     int id = -1;
     const int remote;
     const int computer;

@@ -228,6 +228,7 @@ int DllEngine::move(const char* board, char square, long remainingTime)
         failed(method, missingFunction(VORLANE_PLUGIN_MOVE), "has no move");
     requireInstance(method);
     requireHost(method);
+    const unsigned pausesBefore = getPausesAsked();
     const long clamped = remainingTime > INT32_MAX ? INT32_MAX : remainingTime < INT32_MIN ? INT32_MIN : remainingTime;
     const ot::RefPtr<game::Board> own = getBoard();
     const size_t size = own ? static_cast<size_t>(own->getSize()) : 361;
@@ -253,11 +254,16 @@ int DllEngine::move(const char* board, char square, long remainingTime)
     // would in the same process.
     if (!sChanged.empty())
         std::memcpy(const_cast<char*>(board), sChanged.data(), std::min(size, sChanged.size()));
+    // A stop or pause that nobody asked for is no answer but a wrong move,
+    // which the caller refuses as it refuses any square off the board.
     const int32_t played = answer.b;
-    if (played == VORLANE_MOVE_STOPPED)
+    if (played == VORLANE_MOVE_STOPPED && isStopped())
         throw CStopException("DllEngine::move()", "DllEngine engine has been stopped.");
-    if (played == VORLANE_MOVE_PAUSED)
+    if (played == VORLANE_MOVE_PAUSED && (isPaused() || getPausesAsked() != pausesBefore))
         throw CPauseException("DllEngine::move()", "DllEngine engine has been paused.");
+    if (played == VORLANE_MOVE_STOPPED || played == VORLANE_MOVE_PAUSED)
+        logger().error(format("%s, the plug-in answered %s though it was not asked to, DLL name: %s", method,
+                              played == VORLANE_MOVE_STOPPED ? "stopped" : "paused", sDllName));
     return played;
 }
 
@@ -299,20 +305,22 @@ void DllEngine::sendFlag(int op, int bit, const char* function, const char* meth
         host->sendFlag(request(static_cast<host::Op>(op), id, flag ? 1 : 0));
 }
 
+// The engine's own flag first: a move that answers the plug-in's flag finds
+// it set.
 void DllEngine::setStopped(bool flag)
 {
+    AbstractEngine::setStopped(flag);
     sendFlag(host::SET_STOPPED, host::EXPORT_SET_STOPPED, VORLANE_PLUGIN_SET_STOPPED,
              "Error in DllEngine::setStopped(..)", flag);
-    AbstractEngine::setStopped(flag);
     if (flag)
         host->wake();
 }
 
 void DllEngine::setPaused(bool flag)
 {
+    AbstractEngine::setPaused(flag);
     sendFlag(host::SET_PAUSED, host::EXPORT_SET_PAUSED, VORLANE_PLUGIN_SET_PAUSED, "Error in DllEngine::setPaused(..)",
              flag);
-    AbstractEngine::setPaused(flag);
 }
 
 bool DllEngine::isPauseSupported()

@@ -59,8 +59,9 @@
  * process's main thread, one at a time. setStopped, setPaused and
  * isPauseSupported come from a second thread, possibly while move runs; a
  * running move must then return VORLANE_MOVE_STOPPED or VORLANE_MOVE_PAUSED
- * soon. After a pause, once the game goes on, move is called again from
- * scratch with the same board.
+ * soon; either answer when no stop or pause was asked for is a wrong move.
+ * After a pause, once the game goes on, move is called again from scratch
+ * with the same board.
  *
  * load and store pass objects of the XML library (Xerces-C 3.2:
  * xercesc::DOMElement*, xercesc::DOMDocument*): a copy of the saved game's

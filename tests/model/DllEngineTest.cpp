@@ -114,13 +114,13 @@ TEST(DllEngineTest, FailedInitLeavesNoInstanceToRelease) {
 }
 
 TEST(DllEngineTest, LibraryAnswersAndOwnFlagsBecomeExceptions) {
+    // Unasked, the answers for a stop and a pause are wrong moves for the
+    // caller to refuse (asked, see StopReachesAMoveThatIsStillThinking).
     auto saysStopped = started(PROBE_PLUGIN, 2);
     EXPECT_FALSE(saysStopped->isStopped());
-    EXPECT_EQ(reasonOf<CStopException>([&] { saysStopped->move(kEmptyBoard.c_str(), 'X', -1); }),
-              "DllEngine engine has been stopped.");
+    EXPECT_EQ(saysStopped->move(kEmptyBoard.c_str(), 'X', -1), -1);
     auto saysPaused = started(PROBE_PLUGIN, 3);
-    EXPECT_EQ(reasonOf<CPauseException>([&] { saysPaused->move(kEmptyBoard.c_str(), 'O', -1); }),
-              "DllEngine engine has been paused.");
+    EXPECT_EQ(saysPaused->move(kEmptyBoard.c_str(), 'O', -1), -2);
 
     // The own flags are checked before the library is asked; stop wins.
     Probe probe(PROBE_PLUGIN);
@@ -150,6 +150,26 @@ TEST(DllEngineTest, StopReachesAMoveThatIsStillThinking) {
     engine->setStopped(true);
     referee.join();
     EXPECT_TRUE(stopped);
+}
+
+// The game may go on before the plug-in answers the pause it was asked for:
+// the answer is still the pause's.
+TEST(DllEngineTest, APauseAnswerAfterThePauseEndedIsStillAPause) {
+    Probe probe(PROBE_PLUGIN);
+    auto engine = started(PROBE_PLUGIN, 13);
+    std::atomic<bool> paused{false};
+    std::thread referee([&] {
+        try {
+            engine->move(kEmptyBoard.c_str(), 'X', -1);
+        } catch (const CPauseException&) {
+            paused = true;
+        }
+    });
+    testutil::waitFor([&] { return probe.waiting() != 0; });
+    engine->setPaused(true);
+    engine->setPaused(false);
+    referee.join();
+    EXPECT_TRUE(paused);
 }
 
 TEST(DllEngineTest, MissingOptionalExportsAreNotFatalAndLoggedOncePerEngine) {

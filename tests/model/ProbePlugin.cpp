@@ -39,6 +39,7 @@ enum Behaviour {
     HANGS_IN_INIT = 10,  // never answers init
     CRASHES_IN_INIT = 11, // crashes in init
     THIRD_MOVE_CRASHES = 12, // like FIRST_EMPTY, but crashes in its third move
+    PAUSED_LATE = 13,    // thinks until a pause came and went, then answers "paused"
     SLOW_INIT = 1000,    // 1000 + N: init takes N ms, then like FIRST_EMPTY
 };
 
@@ -87,6 +88,7 @@ struct Instance {
     std::string directory;
     std::atomic<bool> stopped{false};
     std::atomic<bool> paused{false};
+    std::atomic<int> pauses{0};
 };
 
 std::mutex lock;
@@ -131,6 +133,11 @@ int32_t move(int32_t instanceId, const char* board, char /*side*/, int32_t /*rem
         while (!instance->stopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         note("waited");
         return VORLANE_MOVE_STOPPED;
+    case PAUSED_LATE:
+        note("waiting");
+        while (instance->pauses == 0 || instance->paused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return VORLANE_MOVE_PAUSED;
     case CRASHES:
         crash();
     case ABORTS:
@@ -196,7 +203,10 @@ void moveBack(int32_t instanceId) { find(instanceId, "moveBack"); }
 char isPauseSupported(int32_t instanceId) { return find(instanceId, "isPauseSupported") ? 1 : 0; }
 
 void setPaused(int32_t instanceId, char flag) {
-    if (Instance* instance = find(instanceId, "setPaused")) instance->paused = flag != 0;
+    if (Instance* instance = find(instanceId, "setPaused")) {
+        if (flag) ++instance->pauses;
+        instance->paused = flag != 0;
+    }
 }
 
 void setStopped(int32_t instanceId, char flag) {

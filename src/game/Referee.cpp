@@ -614,8 +614,15 @@ void Referee::run()
                             postEngineFailure(getCurrentPlayer()->getSquare(), e.getFailure());
                         throw;
                     }
-                    if (!goOn || isStopped())
+                    if (!goOn)
                         break;
+                    // A stop that came between two turns ends the game as one
+                    // that came during a move does.
+                    if (isStopped()) {
+                        if (!game->isFinished())
+                            setGameStatus(GAME_STATUS_STOPPED);
+                        break;
+                    }
                     turnChecks();
                     waitWhilePaused(getCurrentPlayer()->getSquare());
                 }

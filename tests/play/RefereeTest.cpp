@@ -1105,6 +1105,37 @@ TEST_F(RefereeTest, AStopIsToldToTheNetworkOpponent)
     EXPECT_EQ(remote->told, std::vector<int>{engines::PEER_STOPPED});
 }
 
+// A stop that comes after a move was played and before the next turn ends
+// the game as stopped, as one during a move does.
+TEST_F(RefereeTest, AStopBetweenTwoTurnsEndsTheGameAsStopped)
+{
+    // Stops the game as the first move's clock is shown, on the game's thread.
+    class StopsAfterTheFirstMove : public game::Referee {
+    public:
+        using Referee::Referee;
+        void addCommand(const ot::RefPtr<game::Command>& command) override
+        {
+            if (getGame() && getGame()->getMovesCount() == 1 && !isStopped())
+                setStopped(true);
+            Referee::addCommand(command);
+        }
+    };
+    auto* remote = new ScriptedRemote({});
+    engineX = new ScriptedEngine({0});
+    g = new game::Game(engineX, player("PLAYER X"), remote,
+                       new game::GameEngineInfo(1, 2, "PEER", "", ot::RefPtr<graphics::Face>()));
+    g->setGameInfo(new game::GameInfo(0, "NORMAL MODE", "", -1, "", false));
+    g->setStartSquare('X');
+    g->setPlayingSquare('X');
+    referee = new StopsAfterTheFirstMove(g);
+    game::Referee::setInstance(referee);
+    referee->start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(g->getMovesCount(), 1);
+    EXPECT_EQ(g->getStatus(), game::GAME_STATUS_STOPPED);
+    EXPECT_EQ(remote->told, std::vector<int>{engines::PEER_STOPPED});
+}
+
 // When the local side's clock runs out, as the main thread finds it, the
 // network opponent is told the end on time with the thinking time measured
 // here, so that both copies count the same time.

@@ -219,6 +219,32 @@ protected:
         Referee::setInstance(calling->referee);
         ASSERT_TRUE(calling->referee->start());
     }
+    // The serving copy's game answers a start that the calling copy never
+    // takes; then the next game, with the link back before it starts or
+    // while it waits for a start.
+    void nextGameAfterAnUntakenAnswer(bool bLinkBackBeforeNextGame)
+    {
+        // The calling copy's first start reaches the server before the
+        // serving copy's game runs, so it stays unanswered; the link holds the
+        // later ones, and the answer that follows is not taken.
+        wrapper->startsLeft = 1;
+        ASSERT_TRUE(server->start());
+        ASSERT_TRUE(calling->referee->start());
+        ASSERT_TRUE(nettest::waitFor([&] { return wrapper->startsLeft.load() <= 0; }));
+        ASSERT_TRUE(serving->referee->start());
+        ASSERT_TRUE(nettest::waitFor([&] { return server->hasOutgoingCommand(WS_START_GAME_SYNC_ID); }));
+        ASSERT_TRUE(serving->referee->stopWithin(20000));
+        if (bLinkBackBeforeNextGame) {
+            // One start reaches the server between the two games.
+            wrapper->startsLeft = 1;
+            ASSERT_TRUE(nettest::waitFor([&] { return wrapper->startsLeft.load() <= 0; }));
+        }
+        newServingGame();
+        ASSERT_TRUE(nettest::waitFor([&] { return server->getWaitCount() > 0; }));
+        wrapper->startsLeft = 1 << 30;
+        ASSERT_TRUE(calling->play(0, *serving));
+        EXPECT_EQ(serving->game->getGameId(), calling->game->getGameId());
+    }
     // The serving copy's next game.
     void newServingGame()
     {
@@ -360,19 +386,10 @@ TEST_F(PeerEnd, AnEndThatCrossesAMoveOnTheWire)
     EXPECT_LE(serving->game->getMovesCount(), calling->game->getMovesCount());
 }
 
-// The serving copy starts its next game after it answered a start that the
-// calling copy has not taken yet (a held link): that answer is void, and the
+// The serving copy answered a start that the calling copy has not taken (a
+// held link) and starts its next game: that answer is void, whether the link
+// comes back before the next game asks for a start or while it waits, and the
 // calling copy's start is answered by the next game, which both then play.
-TEST_F(PeerEnd, AnAnswerOfAGameThatEndedIsNotHandedToTheNextOne)
-{
-    wrapper->startsLeft = 1;
-    ASSERT_TRUE(serving->referee->start());
-    ASSERT_TRUE(calling->referee->start());
-    ASSERT_TRUE(nettest::waitFor([&] { return server->getGameId() != -1; }));
-    ASSERT_TRUE(serving->referee->stopWithin(20000));
-    newServingGame();
-    ASSERT_TRUE(nettest::waitFor([&] { return server->getWaitCount() > 0; }));
-    wrapper->startsLeft = 1 << 30;
-    ASSERT_TRUE(calling->play(0, *serving));
-    EXPECT_EQ(serving->game->getGameId(), calling->game->getGameId());
-}
+TEST_F(PeerEnd, AnAnswerOfAGameThatEndedIsNotHandedToTheNextOne) { nextGameAfterAnUntakenAnswer(false); }
+
+TEST_F(PeerEnd, AnAnswerOfAGameThatEndedIsNotHandedOutBeforeTheNextOne) { nextGameAfterAnUntakenAnswer(true); }

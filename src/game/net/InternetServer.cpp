@@ -451,6 +451,9 @@ void InternetServer::endGame(CHAR cSquare, INT dEnd, const String& sBoard)
         side.told = false;
     }
     side.over = true;
+    // Its start answer that was not taken is void: no caller starts a game
+    // that is over, while the next game waits for its start.
+    removeOutgoingCommands(WS_START_GAME_SYNC_ID, cSquare);
     logger().debug(format("InternetServer::endGame(), square: %c, end: %d", cSquare, side.end));
     if (side.bound) {
         endedGameId = getGameId();

@@ -136,8 +136,9 @@ public:
     // answers -3. The caller's move also confirms the last served move.
     INT acceptClientMove(const InternetSenderCommandWSPtr& move, unsigned int uAddress);
     // The game of the side ended on this copy: calls for it are refused from
-    // now on, and when dEnd is a PeerEnd the peer's next request for a move
-    // is answered with it and the board, also after the next game's start.
+    // now on, its start answer that was not taken is dropped, and when dEnd
+    // is a PeerEnd the peer's next request for a move is answered with it and
+    // the board, also after the next game's start.
     void endGame(CHAR cSquare, INT dEnd, const String& sBoard);
     bool isGameOver(CHAR cSquare);
     // Waits up to lMillis until the peer of the game that ended here last has

@@ -146,7 +146,9 @@ int startAsNewInstance(int port)
     return answer;
 }
 
-enum class Leaving { QUIT, RESTART };
+// EXIT: the program ends right after its game, stopping its server or its
+// client as it does on its way out.
+enum class Leaving { QUIT, EXIT, RESTART };
 
 struct EndCase {
     const char* name;
@@ -273,9 +275,15 @@ TEST_P(PeerEnd, TheOtherCopyEndsTheGameAtOnce)
     const bool servingToMove = c.bServerLeaves == c.bOwnTurn;
     begin(servingToMove);
     const int moves = staying.game->getMovesCount();
-    if (c.leaving == Leaving::QUIT) {
+    if (c.leaving == Leaving::QUIT || c.leaving == Leaving::EXIT) {
         ASSERT_TRUE(leaving.referee->stopWithin(20000));
         EXPECT_EQ(leaving.game->getStatus(), GAME_STATUS_STOPPED);
+        if (c.leaving == Leaving::EXIT && c.bServerLeaves) {
+            EXPECT_TRUE(server->waitForEndsTold(20000));
+            server->stop();
+        } else if (c.leaving == Leaving::EXIT) {
+            leaving.game->stopRemoteEngines();
+        }
     } else if (c.bServerLeaves) {
         // Killed: nothing goes out. The port serves a new instance.
         server->stop();
@@ -313,6 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"clientQuits", false, Leaving::QUIT, false, GAME_STATUS_STOPPED, "game.opponentstopped"},
         EndCase{"serverRestarts", true, Leaving::RESTART, false, GAME_STATUS_CANCELLED, "game.opponentleft"},
         EndCase{"clientRestarts", false, Leaving::RESTART, false, GAME_STATUS_CANCELLED, "game.opponentleft"},
+        EndCase{"serverExits", true, Leaving::EXIT, false, GAME_STATUS_STOPPED, "game.opponentstopped"},
+        EndCase{"clientExits", false, Leaving::EXIT, false, GAME_STATUS_STOPPED, "game.opponentstopped"},
         // NEW GAME right after the other copy's move, which that copy waits for.
         EndCase{"serverQuitsOnItsTurn", true, Leaving::QUIT, true, GAME_STATUS_STOPPED, "game.opponentstopped"},
         EndCase{"clientQuitsOnItsTurn", false, Leaving::QUIT, true, GAME_STATUS_STOPPED, "game.opponentstopped"}),

@@ -459,6 +459,9 @@ void InternetServer::endGame(CHAR cSquare, INT dEnd, const String& sBoard)
         endedGameId = getGameId();
         endedSides[i] = side;
     }
+    // A request for a move that waits here answers with the end.
+    if (side.end != 0)
+        wakeWaiters();
 }
 
 void InternetServer::noteTold()
@@ -622,6 +625,8 @@ InternetSenderCommandWSPtr InternetServer::takeServerMove(CHAR cSquare, long lWa
                 sides[i].servedMove = move;
             if (sides[i].servedMove)
                 return sides[i].servedMove;
+            if (sides[i].over && sides[i].end != 0)
+                return nullptr;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (isStopped() || left.count() <= 0 || !waitForOutgoing(seen, static_cast<long>(left.count())))

@@ -126,7 +126,8 @@ public:
     // The serving side's move for the side: the next queued one, or else the
     // last one served while the caller has not shown that it has it, so a
     // repeated request gets the same move. Without one it waits up to
-    // lWaitMillis for the move to be queued; a stop ends the wait.
+    // lWaitMillis for the move to be queued; a stop, or an end of the
+    // side's game that the peer is to be told, ends the wait.
     InternetSenderCommandWSPtr takeServerMove(CHAR cSquare, long lWaitMillis = 0);
     // How long a request for the serving side's move waits for it.
     static constexpr long MOVE_WAIT_MILLIS = 100;

@@ -161,17 +161,20 @@ int ns__GetServerMove(struct soap* soap, int lGameId, char cSquare, struct api__
     if (!server)
         return SOAP_OK;
     const bool admitted = server->admits(lGameId, cSquare, soap->ip, "Error in ns_GetServerMove(), wrong gameId: %ld");
-    // A game that ended here answers with its end, also after the next start.
-    String board;
-    const INT end = server->getGameEnd(lGameId, cSquare, soap->ip, &board);
-    if (end != 0) {
+    // A game that ended here answers with its end, also after the next start,
+    // and also when it ends while the request waits for a move.
+    const auto answerEnd = [&] {
+        String board;
+        const INT end = server->getGameEnd(lGameId, cSquare, soap->ip, &board);
+        if (end == 0)
+            return false;
         result.cBoard = contextBlock(soap, board);
         result.dMovePosition = end;
         result.lMoveDuration = static_cast<unsigned int>(-1);
         result.dResult = 0;
-        return SOAP_OK;
-    }
-    if (!admitted)
+        return true;
+    };
+    if (answerEnd() || !admitted)
         return SOAP_OK;
     ot::RefPtr<InternetSenderCommandWS> move = server->takeServerMove(cSquare, InternetServer::MOVE_WAIT_MILLIS);
     if (move) {
@@ -179,6 +182,8 @@ int ns__GetServerMove(struct soap* soap, int lGameId, char cSquare, struct api__
         result.dMovePosition = move->getMovePosition();
         result.lMoveDuration = static_cast<unsigned int>(move->getMoveDuration());
         result.dResult = 0;
+    } else {
+        answerEnd();
     }
     return SOAP_OK;
 }

@@ -751,8 +751,9 @@ TEST_F(HostilePeer, FaceTransfersGoOneAtATime)
     auto open = [&](const std::string& text) {
         int fd = connectFrom(port, source, 4096);
         EXPECT_GE(fd, 0);
-        if (fd >= 0)
+        if (fd >= 0) {
             EXPECT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+        }
         return fd;
     };
     int held = open(ask);

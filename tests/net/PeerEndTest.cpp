@@ -61,6 +61,13 @@ public:
             inner->executeCommand(command, sEndpoint, cSquare, lGameId, dResult, bSuccess, bEndOfStream);
         if (start && bSuccess)
             --startsLeft;
+        if (start && bSuccess && dResult == 0 && answersLost.load() > 0) {
+            // The server answered, and the link lost the answer.
+            --answersLost;
+            dResult = -3;
+            bSuccess = 0;
+            return nullptr;
+        }
         if (reply && reply->getCommandId() == WS_START_GAME_SYNC_ID)
             reply->setPeerInstanceId(named(reply->getPeerInstanceId()));
         return reply;
@@ -70,6 +77,8 @@ public:
     void restart() { offset += 1; }
     // Only this many game starts are answered; later ones are held.
     std::atomic<int> startsLeft{1 << 30};
+    // This many game start answers are lost on the way back.
+    std::atomic<int> answersLost{0};
 
 private:
     LONG named(LONG lId) const { return lId == getInstanceId() ? lId + offset.load() : lId; }
@@ -126,9 +135,9 @@ struct Copy {
     }
 };
 
-// A new instance at the calling copy's address asks for the game: the
-// calling copy started again.
-int startAsNewInstance(int port)
+// A start for O without a game id from the instance at the calling copy's
+// address.
+int startAs(int port, LONG lInstanceId)
 {
     struct soap soap;
     soap_init(&soap);
@@ -136,8 +145,8 @@ int startAsNewInstance(int port)
     api__StartGameSyncResult result;
     soap_default_api__StartGameSyncResult(&soap, &result);
     const std::string endpoint = "http://127.0.0.1:" + std::to_string(port);
-    int answer = soap_call_ns__StartGameSync(&soap, endpoint.c_str(), "", WS_CLIENT_VERSION, 'O', 0, -1,
-                                             getInstanceId() + 77, result) == SOAP_OK
+    int answer = soap_call_ns__StartGameSync(&soap, endpoint.c_str(), "", WS_CLIENT_VERSION, 'O', 0, -1, lInstanceId,
+                                             result) == SOAP_OK
                      ? result.dResult
                      : -99;
     soap_destroy(&soap);
@@ -145,6 +154,10 @@ int startAsNewInstance(int port)
     soap_done(&soap);
     return answer;
 }
+
+// A new instance at the calling copy's address asks for the game: the
+// calling copy started again.
+int startAsNewInstance(int port) { return startAs(port, getInstanceId() + 77); }
 
 // EXIT: the program ends right after its game, stopping its server or its
 // client as it does on its way out.
@@ -246,6 +259,30 @@ protected:
         wrapper->startsLeft = 1 << 30;
         ASSERT_TRUE(calling->play(0, *serving));
         EXPECT_EQ(serving->game->getGameId(), calling->game->getGameId());
+    }
+    // The calling copy's first start answer is lost; a new instance at its
+    // address is not answered meanwhile.
+    void startAfterALostAnswer(bool bCallerNamesTheGame)
+    {
+        if (!bCallerNamesTheGame) {
+            // The serving copy names the game.
+            serving->game->setGameId(424242);
+            calling->game->setGameId(-1);
+        }
+        wrapper->answersLost = 1;
+        ASSERT_TRUE(serving->referee->start());
+        ASSERT_TRUE(calling->referee->start());
+        ASSERT_TRUE(nettest::waitFor([&] { return wrapper->answersLost.load() == 0; }));
+        const LONG gameId = server->getGameId();
+        EXPECT_NE(gameId, -1);
+        EXPECT_NE(startAsNewInstance(port), 0);
+        ASSERT_TRUE(calling->play(0, *serving));
+        // Once its move came, the peer's start is a new one.
+        EXPECT_NE(startAs(port, getInstanceId()), 0);
+        ASSERT_TRUE(serving->play(19, *calling));
+        EXPECT_EQ(calling->game->getGameId(), gameId);
+        EXPECT_EQ(serving->game->getGameId(), gameId);
+        EXPECT_EQ(server->getGameId(), gameId);
     }
     // The serving copy's next game.
     void newServingGame()
@@ -403,3 +440,10 @@ TEST_F(PeerEnd, AnEndThatCrossesAMoveOnTheWire)
 TEST_F(PeerEnd, AnAnswerOfAGameThatEndedIsNotHandedToTheNextOne) { nextGameAfterAnUntakenAnswer(false); }
 
 TEST_F(PeerEnd, AnAnswerOfAGameThatEndedIsNotHandedOutBeforeTheNextOne) { nextGameAfterAnUntakenAnswer(true); }
+
+// The serving copy's answer to the calling copy's start is lost on the way
+// back, and the calling copy asks again, naming its game or none: it gets the
+// same answer, and both copies play that game.
+TEST_F(PeerEnd, AStartWhoseAnswerWasLostIsAnsweredAgain) { startAfterALostAnswer(true); }
+
+TEST_F(PeerEnd, AStartWithoutAGameIdWhoseAnswerWasLostIsAnsweredAgain) { startAfterALostAnswer(false); }

@@ -658,12 +658,23 @@ InternetSenderCommandWSPtr InternetServer::takeStartAnswer(CHAR cSquare, unsigne
     const int i = sideIndex(cSquare);
     if (i < 0)
         return nullptr;
+    Side& side = sides[i];
     InternetSenderCommandWSPtr answer = popOutgoingCommand(WS_START_GAME_SYNC_ID, cSquare);
     const bool fromPeer = answer ? answer->getPeerAddress() == uAddress && answer->getPeerInstanceId() == lInstanceId
                                  : holdsSide(cSquare, uAddress, lInstanceId);
+    // The peer asks again for the start it was answered, whose answer it
+    // never got: it gets the same answer while the game waits for its first
+    // move.
+    if (!answer && fromPeer && side.startAnswer && !side.over && !side.acceptedMove &&
+        (lGameId == -1 || lGameId == getGameId()) && side.startAnswer->getGameId() == getGameId()) {
+        logger().info(format("InternetServer::takeStartAnswer(), the peer of square %c asks again to start game %ld",
+                             cSquare, getGameId()));
+        removeIncomingCommands(WS_START_GAME_SYNC_ID, cSquare);
+        return side.startAnswer;
+    }
     // The peer of the game answered or played here asks to start another:
     // it gave this one up, as its end, which never came, would have said.
-    if (fromPeer && lGameId != -1 && getGameId() != -1 && lGameId != getGameId() && !sides[i].over) {
+    if (fromPeer && lGameId != -1 && getGameId() != -1 && lGameId != getGameId() && !side.over) {
         logger().info(format("InternetServer::takeStartAnswer(), the peer of square %c starts game %ld, so it "
                              "stopped game %ld",
                              cSquare, lGameId, getGameId()));
@@ -686,8 +697,10 @@ InternetSenderCommandWSPtr InternetServer::takeStartAnswer(CHAR cSquare, unsigne
     }
     // The request parked with this call is answered: the next game must not
     // take it for one of its own.
-    if (answer)
+    if (answer) {
         removeIncomingCommands(WS_START_GAME_SYNC_ID, cSquare);
+        side.startAnswer = answer;
+    }
     return answer;
 }
 

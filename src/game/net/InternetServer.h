@@ -172,7 +172,9 @@ public:
     // The game start answer meant for the peer (one made for another peer's
     // request stays queued); taking it binds the side to the peer. A request
     // of that peer for another game (lGameId) ends the game answered or
-    // played with it as stopped by the peer, and takes no answer.
+    // played with it as stopped by the peer, and takes no answer. The peer
+    // that took the answer and asks again, without a game id or with that
+    // game's, gets it again until its first move is accepted.
     InternetSenderCommandWSPtr takeStartAnswer(CHAR cSquare, unsigned int uAddress, LONG lInstanceId,
                                                LONG lGameId = -1);
 
@@ -181,6 +183,8 @@ private:
         bool bound = false;
         unsigned int address = 0;
         LONG instanceId = -1;
+        // The start answer the holder took, given again to its repeated start.
+        InternetSenderCommandWSPtr startAnswer;
         InternetSenderCommandWSPtr servedMove;
         InternetSenderCommandWSPtr acceptedMove;
         // When the holder's last admitted request came.

@@ -299,6 +299,9 @@ def main():
                 if p.proc.poll() is None:
                     p.proc.kill()
                     p.proc.wait()
+                for path in glob.glob(os.path.join(p.folder, "*.log")) + glob.glob(os.path.join(p.folder, "*.txt")):
+                    shutil.copy(path, os.path.join(out, "network-%s-%s" % (os.path.basename(p.folder),
+                                                                          os.path.basename(path))))
             xvfb.kill()
             xvfb.wait()
 

@@ -13,6 +13,10 @@ BOARD_X, BOARD_Y, PITCH = 129, 55, 23
 SKIP, QUIT = (400, 300), (60, 481)
 
 
+# Where a program that shows no window leaves what was seen of it (set by begin).
+evidence_dir = None
+
+
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
@@ -53,6 +57,8 @@ def begin(argv, usage):
     os.makedirs(out, exist_ok=True)
     for old in glob.glob(os.path.join(out, "*.png")):
         os.remove(old)
+    global evidence_dir
+    evidence_dir = out
     return source, out
 
 
@@ -137,11 +143,12 @@ def point_client_at(folder, port):
 
 class Program:
     """The program started from a game folder; waits until its window titled Vorlane is
-    shown and then moves it to x = `left` when given."""
+    shown and then moves it to x = `left` when given. The window is the one that the
+    process itself made (SDL names the pid on it): neither another copy's window nor a
+    message box of another process is taken for it."""
 
     def __init__(self, folder, env, left=None, timeout=60, stdout_name="e2e-stdout.txt"):
         self.folder, self.env = folder, env
-        before = set(self.xdo("search", "--name", "Vorlane").split())
         self.out = open(os.path.join(folder, stdout_name), "w")
         started = time.monotonic()
         self.proc = subprocess.Popen(["./vorlane"], cwd=folder, env=env, stdout=self.out,
@@ -149,8 +156,7 @@ class Program:
         self.window = None
         end = started + timeout
         while time.monotonic() < end and self.window is None:
-            ids = [i for i in self.xdo("search", "--onlyvisible", "--name", "Vorlane").split()
-                   if i not in before]
+            ids = self.xdo("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Vorlane$").split()
             if ids:
                 self.window = ids[0]
             elif self.proc.poll() is not None:
@@ -158,12 +164,36 @@ class Program:
             else:
                 time.sleep(0.01)
         if self.window is None:
-            fail("no new window titled Vorlane for %s" % folder)
+            self.keep_evidence()
+            self.proc.kill()
+            self.proc.wait()
+            fail("no window titled Vorlane of process %d for %s within %d s (evidence in %s)"
+                 % (self.proc.pid, folder, timeout, evidence_dir))
         self.window_seconds = time.monotonic() - started
         if left is not None:
             time.sleep(0.5)
             self.xdo("windowmove", self.window, str(left), "0")
             time.sleep(0.3)
+
+    def keep_evidence(self):
+        """Keeps the screen, the window tree, the threads' stacks, the log and the output
+        of a program that showed no window, in evidence_dir/no-window-NAME/."""
+        if evidence_dir is None:
+            return
+        keep = os.path.join(evidence_dir, "no-window-" + os.path.basename(self.folder))
+        os.makedirs(keep, exist_ok=True)
+        run = lambda args, name: open(os.path.join(keep, name), "w").write(
+            subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=120).stdout)
+        subprocess.run(["import", "-window", "root", os.path.join(keep, "screen.png")], env=self.env,
+                       capture_output=True, timeout=120)
+        run(["xwininfo", "-root", "-tree"], "windows.txt")
+        run(["xdotool", "search", "--name", "Vorlane"], "search-all.txt")
+        run(["xdotool", "search", "--pid", str(self.proc.pid)], "search-pid.txt")
+        if self.proc.poll() is None and shutil.which("gdb"):
+            run(["gdb", "-p", str(self.proc.pid), "-batch", "-ex", "thread apply all bt"], "stacks.txt")
+        self.out.flush()
+        for path in glob.glob(os.path.join(self.folder, "*.log")) + glob.glob(os.path.join(self.folder, "*.txt")):
+            shutil.copy(path, keep)
 
     @property
     def pid(self):
@@ -187,20 +217,49 @@ class Program:
                        for p in sorted(glob.glob(os.path.join(self.folder, "*.log"))))
 
 
+def start_serving_copy(source, folder, env, make, log_levels, tries=5):
+    """Starts the copy in `folder` as the serving one on a free port. A port that another
+    process took between its choice and the copy's bind is replaced by a new one."""
+    messages = read_properties(os.path.join(source, "messages_en.properties"))
+    ready = "Text message: " + messages["server.bindingOK"]
+    for _ in range(tries):
+        port = free_port()
+        if os.path.exists(folder):
+            shutil.rmtree(folder)
+        prepare(source, folder, "SERVER", "LOCAL MALE 01", port, log_levels)
+        copy = make(folder, env, 850)
+        refused = "Text message: " + messages["server.bindingfailed"] % port
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            text = copy.log()
+            if ready in text or refused in text or copy.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        if ready in text:
+            return copy, port
+        copy.proc.kill()
+        copy.proc.wait()
+        if refused not in text:
+            fail("the server of %s did not start: %s" % (folder, copy.log()[-2000:]))
+        print("port %d was taken before %s bound it: another one is used" % (port, folder))
+    fail("no free port for the server of %s in %d tries" % (folder, tries))
+
+
 def start_network_game(source, work, env, programs, make=Program, route=None, log_levels=None):
     """Two copies of the game folder under one display: "b" serves the game (its network
     opponent SERVER plays X), "a" calls it over loopback (its network opponent CLIENT plays
     O), at b's port or at route(b's port). Each copy is appended to `programs` once started,
-    so that the caller can stop what was started; the intros are skipped. Returns (a, b)."""
-    port_a, port_b = free_port(), free_port()
-    while port_b == port_a:
-        port_b = free_port()
+    so that the caller can stop what was started; the intros are skipped. Returns (a, b).
+    The copies log at DEBUG (the strip's texts tell when b's server is ready)."""
+    log_levels = dict(log_levels or {}, root="DEBUG")
     folder_a, folder_b = os.path.join(work, "a"), os.path.join(work, "b")
-    prepare(source, folder_b, "SERVER", "LOCAL MALE 01", port_b, log_levels)
+    b, port_b = start_serving_copy(source, folder_b, env, make, log_levels)
+    programs.append(b)
+    port_a = free_port()
+    while port_a == port_b:
+        port_a = free_port()
     prepare(source, folder_a, "LOCAL FEMALE 01", "CLIENT", port_a, log_levels)
     point_client_at(folder_a, route(port_b) if route else port_b)
-    b = make(folder_b, env, 850)
-    programs.append(b)
     a = make(folder_a, env, 0)
     programs.append(a)
     a.click(*SKIP)

@@ -64,10 +64,12 @@ def begin(argv, usage):
 
 def start_xvfb(size):
     """Starts Xvfb on a free display it picks itself and names on a pipe;
-    returns (process, display) such as ":5"."""
+    returns (process, display) such as ":5". Without -noreset the server resets each time
+    its last client goes (a poll of xdotool, SDL's probe of the display) and refuses a
+    connection that comes during the reset: the program's start would fail now and then."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:

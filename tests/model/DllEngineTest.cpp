@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -134,42 +135,40 @@ TEST(DllEngineTest, LibraryAnswersAndOwnFlagsBecomeExceptions) {
     EXPECT_EQ(plain->move(kEmptyBoard.c_str(), 'X', -1), 0);
 }
 
-TEST(DllEngineTest, StopReachesAMoveThatIsStillThinking) {
+// Runs a move of the probe on a thread of its own, then, once the probe
+// thinks, the flags: true when the move ended with the exception E.
+template <class E>
+bool endsWhileThinking(int behaviour, const std::function<void(DllEngine&)>& flags, int expectWaiting = -1) {
     Probe probe(PROBE_PLUGIN);
-    auto engine = started(PROBE_PLUGIN, 1);
-    std::atomic<bool> stopped{false};
+    auto engine = started(PROBE_PLUGIN, behaviour);
+    std::atomic<bool> ended{false};
     std::thread referee([&] {
         try {
             engine->move(kEmptyBoard.c_str(), 'X', -1);
-        } catch (const CStopException&) {
-            stopped = true;
+        } catch (const E&) {
+            ended = true;
         }
     });
     testutil::waitFor([&] { return probe.waiting() != 0; });
-    EXPECT_EQ(probe.waiting(), 1);
-    engine->setStopped(true);
+    if (expectWaiting >= 0) {
+        EXPECT_EQ(probe.waiting(), expectWaiting);
+    }
+    flags(*engine);
     referee.join();
-    EXPECT_TRUE(stopped);
+    return ended;
+}
+
+TEST(DllEngineTest, StopReachesAMoveThatIsStillThinking) {
+    EXPECT_TRUE(endsWhileThinking<CStopException>(1, [](DllEngine& e) { e.setStopped(true); }, 1));
 }
 
 // The game may go on before the plug-in answers the pause it was asked for:
 // the answer is still the pause's.
 TEST(DllEngineTest, APauseAnswerAfterThePauseEndedIsStillAPause) {
-    Probe probe(PROBE_PLUGIN);
-    auto engine = started(PROBE_PLUGIN, 13);
-    std::atomic<bool> paused{false};
-    std::thread referee([&] {
-        try {
-            engine->move(kEmptyBoard.c_str(), 'X', -1);
-        } catch (const CPauseException&) {
-            paused = true;
-        }
-    });
-    testutil::waitFor([&] { return probe.waiting() != 0; });
-    engine->setPaused(true);
-    engine->setPaused(false);
-    referee.join();
-    EXPECT_TRUE(paused);
+    EXPECT_TRUE(endsWhileThinking<CPauseException>(13, [](DllEngine& e) {
+        e.setPaused(true);
+        e.setPaused(false);
+    }));
 }
 
 TEST(DllEngineTest, MissingOptionalExportsAreNotFatalAndLoggedOncePerEngine) {

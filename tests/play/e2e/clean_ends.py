@@ -42,7 +42,7 @@ import xml.etree.ElementTree as ET
 from datetime import datetime
 
 from e2e_support import (SKIP, QUIT, Program, begin, fail, install_plugin, prepare, read_properties,
-                         start_network_game, start_xvfb)
+                         start_network_game, start_xvfb, wait_for)
 
 NEW_GAME = (60, 67)
 FIRST_EMPTY, HANGS, SLOW_INIT = 0, 8, 1000 + 8000
@@ -59,15 +59,6 @@ def players(folder):
                 for e in ET.parse(os.path.join(root, f)).getroot().iter("engine"):
                     names.add(e.get("name"))
     return names
-
-
-def wait_for(condition, seconds, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return
-        time.sleep(0.05)
-    fail("%s did not happen within %d s" % (what, seconds))
 
 
 def temporaries(folder):

@@ -79,6 +79,16 @@ def start_xvfb(size):
     return xvfb, ":" + number
 
 
+def wait_for(condition, seconds, what):
+    """Polls the condition until it holds; fails naming what did not happen in time."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return
+        time.sleep(0.05)
+    fail("%s did not happen within %d s" % (what, seconds))
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))

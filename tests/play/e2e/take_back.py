@@ -22,20 +22,11 @@ import tempfile
 import time
 
 from e2e_support import (SKIP, QUIT, Program, begin, fail, install_plugin, prepare, read_properties,
-                         start_xvfb)
+                         start_xvfb, wait_for)
 
 TAKE_BACK = (60, 159)
 HANGS = 8
 MESSAGE = "Text message: PROBE stopped working: stopped answering in move"
-
-
-def wait_for(condition, seconds, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return
-        time.sleep(0.05)
-    fail("%s did not happen within %d s" % (what, seconds))
 
 
 def main():
